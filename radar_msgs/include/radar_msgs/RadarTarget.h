@@ -1,0 +1,366 @@
+// radar_msgs/RadarTarget: one radar frame, laid out by column (element k of
+// every array belongs to target k). Written by hand: the MD5 sum is the fixed
+// identifier that the radar driver's publishers use, not one computed from the
+// field list.
+#ifndef RADAR_MSGS_RADAR_TARGET_H
+#define RADAR_MSGS_RADAR_TARGET_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+#include <ros/builtin_message_traits.h>
+#include <ros/message_operations.h>
+#include <ros/message_traits.h>
+#include <ros/serialization.h>
+#include <ros/types.h>
+#include <std_msgs/Header.h>
+
+namespace radar_msgs
+{
+template <class ContainerAllocator>
+struct RadarTarget_
+{
+  typedef RadarTarget_<ContainerAllocator> Type;
+  template <class T>
+  using Array = std::vector<T, typename std::allocator_traits<ContainerAllocator>::template rebind_alloc<T>>;
+
+  RadarTarget_()
+    : header()
+    , u32_value_1(0)
+    , u32_value_2(0)
+    , u32_value_3(0)
+    , target_count(0)
+    , u32_value_5(0)
+    , x()
+    , y()
+    , z()
+    , radial_velocity()
+    , f32_array_5()
+    , f32_array_6()
+    , intensity()
+    , f32_array_8()
+    , target_class()
+    , u16_array_2()
+    , target_flag()
+    , u16_array_4()
+    , u16_array_5()
+    , i16_array_1()
+    , u16_array_6()
+    , u16_array_7()
+    , u16_array_8()
+    , u16_array_9()
+    , u16_array_10()
+    , i16_array_2()
+    , i16_array_3()
+    , i16_array_4()
+    , i16_array_5()
+    , i16_array_6()
+    , f32_array_9()
+    , f32_array_10()
+    , f32_array_11()
+    , f32_array_12()
+    , f32_array_13()
+  {
+  }
+
+  explicit RadarTarget_(const ContainerAllocator& alloc)
+    : header(alloc)
+    , u32_value_1(0)
+    , u32_value_2(0)
+    , u32_value_3(0)
+    , target_count(0)
+    , u32_value_5(0)
+    , x(alloc)
+    , y(alloc)
+    , z(alloc)
+    , radial_velocity(alloc)
+    , f32_array_5(alloc)
+    , f32_array_6(alloc)
+    , intensity(alloc)
+    , f32_array_8(alloc)
+    , target_class(alloc)
+    , u16_array_2(alloc)
+    , target_flag(alloc)
+    , u16_array_4(alloc)
+    , u16_array_5(alloc)
+    , i16_array_1(alloc)
+    , u16_array_6(alloc)
+    , u16_array_7(alloc)
+    , u16_array_8(alloc)
+    , u16_array_9(alloc)
+    , u16_array_10(alloc)
+    , i16_array_2(alloc)
+    , i16_array_3(alloc)
+    , i16_array_4(alloc)
+    , i16_array_5(alloc)
+    , i16_array_6(alloc)
+    , f32_array_9(alloc)
+    , f32_array_10(alloc)
+    , f32_array_11(alloc)
+    , f32_array_12(alloc)
+    , f32_array_13(alloc)
+  {
+  }
+
+  typedef ::std_msgs::Header_<ContainerAllocator> _header_type;
+  _header_type header;
+
+  uint32_t u32_value_1;
+  uint32_t u32_value_2;
+  uint32_t u32_value_3;
+  uint32_t target_count;
+  uint32_t u32_value_5;
+
+  Array<float> x;
+  Array<float> y;
+  Array<float> z;
+  Array<float> radial_velocity;
+  Array<float> f32_array_5;
+  Array<float> f32_array_6;
+  Array<float> intensity;
+  Array<float> f32_array_8;
+  Array<uint16_t> target_class;
+  Array<uint16_t> u16_array_2;
+  Array<uint16_t> target_flag;
+  Array<uint16_t> u16_array_4;
+  Array<uint16_t> u16_array_5;
+  Array<int16_t> i16_array_1;
+  Array<uint16_t> u16_array_6;
+  Array<uint16_t> u16_array_7;
+  Array<uint16_t> u16_array_8;
+  Array<uint16_t> u16_array_9;
+  Array<uint16_t> u16_array_10;
+  Array<int16_t> i16_array_2;
+  Array<int16_t> i16_array_3;
+  Array<int16_t> i16_array_4;
+  Array<int16_t> i16_array_5;
+  Array<int16_t> i16_array_6;
+  Array<float> f32_array_9;
+  Array<float> f32_array_10;
+  Array<float> f32_array_11;
+  Array<float> f32_array_12;
+  Array<float> f32_array_13;
+
+  typedef boost::shared_ptr<RadarTarget_<ContainerAllocator>> Ptr;
+  typedef boost::shared_ptr<RadarTarget_<ContainerAllocator> const> ConstPtr;
+};
+
+typedef RadarTarget_<std::allocator<void>> RadarTarget;
+typedef boost::shared_ptr<RadarTarget> RadarTargetPtr;
+typedef boost::shared_ptr<RadarTarget const> RadarTargetConstPtr;
+
+template <typename ContainerAllocator>
+std::ostream& operator<<(std::ostream& s, const RadarTarget_<ContainerAllocator>& v)
+{
+  ros::message_operations::Printer<RadarTarget_<ContainerAllocator>>::stream(s, "", v);
+  return s;
+}
+}  // namespace radar_msgs
+
+namespace ros
+{
+namespace message_traits
+{
+template <class A>
+struct IsFixedSize< ::radar_msgs::RadarTarget_<A>> : FalseType
+{
+};
+template <class A>
+struct IsFixedSize< ::radar_msgs::RadarTarget_<A> const> : FalseType
+{
+};
+template <class A>
+struct IsMessage< ::radar_msgs::RadarTarget_<A>> : TrueType
+{
+};
+template <class A>
+struct IsMessage< ::radar_msgs::RadarTarget_<A> const> : TrueType
+{
+};
+template <class A>
+struct HasHeader< ::radar_msgs::RadarTarget_<A>> : TrueType
+{
+};
+template <class A>
+struct HasHeader< ::radar_msgs::RadarTarget_<A> const> : TrueType
+{
+};
+
+template <class A>
+struct MD5Sum< ::radar_msgs::RadarTarget_<A>>
+{
+  static const char* value() { return "39cd070d450863c20128f17e660772a8"; }
+  static const char* value(const ::radar_msgs::RadarTarget_<A>&) { return value(); }
+  static const uint64_t static_value1 = 0x39cd070d450863c2ULL;
+  static const uint64_t static_value2 = 0x0128f17e660772a8ULL;
+};
+
+template <class A>
+struct DataType< ::radar_msgs::RadarTarget_<A>>
+{
+  static const char* value() { return "radar_msgs/RadarTarget"; }
+  static const char* value(const ::radar_msgs::RadarTarget_<A>&) { return value(); }
+};
+
+template <class A>
+struct Definition< ::radar_msgs::RadarTarget_<A>>
+{
+  static const char* value()
+  {
+    return "# One radar frame; element k of every array belongs to target k.\n"
+           "std_msgs/Header header\n"
+           "uint32 u32_value_1\n"
+           "uint32 u32_value_2\n"
+           "uint32 u32_value_3\n"
+           "uint32 target_count\n"
+           "uint32 u32_value_5\n"
+           "float32[] x\n"
+           "float32[] y\n"
+           "float32[] z\n"
+           "float32[] radial_velocity\n"
+           "float32[] f32_array_5\n"
+           "float32[] f32_array_6\n"
+           "float32[] intensity\n"
+           "float32[] f32_array_8\n"
+           "uint16[] target_class\n"
+           "uint16[] u16_array_2\n"
+           "uint16[] target_flag\n"
+           "uint16[] u16_array_4\n"
+           "uint16[] u16_array_5\n"
+           "int16[] i16_array_1\n"
+           "uint16[] u16_array_6\n"
+           "uint16[] u16_array_7\n"
+           "uint16[] u16_array_8\n"
+           "uint16[] u16_array_9\n"
+           "uint16[] u16_array_10\n"
+           "int16[] i16_array_2\n"
+           "int16[] i16_array_3\n"
+           "int16[] i16_array_4\n"
+           "int16[] i16_array_5\n"
+           "int16[] i16_array_6\n"
+           "float32[] f32_array_9\n"
+           "float32[] f32_array_10\n"
+           "float32[] f32_array_11\n"
+           "float32[] f32_array_12\n"
+           "float32[] f32_array_13\n"
+           "\n"
+           "================================================================================\n"
+           "MSG: std_msgs/Header\n"
+           "uint32 seq\n"
+           "time stamp\n"
+           "string frame_id\n";
+  }
+  static const char* value(const ::radar_msgs::RadarTarget_<A>&) { return value(); }
+};
+}  // namespace message_traits
+
+namespace serialization
+{
+template <class A>
+struct Serializer< ::radar_msgs::RadarTarget_<A>>
+{
+  template <typename Stream, typename T>
+  inline static void allInOne(Stream& stream, T m)
+  {
+    stream.next(m.header);
+    stream.next(m.u32_value_1);
+    stream.next(m.u32_value_2);
+    stream.next(m.u32_value_3);
+    stream.next(m.target_count);
+    stream.next(m.u32_value_5);
+    stream.next(m.x);
+    stream.next(m.y);
+    stream.next(m.z);
+    stream.next(m.radial_velocity);
+    stream.next(m.f32_array_5);
+    stream.next(m.f32_array_6);
+    stream.next(m.intensity);
+    stream.next(m.f32_array_8);
+    stream.next(m.target_class);
+    stream.next(m.u16_array_2);
+    stream.next(m.target_flag);
+    stream.next(m.u16_array_4);
+    stream.next(m.u16_array_5);
+    stream.next(m.i16_array_1);
+    stream.next(m.u16_array_6);
+    stream.next(m.u16_array_7);
+    stream.next(m.u16_array_8);
+    stream.next(m.u16_array_9);
+    stream.next(m.u16_array_10);
+    stream.next(m.i16_array_2);
+    stream.next(m.i16_array_3);
+    stream.next(m.i16_array_4);
+    stream.next(m.i16_array_5);
+    stream.next(m.i16_array_6);
+    stream.next(m.f32_array_9);
+    stream.next(m.f32_array_10);
+    stream.next(m.f32_array_11);
+    stream.next(m.f32_array_12);
+    stream.next(m.f32_array_13);
+  }
+
+  ROS_DECLARE_ALLINONE_SERIALIZER
+};
+}  // namespace serialization
+
+namespace message_operations
+{
+template <class A>
+struct Printer< ::radar_msgs::RadarTarget_<A>>
+{
+  template <typename Stream>
+  static void stream(Stream& s, const std::string& indent, const ::radar_msgs::RadarTarget_<A>& v)
+  {
+    s << indent << "header: " << std::endl;
+    Printer< ::std_msgs::Header_<A>>::stream(s, indent + "  ", v.header);
+    s << indent << "u32_value_1: " << v.u32_value_1 << std::endl;
+    s << indent << "u32_value_2: " << v.u32_value_2 << std::endl;
+    s << indent << "u32_value_3: " << v.u32_value_3 << std::endl;
+    s << indent << "target_count: " << v.target_count << std::endl;
+    s << indent << "u32_value_5: " << v.u32_value_5 << std::endl;
+    printArray(s, indent, "x", v.x);
+    printArray(s, indent, "y", v.y);
+    printArray(s, indent, "z", v.z);
+    printArray(s, indent, "radial_velocity", v.radial_velocity);
+    printArray(s, indent, "f32_array_5", v.f32_array_5);
+    printArray(s, indent, "f32_array_6", v.f32_array_6);
+    printArray(s, indent, "intensity", v.intensity);
+    printArray(s, indent, "f32_array_8", v.f32_array_8);
+    printArray(s, indent, "target_class", v.target_class);
+    printArray(s, indent, "u16_array_2", v.u16_array_2);
+    printArray(s, indent, "target_flag", v.target_flag);
+    printArray(s, indent, "u16_array_4", v.u16_array_4);
+    printArray(s, indent, "u16_array_5", v.u16_array_5);
+    printArray(s, indent, "i16_array_1", v.i16_array_1);
+    printArray(s, indent, "u16_array_6", v.u16_array_6);
+    printArray(s, indent, "u16_array_7", v.u16_array_7);
+    printArray(s, indent, "u16_array_8", v.u16_array_8);
+    printArray(s, indent, "u16_array_9", v.u16_array_9);
+    printArray(s, indent, "u16_array_10", v.u16_array_10);
+    printArray(s, indent, "i16_array_2", v.i16_array_2);
+    printArray(s, indent, "i16_array_3", v.i16_array_3);
+    printArray(s, indent, "i16_array_4", v.i16_array_4);
+    printArray(s, indent, "i16_array_5", v.i16_array_5);
+    printArray(s, indent, "i16_array_6", v.i16_array_6);
+    printArray(s, indent, "f32_array_9", v.f32_array_9);
+    printArray(s, indent, "f32_array_10", v.f32_array_10);
+    printArray(s, indent, "f32_array_11", v.f32_array_11);
+    printArray(s, indent, "f32_array_12", v.f32_array_12);
+    printArray(s, indent, "f32_array_13", v.f32_array_13);
+  }
+
+  template <typename Stream, typename Vec>
+  static void printArray(Stream& s, const std::string& indent, const char* name, const Vec& values)
+  {
+    s << indent << name << "[]" << std::endl;
+    for (size_t i = 0; i < values.size(); ++i)
+      s << indent << "  " << name << "[" << i << "]: " << values[i] << std::endl;
+  }
+};
+}  // namespace message_operations
+}  // namespace ros
+
+#endif  // RADAR_MSGS_RADAR_TARGET_H
