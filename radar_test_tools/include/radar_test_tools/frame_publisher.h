@@ -1,0 +1,33 @@
+// Publishes given radar frames and vehicle-state samples on the master this
+// process is connected to.
+#ifndef RADAR_TEST_TOOLS_FRAME_PUBLISHER_H
+#define RADAR_TEST_TOOLS_FRAME_PUBLISHER_H
+
+#include <string>
+
+#include <ros/ros.h>
+
+#include <radar_msgs/ChassisMsg.h>
+#include <radar_msgs/RadarTarget.h>
+
+namespace radar_test_tools
+{
+class FramePublisher
+{
+public:
+  // Advertises `radar_topic` and `chassis_topic` through `nh`.
+  FramePublisher(ros::NodeHandle nh, const std::string& radar_topic, const std::string& chassis_topic = "/Chassis_RTK");
+
+  // Waits until the radar topic (and, with `chassis_too`, the chassis topic)
+  // has at least `count` connected subscribers.
+  bool waitForSubscribers(double timeout_s, bool chassis_too = false, uint32_t count = 1) const;
+
+  void publish(const radar_msgs::RadarTarget& frame) const { radar.publish(frame); }
+  void publish(const radar_msgs::ChassisMsg& sample) const { chassis.publish(sample); }
+
+  ros::Publisher radar;
+  ros::Publisher chassis;
+};
+}  // namespace radar_test_tools
+
+#endif  // RADAR_TEST_TOOLS_FRAME_PUBLISHER_H

@@ -1,0 +1,55 @@
+// A node program run as a child process for a test: standard output and
+// standard error go to files that the test reads; it is stopped by its PID.
+#ifndef RADAR_TEST_TOOLS_NODE_PROCESS_H
+#define RADAR_TEST_TOOLS_NODE_PROCESS_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace radar_test_tools
+{
+class NodeProcess
+{
+public:
+  // Runs `program` with `args` in `workdir` (the current folder when empty),
+  // with the environment of this process.
+  NodeProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workdir = "");
+  // Kills the child if it still runs.
+  ~NodeProcess();
+  NodeProcess(const NodeProcess&) = delete;
+  NodeProcess& operator=(const NodeProcess&) = delete;
+
+  std::string out() const;  // everything written to standard output so far
+  std::string err() const;  // everything written to standard error so far
+
+  // Waits until standard output (or standard error) contains `text`.
+  bool waitForOut(const std::string& text, double timeout_s) const;
+  bool waitForErr(const std::string& text, double timeout_s) const;
+
+  // Waits for the child to end; returns its exit status, 128 + signal when a
+  // signal ended it, or -1 when it still runs after `timeout_s`.
+  int wait(double timeout_s);
+  // Sends SIGINT, as Ctrl-C would, and waits as wait() does.
+  int interrupt(double timeout_s);
+  bool running();
+
+  pid_t pid = -1;
+  std::string out_path;
+  std::string err_path;
+
+private:
+  int status_ = -1;
+  bool reaped_ = false;
+};
+
+// Absolute path of a program built in this workspace's devel space:
+// <devel>/lib/<package>/<name>.
+std::string develProgram(const std::string& package, const std::string& name);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+}  // namespace radar_test_tools
+
+#endif  // RADAR_TEST_TOOLS_NODE_PROCESS_H

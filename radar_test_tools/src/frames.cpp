@@ -1,0 +1,48 @@
+#include "radar_test_tools/frames.h"
+
+namespace radar_test_tools
+{
+radar_msgs::RadarTarget makeFrame(uint32_t seq, const ros::Time& stamp, const std::vector<Target>& targets)
+{
+  radar_msgs::RadarTarget m;
+  m.header.seq = seq;
+  m.header.stamp = stamp;
+  m.header.frame_id = "radar";
+  const size_t n = targets.size();
+  m.target_count = static_cast<uint32_t>(n);
+  for (const Target& t : targets)
+  {
+    m.x.push_back(t.x);
+    m.y.push_back(t.y);
+    m.z.push_back(t.z);
+    m.radial_velocity.push_back(t.radial_velocity);
+    m.intensity.push_back(t.intensity);
+    m.f32_array_8.push_back(t.f32_array_8);
+    m.target_class.push_back(t.target_class);
+    m.target_flag.push_back(t.target_flag);
+  }
+  for (auto* a : {&m.f32_array_5, &m.f32_array_6, &m.f32_array_9, &m.f32_array_10, &m.f32_array_11, &m.f32_array_12,
+                  &m.f32_array_13})
+    a->assign(n, 0.0f);
+  for (auto* a : {&m.u16_array_2, &m.u16_array_4, &m.u16_array_5, &m.u16_array_6, &m.u16_array_7, &m.u16_array_8,
+                  &m.u16_array_9, &m.u16_array_10})
+    a->assign(n, 0);
+  for (auto* a : {&m.i16_array_1, &m.i16_array_2, &m.i16_array_3, &m.i16_array_4, &m.i16_array_5, &m.i16_array_6})
+    a->assign(n, 0);
+  return m;
+}
+
+radar_msgs::ChassisMsg makeChassis(const ros::Time& stamp, double longitude, double latitude, float velocity_x,
+                                   float velocity_y, float heading)
+{
+  radar_msgs::ChassisMsg m;
+  m.header.stamp = stamp;
+  m.header.frame_id = "gnss";
+  m.longitude = longitude;
+  m.latitude = latitude;
+  m.velocity_x = velocity_x;
+  m.velocity_y = velocity_y;
+  m.heading = heading;
+  return m;
+}
+}  // namespace radar_test_tools

@@ -1,0 +1,142 @@
+#include "radar_test_tools/node_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "radar_test_tools/private_master.h"
+
+#ifndef RADAR_TEST_TOOLS_DEVEL_LIB
+#error "RADAR_TEST_TOOLS_DEVEL_LIB must name the devel space's lib folder"
+#endif
+
+namespace radar_test_tools
+{
+std::string develProgram(const std::string& package, const std::string& name)
+{
+  return std::string(RADAR_TEST_TOOLS_DEVEL_LIB) + "/" + package + "/" + name;
+}
+
+std::string readFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out)
+    throw std::runtime_error("cannot write " + path);
+}
+
+NodeProcess::NodeProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workdir)
+{
+  const std::string dir = makeTempDir("radar_test_node_");
+  out_path = dir + "/stdout";
+  err_path = dir + "/stderr";
+  std::vector<std::string> argv_text;
+  argv_text.push_back(program);
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+
+  pid = fork();
+  if (pid < 0)
+    throw std::runtime_error("fork failed");
+  if (pid == 0)
+  {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+      _exit(126);
+    if (!workdir.empty() && chdir(workdir.c_str()) != 0)
+      _exit(126);
+    std::vector<char*> argv;
+    for (std::string& a : argv_text)
+      argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+}
+
+NodeProcess::~NodeProcess()
+{
+  if (running())
+  {
+    kill(pid, SIGKILL);
+    wait(5.0);
+  }
+  removeTree(out_path.substr(0, out_path.rfind('/')));
+}
+
+std::string NodeProcess::out() const { return readFile(out_path); }
+std::string NodeProcess::err() const { return readFile(err_path); }
+
+namespace
+{
+bool waitForText(const std::string& path, const std::string& text, double timeout_s)
+{
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  do
+  {
+    if (readFile(path).find(text) != std::string::npos)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < end);
+  return readFile(path).find(text) != std::string::npos;
+}
+}  // namespace
+
+bool NodeProcess::waitForOut(const std::string& text, double timeout_s) const
+{
+  return waitForText(out_path, text, timeout_s);
+}
+
+bool NodeProcess::waitForErr(const std::string& text, double timeout_s) const
+{
+  return waitForText(err_path, text, timeout_s);
+}
+
+bool NodeProcess::running()
+{
+  if (reaped_ || pid <= 0)
+    return false;
+  int st = 0;
+  if (waitpid(pid, &st, WNOHANG) == pid)
+  {
+    reaped_ = true;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return false;
+  }
+  return true;
+}
+
+int NodeProcess::wait(double timeout_s)
+{
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  while (running())
+  {
+    if (std::chrono::steady_clock::now() >= end)
+      return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return status_;
+}
+
+int NodeProcess::interrupt(double timeout_s)
+{
+  if (running())
+    kill(pid, SIGINT);
+  return wait(timeout_s);
+}
+}  // namespace radar_test_tools

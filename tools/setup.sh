@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what the workspace needs from Debian 12's own ROS 1 packages (only
+# when something is missing) and builds every package, tests included.
+# Safe to run again: the second time it only rebuilds what changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(g++ cmake make libpcl-conversions-dev librviz-dev libgtest-dev rosbash python3-rostest
+  python3-rostopic python3-rosnode python3-roslaunch tf-tools rviz xvfb xauth imagemagick)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# ROS Python lives in the system interpreter, whatever python3 is first on PATH.
+catkin_make --source . --build build \
+  -DPYTHON_EXECUTABLE=/usr/bin/python3 -DPython3_EXECUTABLE=/usr/bin/python3 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo all tests -j"$(nproc)"
