@@ -15,6 +15,8 @@
 #include <ros/types.h>
 #include <std_msgs/Header.h>
 
+#include "radar_msgs/message_traits.h"
+
 namespace radar_msgs
 {
 template <class ContainerAllocator>
@@ -23,171 +25,67 @@ struct ChassisMsg_
   typedef ChassisMsg_<ContainerAllocator> Type;
 
   ChassisMsg_()
-    : header()
-    , u8_value_1(0)
-    , u8_value_2(0)
-    , f32_value_1(0)
-    , f32_value_2(0)
-    , i32_value_1(0)
-    , i32_value_2(0)
-    , f32_value_3(0)
-    , i32_value_3(0)
-    , f32_value_4(0)
-    , i32_value_4(0)
-    , f32_value_5(0)
-    , i32_value_5(0)
-    , i16_value_1(0)
-    , i64_value_1(0)
-    , latitude(0)
-    , longitude(0)
-    , f32_value_6(0)
-    , f32_value_7(0)
-    , f32_value_8(0)
-    , f32_value_9(0)
-    , f32_value_10(0)
-    , f32_value_11(0)
-    , f32_value_12(0)
-    , velocity_x(0)
-    , velocity_y(0)
-    , f32_value_15(0)
-    , heading(0)
-    , f32_value_17(0)
-    , f32_value_18(0)
-    , i8_value_1(0)
-    , i64_value_2(0)
-    , f32_value_19(0)
-    , f32_value_20(0)
-    , f32_value_21(0)
-    , f32_value_22(0)
-    , f32_value_23(0)
-    , f32_value_24(0)
-    , f32_value_25(0)
-    , u8_value_3(0)
-    , u8_value_4(0)
-    , u8_value_5(0)
-    , u8_value_6(0)
-    , u8_value_7(0)
-    , u8_value_8(0)
-    , f32_value_26(0)
-    , f32_value_27(0)
-    , i16_value_2(0)
-    , i16_value_3(0)
-    , i16_value_4(0)
-    , i16_value_5(0)
-    , u8_value_9(0)
   {
   }
 
-  explicit ChassisMsg_(const ContainerAllocator& alloc)
-    : header(alloc)
-    , u8_value_1(0)
-    , u8_value_2(0)
-    , f32_value_1(0)
-    , f32_value_2(0)
-    , i32_value_1(0)
-    , i32_value_2(0)
-    , f32_value_3(0)
-    , i32_value_3(0)
-    , f32_value_4(0)
-    , i32_value_4(0)
-    , f32_value_5(0)
-    , i32_value_5(0)
-    , i16_value_1(0)
-    , i64_value_1(0)
-    , latitude(0)
-    , longitude(0)
-    , f32_value_6(0)
-    , f32_value_7(0)
-    , f32_value_8(0)
-    , f32_value_9(0)
-    , f32_value_10(0)
-    , f32_value_11(0)
-    , f32_value_12(0)
-    , velocity_x(0)
-    , velocity_y(0)
-    , f32_value_15(0)
-    , heading(0)
-    , f32_value_17(0)
-    , f32_value_18(0)
-    , i8_value_1(0)
-    , i64_value_2(0)
-    , f32_value_19(0)
-    , f32_value_20(0)
-    , f32_value_21(0)
-    , f32_value_22(0)
-    , f32_value_23(0)
-    , f32_value_24(0)
-    , f32_value_25(0)
-    , u8_value_3(0)
-    , u8_value_4(0)
-    , u8_value_5(0)
-    , u8_value_6(0)
-    , u8_value_7(0)
-    , u8_value_8(0)
-    , f32_value_26(0)
-    , f32_value_27(0)
-    , i16_value_2(0)
-    , i16_value_3(0)
-    , i16_value_4(0)
-    , i16_value_5(0)
-    , u8_value_9(0)
+  explicit ChassisMsg_(const ContainerAllocator& alloc) : header(alloc)
   {
   }
 
   typedef ::std_msgs::Header_<ContainerAllocator> _header_type;
   _header_type header;
 
-  uint8_t u8_value_1;
-  uint8_t u8_value_2;
-  float f32_value_1;
-  float f32_value_2;
-  int32_t i32_value_1;
-  int32_t i32_value_2;
-  float f32_value_3;
-  int32_t i32_value_3;
-  float f32_value_4;
-  int32_t i32_value_4;
-  float f32_value_5;
-  int32_t i32_value_5;
-  int16_t i16_value_1;
-  int64_t i64_value_1;
-  double latitude;
-  double longitude;
-  float f32_value_6;
-  float f32_value_7;
-  float f32_value_8;
-  float f32_value_9;
-  float f32_value_10;
-  float f32_value_11;
-  float f32_value_12;
-  float velocity_x;
-  float velocity_y;
-  float f32_value_15;
-  float heading;
-  float f32_value_17;
-  float f32_value_18;
-  int8_t i8_value_1;
-  int64_t i64_value_2;
-  float f32_value_19;
-  float f32_value_20;
-  float f32_value_21;
-  float f32_value_22;
-  float f32_value_23;
-  float f32_value_24;
-  float f32_value_25;
-  uint8_t u8_value_3;
-  uint8_t u8_value_4;
-  uint8_t u8_value_5;
-  uint8_t u8_value_6;
-  uint8_t u8_value_7;
-  uint8_t u8_value_8;
-  float f32_value_26;
-  float f32_value_27;
-  int16_t i16_value_2;
-  int16_t i16_value_3;
-  int16_t i16_value_4;
-  int16_t i16_value_5;
-  uint8_t u8_value_9;
+  uint8_t u8_value_1 = 0;
+  uint8_t u8_value_2 = 0;
+  float f32_value_1 = 0;
+  float f32_value_2 = 0;
+  int32_t i32_value_1 = 0;
+  int32_t i32_value_2 = 0;
+  float f32_value_3 = 0;
+  int32_t i32_value_3 = 0;
+  float f32_value_4 = 0;
+  int32_t i32_value_4 = 0;
+  float f32_value_5 = 0;
+  int32_t i32_value_5 = 0;
+  int16_t i16_value_1 = 0;
+  int64_t i64_value_1 = 0;
+  double latitude = 0;
+  double longitude = 0;
+  float f32_value_6 = 0;
+  float f32_value_7 = 0;
+  float f32_value_8 = 0;
+  float f32_value_9 = 0;
+  float f32_value_10 = 0;
+  float f32_value_11 = 0;
+  float f32_value_12 = 0;
+  float velocity_x = 0;
+  float velocity_y = 0;
+  float f32_value_15 = 0;
+  float heading = 0;
+  float f32_value_17 = 0;
+  float f32_value_18 = 0;
+  int8_t i8_value_1 = 0;
+  int64_t i64_value_2 = 0;
+  float f32_value_19 = 0;
+  float f32_value_20 = 0;
+  float f32_value_21 = 0;
+  float f32_value_22 = 0;
+  float f32_value_23 = 0;
+  float f32_value_24 = 0;
+  float f32_value_25 = 0;
+  uint8_t u8_value_3 = 0;
+  uint8_t u8_value_4 = 0;
+  uint8_t u8_value_5 = 0;
+  uint8_t u8_value_6 = 0;
+  uint8_t u8_value_7 = 0;
+  uint8_t u8_value_8 = 0;
+  float f32_value_26 = 0;
+  float f32_value_27 = 0;
+  int16_t i16_value_2 = 0;
+  int16_t i16_value_3 = 0;
+  int16_t i16_value_4 = 0;
+  int16_t i16_value_5 = 0;
+  uint8_t u8_value_9 = 0;
 
   typedef boost::shared_ptr<ChassisMsg_<ContainerAllocator>> Ptr;
   typedef boost::shared_ptr<ChassisMsg_<ContainerAllocator> const> ConstPtr;
@@ -209,47 +107,7 @@ namespace ros
 {
 namespace message_traits
 {
-// The header's frame_id makes the wire size vary, so the type is not fixed-size.
-template <class A>
-struct IsFixedSize< ::radar_msgs::ChassisMsg_<A>> : FalseType
-{
-};
-template <class A>
-struct IsFixedSize< ::radar_msgs::ChassisMsg_<A> const> : FalseType
-{
-};
-template <class A>
-struct IsMessage< ::radar_msgs::ChassisMsg_<A>> : TrueType
-{
-};
-template <class A>
-struct IsMessage< ::radar_msgs::ChassisMsg_<A> const> : TrueType
-{
-};
-template <class A>
-struct HasHeader< ::radar_msgs::ChassisMsg_<A>> : TrueType
-{
-};
-template <class A>
-struct HasHeader< ::radar_msgs::ChassisMsg_<A> const> : TrueType
-{
-};
-
-template <class A>
-struct MD5Sum< ::radar_msgs::ChassisMsg_<A>>
-{
-  static const char* value() { return "178cdfa29e24c2bd952c01d011c7be7e"; }
-  static const char* value(const ::radar_msgs::ChassisMsg_<A>&) { return value(); }
-  static const uint64_t static_value1 = 0x178cdfa29e24c2bdULL;
-  static const uint64_t static_value2 = 0x952c01d011c7be7eULL;
-};
-
-template <class A>
-struct DataType< ::radar_msgs::ChassisMsg_<A>>
-{
-  static const char* value() { return "radar_msgs/ChassisMsg"; }
-  static const char* value(const ::radar_msgs::ChassisMsg_<A>&) { return value(); }
-};
+RADAR_MSGS_MESSAGE_TRAITS(::radar_msgs::ChassisMsg_, "radar_msgs/ChassisMsg", "178cdfa29e24c2bd952c01d011c7be7e")
 
 template <class A>
 struct Definition< ::radar_msgs::ChassisMsg_<A>>

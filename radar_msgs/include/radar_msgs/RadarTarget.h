@@ -18,6 +18,8 @@
 #include <ros/types.h>
 #include <std_msgs/Header.h>
 
+#include "radar_msgs/message_traits.h"
+
 namespace radar_msgs
 {
 template <class ContainerAllocator>
@@ -27,52 +29,12 @@ struct RadarTarget_
   template <class T>
   using Array = std::vector<T, typename std::allocator_traits<ContainerAllocator>::template rebind_alloc<T>>;
 
-  RadarTarget_()
-    : header()
-    , u32_value_1(0)
-    , u32_value_2(0)
-    , u32_value_3(0)
-    , target_count(0)
-    , u32_value_5(0)
-    , x()
-    , y()
-    , z()
-    , radial_velocity()
-    , f32_array_5()
-    , f32_array_6()
-    , intensity()
-    , f32_array_8()
-    , target_class()
-    , u16_array_2()
-    , target_flag()
-    , u16_array_4()
-    , u16_array_5()
-    , i16_array_1()
-    , u16_array_6()
-    , u16_array_7()
-    , u16_array_8()
-    , u16_array_9()
-    , u16_array_10()
-    , i16_array_2()
-    , i16_array_3()
-    , i16_array_4()
-    , i16_array_5()
-    , i16_array_6()
-    , f32_array_9()
-    , f32_array_10()
-    , f32_array_11()
-    , f32_array_12()
-    , f32_array_13()
+  RadarTarget_() : RadarTarget_(ContainerAllocator())
   {
   }
 
   explicit RadarTarget_(const ContainerAllocator& alloc)
     : header(alloc)
-    , u32_value_1(0)
-    , u32_value_2(0)
-    , u32_value_3(0)
-    , target_count(0)
-    , u32_value_5(0)
     , x(alloc)
     , y(alloc)
     , z(alloc)
@@ -108,11 +70,11 @@ struct RadarTarget_
   typedef ::std_msgs::Header_<ContainerAllocator> _header_type;
   _header_type header;
 
-  uint32_t u32_value_1;
-  uint32_t u32_value_2;
-  uint32_t u32_value_3;
-  uint32_t target_count;
-  uint32_t u32_value_5;
+  uint32_t u32_value_1 = 0;
+  uint32_t u32_value_2 = 0;
+  uint32_t u32_value_3 = 0;
+  uint32_t target_count = 0;
+  uint32_t u32_value_5 = 0;
 
   Array<float> x;
   Array<float> y;
@@ -164,46 +126,7 @@ namespace ros
 {
 namespace message_traits
 {
-template <class A>
-struct IsFixedSize< ::radar_msgs::RadarTarget_<A>> : FalseType
-{
-};
-template <class A>
-struct IsFixedSize< ::radar_msgs::RadarTarget_<A> const> : FalseType
-{
-};
-template <class A>
-struct IsMessage< ::radar_msgs::RadarTarget_<A>> : TrueType
-{
-};
-template <class A>
-struct IsMessage< ::radar_msgs::RadarTarget_<A> const> : TrueType
-{
-};
-template <class A>
-struct HasHeader< ::radar_msgs::RadarTarget_<A>> : TrueType
-{
-};
-template <class A>
-struct HasHeader< ::radar_msgs::RadarTarget_<A> const> : TrueType
-{
-};
-
-template <class A>
-struct MD5Sum< ::radar_msgs::RadarTarget_<A>>
-{
-  static const char* value() { return "39cd070d450863c20128f17e660772a8"; }
-  static const char* value(const ::radar_msgs::RadarTarget_<A>&) { return value(); }
-  static const uint64_t static_value1 = 0x39cd070d450863c2ULL;
-  static const uint64_t static_value2 = 0x0128f17e660772a8ULL;
-};
-
-template <class A>
-struct DataType< ::radar_msgs::RadarTarget_<A>>
-{
-  static const char* value() { return "radar_msgs/RadarTarget"; }
-  static const char* value(const ::radar_msgs::RadarTarget_<A>&) { return value(); }
-};
+RADAR_MSGS_MESSAGE_TRAITS(::radar_msgs::RadarTarget_, "radar_msgs/RadarTarget", "39cd070d450863c20128f17e660772a8")
 
 template <class A>
 struct Definition< ::radar_msgs::RadarTarget_<A>>
