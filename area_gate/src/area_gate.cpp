@@ -42,9 +42,10 @@ bool isRadarIndex(const std::string& text)
 }
 }  // namespace
 
-Area_Gate::Area_Gate() : pub_name("pcl_" + radar_num)
+Area_Gate::Area_Gate()
 {
   self = this;
+  pub_name = "pcl_" + radar_num;  // declared before radar_num, so set here
 }
 
 Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
