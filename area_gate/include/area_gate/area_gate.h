@@ -5,6 +5,7 @@
 #ifndef AREA_GATE_AREA_GATE_H
 #define AREA_GATE_AREA_GATE_H
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <pcl/point_types.h>
 #include <ros/ros.h>
 #include <sensor_msgs/PointCloud2.h>
+#include <visualization_msgs/Marker.h>
 
 #include <radar_msgs/ChassisMsg.h>
 #include <radar_msgs/RadarTarget.h>
@@ -30,6 +32,17 @@ struct pointXY
   double y;
 };
 
+// The check area of one frame in the vehicle frame, as the markers draw it:
+// the rectangle bounds (rectangle mode), or the polygon scaled about its
+// centre and the polygon of the area test (polygon mode; empty when the
+// vertex list cannot form a polygon).
+struct CheckArea
+{
+  float rect_x_low = 0, rect_x_high = 0, rect_y_low = 0, rect_y_high = 0;
+  std::vector<pointXY> scaled_xy;
+  std::vector<pointXY> check_xy;
+};
+
 class Area_Gate
 {
 public:
@@ -41,8 +54,23 @@ public:
   // any ROS connection: for computing frames directly.
   Area_Gate();
 
-  // Frame handler of the time synchroniser.
+  // Frame handler of the time synchroniser: prints the verdict line, then
+  // publishes the cloud and the three area markers. A frame in which an array
+  // the handler reads is shorter than target_count is dropped with a warning.
   void callback(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
+  // Gates one frame: refills cloud, kept_count, min_x, max_x, center_x,
+  // center_y and vertex_xy, enters the frame into the history, fills `area`
+  // and returns the verdict line (without its line end).
+  std::string processFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis,
+                           CheckArea& area);
+  // Enters one frame's result (1 kept a target, 0 kept none) into the window
+  // of recent frames and returns the number of frames in it that kept one.
+  long long recordFrame(int kept);
+  // The check-area, configured-polygon and scaled-polygon markers, in this
+  // order, of the frame that processFrame has just computed.
+  std::array<visualization_msgs::Marker, 3> areaMarkers(const CheckArea& area) const;
+  // Length of the shortest of the eight arrays the frame handler reads.
+  static size_t shortestTargetArray(const radar_msgs::RadarTarget& radar);
 
   // Radar mounting transform: replaces (x, y, z) by
   // Rz(yaw) * Ry(-pitch) * Rx(roll) * (x, y, z) + (pos_x, pos_y, pos_z).
@@ -88,6 +116,10 @@ public:
   float min_x = 999, max_x = -999;
   float enlarge_angle = 0.0f, enlarge_times = 1.0f;
   std::vector<pointXY> vertex_xy;
+  // Frames in the window that kept a target. With a negative
+  // check_frame_number the window never forgets: this counts every frame
+  // since start-up and frame_history stays empty.
+  long long history_sum = 0;
 
   // 0 after a normal shutdown, 1 when start-up refused the parameters.
   int exit_status = 0;
