@@ -1,6 +1,7 @@
 // Start-up of the node: parameters, calibration, topic wiring and the spin.
 #include "area_gate/area_gate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 

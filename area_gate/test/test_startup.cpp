@@ -116,7 +116,7 @@ TEST_F(Startup, ServesTheRadarItIsGiven)
     const SystemState state = systemState();
     EXPECT_TRUE(state.subscribes(c.node, c.ns + "/Radar_point_" + n));
     EXPECT_TRUE(state.subscribes(c.node, "/Chassis_RTK"));
-    for (const std::string& topic : {"/pcl_", "/check_area_", "/ori_area_", "/enlarge_area_"})
+    for (const char* topic : {"/pcl_", "/check_area_", "/ori_area_", "/enlarge_area_"})
       EXPECT_TRUE(state.publishes(c.node, c.ns + topic + n)) << topic;
     // rosconsole buffers standard output when it is a file: read it once the
     // node has ended.
