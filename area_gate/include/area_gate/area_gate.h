@@ -1,0 +1,133 @@
+// The target area gate node for one radar: pairs each radar frame with the
+// vehicle state closest in time, keeps the targets that a standing object at
+// the surveyed check area would produce, prints a pass/fail verdict per frame
+// and publishes the kept targets and the check area.
+#ifndef AREA_GATE_AREA_GATE_H
+#define AREA_GATE_AREA_GATE_H
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <pcl/point_cloud.h>
+#include <pcl/point_types.h>
+#include <ros/ros.h>
+#include <sensor_msgs/PointCloud2.h>
+#include <visualization_msgs/Marker.h>
+
+#include <radar_msgs/ChassisMsg.h>
+#include <radar_msgs/RadarTarget.h>
+
+// A geodetic point, degrees.
+struct pointLONandLAT
+{
+  double lon;
+  double lat;
+};
+
+// A point of the vehicle frame (x ahead, y to the left), metres.
+struct pointXY
+{
+  double x;
+  double y;
+};
+
+// The check area of one frame in the vehicle frame, as the markers draw it:
+// the rectangle bounds (rectangle mode), or the polygon scaled about its
+// centre and the polygon of the area test (polygon mode; empty when the
+// vertex list cannot form a polygon).
+struct CheckArea
+{
+  float rect_x_low = 0, rect_x_high = 0, rect_y_low = 0, rect_y_high = 0;
+  std::vector<pointXY> scaled_xy;
+  std::vector<pointXY> check_xy;
+};
+
+class Area_Gate
+{
+public:
+  // Reads the parameters through `pnh`, loads this radar's mounting
+  // calibration, wires the topics through `nh` and spins until ROS shuts
+  // down. Returns early, with exit_status 1, when a parameter is unusable.
+  Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh);
+  // Every member at its parameter default and the identity mounting, without
+  // any ROS connection: for computing frames directly.
+  Area_Gate();
+
+  // Frame handler of the time synchroniser: prints the verdict line, then
+  // publishes the cloud and the three area markers. A frame in which an array
+  // the handler reads is shorter than target_count is dropped with a warning.
+  void callback(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
+  // Gates one frame: refills cloud, kept_count, min_x, max_x, center_x,
+  // center_y and vertex_xy, enters the frame into the history, fills `area`
+  // and returns the verdict line (without its line end).
+  std::string processFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis,
+                           CheckArea& area);
+  // Enters one frame's result (1 kept a target, 0 kept none) into the window
+  // of recent frames and returns the number of frames in it that kept one.
+  long long recordFrame(int kept);
+  // The check-area, configured-polygon and scaled-polygon markers, in this
+  // order, of the frame that processFrame has just computed.
+  std::array<visualization_msgs::Marker, 3> areaMarkers(const CheckArea& area) const;
+  // Length of the shortest of the eight arrays the frame handler reads.
+  static size_t shortestTargetArray(const radar_msgs::RadarTarget& radar);
+
+  // Radar mounting transform: replaces (x, y, z) by
+  // Rz(yaw) * Ry(-pitch) * Rx(roll) * (x, y, z) + (pos_x, pos_y, pos_z).
+  static void tf(float& x, float& y, float& z, float pos_x, float pos_y, float pos_z, float yaw, float pitch,
+                 float roll);
+  // B relative to A in the planar frame whose x axis points along `angle`
+  // (degrees counter-clockwise from east).
+  static pointXY DistanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double angle);
+  // Compass heading (clockwise from north) to degrees counter-clockwise from east.
+  static double heading2enu(double heading);
+  // Even-odd point-in-polygon test: 1 inside, 0 outside.
+  static int pnpoly(int nvert, double testx, double testy, const pointXY* vert);
+  static float findbigger(float a, float b);
+  static float findsmaller(float a, float b);
+  // Moves `vertex` by the factor `times` away from the foot of the
+  // perpendicular from `center` to the line through `vertex` in direction
+  // `alfa` (degrees).
+  static pointXY enlargeAlongAlfa(float alfa, float times, pointXY center, pointXY vertex);
+
+  static Area_Gate* self;
+
+  std::string pub_name;
+  ros::Publisher pub_cloud;
+  ros::Publisher pub_check_area;
+  ros::Publisher pub_ori_area;
+  ros::Publisher pub_enlarge_area;
+  pcl::PointCloud<pcl::PointXYZINormal> cloud;
+  sensor_msgs::PointCloud2 cloud_msg;
+  std::string radar_num = "1";
+  float calib_x = 0, calib_y = 0, calib_z = 0;
+  float calib_yaw = 0, calib_pitch = 0, calib_roll = 0;
+  int kept_count = 0;
+  int check_frame_count = 3;
+  int check_frame_number = 5;
+  std::vector<int> frame_history;
+  float area_times = 1.0f;
+  double target_longitude = 0.0, target_latitude = 0.0;
+  float dis_x_far = 1.0f, dis_x_close = 1.0f, dis_y_left = 1.0f, dis_y_right = 1.0f;
+  float tolerantV = 1.0f;
+  int polygon_method = 1;
+  std::vector<double> vertex_list;
+  float center_x = 0, center_y = 0;
+  float min_x = 999, max_x = -999;
+  float enlarge_angle = 0.0f, enlarge_times = 1.0f;
+  std::vector<pointXY> vertex_xy;
+  // Frames in the window that kept a target. With a negative
+  // check_frame_number the window never forgets: this counts every frame
+  // since start-up and frame_history stays empty.
+  long long history_sum = 0;
+
+  // 0 after a normal shutdown, 1 when start-up refused the parameters.
+  int exit_status = 0;
+
+  // Start-up steps of the node constructor.
+  void readParameters(ros::NodeHandle& pnh, std::string& calib_file_path);
+  bool parametersUsable() const;
+  void loadCalibration(const std::string& calib_file_path);
+};
+
+#endif  // AREA_GATE_AREA_GATE_H

@@ -1,0 +1,134 @@
+// Start-up of the node: parameters, calibration, topic wiring and the spin.
+#include "area_gate/area_gate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include <message_filters/subscriber.h>
+#include <message_filters/sync_policies/approximate_time.h>
+#include <message_filters/synchronizer.h>
+#include <visualization_msgs/Marker.h>
+#include <xmlrpcpp/XmlRpcValue.h>
+
+#include "area_gate/radar_calib_config.h"
+
+Area_Gate* Area_Gate::self = nullptr;
+
+namespace
+{
+using SyncPolicy = message_filters::sync_policies::ApproximateTime<radar_msgs::RadarTarget, radar_msgs::ChassisMsg>;
+
+// The radar number as text: a string parameter as it is, an integer one as
+// its decimal text; anything else keeps `fallback`.
+std::string readRadarNum(ros::NodeHandle& pnh, const std::string& fallback)
+{
+  XmlRpc::XmlRpcValue value;
+  if (!pnh.getParam("radar_num", value))
+    return fallback;
+  if (value.getType() == XmlRpc::XmlRpcValue::TypeString)
+    return static_cast<std::string>(value);
+  if (value.getType() == XmlRpc::XmlRpcValue::TypeInt)
+    return std::to_string(static_cast<int>(value));
+  return fallback;
+}
+
+// True for a non-empty string of decimal digits whose value is 0 to 5.
+bool isRadarIndex(const std::string& text)
+{
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  const std::string significant = text.substr(std::min(text.find_first_not_of('0'), text.size()));
+  return significant.empty() || (significant.size() == 1 && significant[0] <= '5');
+}
+}  // namespace
+
+Area_Gate::Area_Gate()
+{
+  self = this;
+  pub_name = "pcl_" + radar_num;  // declared before radar_num, so set here
+}
+
+Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
+{
+  self = this;
+  std::string calib_file_path;
+  readParameters(pnh, calib_file_path);
+  if (!parametersUsable())
+  {
+    exit_status = 1;
+    return;
+  }
+  loadCalibration(calib_file_path);
+
+  message_filters::Subscriber<radar_msgs::RadarTarget> radar_sub(nh, "Radar_point_" + radar_num, 100);
+  message_filters::Subscriber<radar_msgs::ChassisMsg> chassis_sub(nh, "/Chassis_RTK", 100);
+  message_filters::Synchronizer<SyncPolicy> sync(SyncPolicy(10), radar_sub, chassis_sub);
+  sync.registerCallback(&Area_Gate::callback, this);
+
+  pub_cloud = nh.advertise<sensor_msgs::PointCloud2>("pcl_" + radar_num, 100);
+  pub_check_area = nh.advertise<visualization_msgs::Marker>("check_area_" + radar_num, 10);
+  pub_ori_area = nh.advertise<visualization_msgs::Marker>("ori_area_" + radar_num, 10);
+  pub_enlarge_area = nh.advertise<visualization_msgs::Marker>("enlarge_area_" + radar_num, 10);
+
+  ros::spin();
+}
+
+void Area_Gate::readParameters(ros::NodeHandle& pnh, std::string& calib_file_path)
+{
+  radar_num = readRadarNum(pnh, radar_num);
+  pnh.param<std::string>("pub_name", pub_name, "pcl_" + radar_num);
+  pnh.param("area_times", area_times, area_times);
+  pnh.param("target_longitude", target_longitude, target_longitude);
+  pnh.param("target_latitude", target_latitude, target_latitude);
+  pnh.param("dis_x_far", dis_x_far, dis_x_far);
+  pnh.param("dis_x_close", dis_x_close, dis_x_close);
+  pnh.param("dis_y_left", dis_y_left, dis_y_left);
+  pnh.param("dis_y_right", dis_y_right, dis_y_right);
+  pnh.param("tolerantV", tolerantV, tolerantV);
+  pnh.param("polygon_method", polygon_method, polygon_method);
+  pnh.getParam("vertex_list", vertex_list);
+  pnh.param("check_frame_count", check_frame_count, check_frame_count);
+  pnh.param("check_frame_number", check_frame_number, check_frame_number);
+  pnh.param("enlarge_angle", enlarge_angle, enlarge_angle);
+  pnh.param("enlarge_times", enlarge_times, enlarge_times);
+  pnh.param<std::string>("calib_file_path", calib_file_path, "default.conf");
+}
+
+bool Area_Gate::parametersUsable() const
+{
+  if (!isRadarIndex(radar_num))
+  {
+    ROS_ERROR_STREAM("radar_num \"" << radar_num
+                                     << "\" is not a radar number: it must be a decimal number from 0 to 5");
+    return false;
+  }
+  if (polygon_method != 0 && polygon_method != 1)
+  {
+    ROS_ERROR_STREAM("polygon_method " << polygon_method
+                                       << " is not a check area kind: it must be 0 (rectangle) or 1 (polygon)");
+    return false;
+  }
+  return true;
+}
+
+void Area_Gate::loadCalibration(const std::string& calib_file_path)
+{
+  RadarCalibConfigSet calib = {};
+  readRadarCalibrationConfig(calib_file_path.c_str(), &calib);
+  std::fflush(stdout);
+  const int index = std::atoi(radar_num.c_str());
+  const RadarCalibConfig& entry = calib[index];
+  if (!entry.loaded)
+    ROS_WARN_STREAM("radar " << radar_num << ": no calibration entry Radar4D_" << index << " loaded from \""
+                             << calib_file_path << "\"; using the identity mounting (all six values 0)");
+  calib_x = entry.pos_x;
+  calib_y = entry.pos_y;
+  calib_z = entry.pos_z;
+  calib_yaw = entry.yaw;
+  calib_pitch = entry.pitch;
+  calib_roll = entry.roll;
+  ROS_DEBUG_STREAM("radar " << radar_num << " mounting: " << calib_x << " " << calib_y << " " << calib_z << " "
+                            << calib_yaw << " " << calib_pitch << " " << calib_roll << ", cloud frame id \""
+                            << pub_name << "\"");
+}

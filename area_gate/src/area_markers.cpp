@@ -1,0 +1,69 @@
+// Line-strip markers of the check area, drawn in the vehicle frame.
+#include <geometry_msgs/Point.h>
+
+#include "area_gate/area_gate.h"
+
+namespace
+{
+geometry_msgs::Point planarPoint(double x, double y)
+{
+  geometry_msgs::Point p;
+  p.x = x;
+  p.y = y;
+  p.z = 0;
+  return p;
+}
+
+void appendClosedOutline(visualization_msgs::Marker& marker, const std::vector<pointXY>& outline)
+{
+  for (const pointXY& v : outline)
+    marker.points.push_back(planarPoint(v.x, v.y));
+  if (!outline.empty())
+    marker.points.push_back(planarPoint(outline[0].x, outline[0].y));
+}
+}  // namespace
+
+std::array<visualization_msgs::Marker, 3> Area_Gate::areaMarkers(const CheckArea& area) const
+{
+  struct Look
+  {
+    const char* frame_id;
+    const char* ns;
+    float r, g, b;
+  };
+  const Look looks[3] = {{"check_area", "strip", 0, 1, 0}, {"ori_area", "strip_ori", 1, 0, 0},
+                         {"enlarge_area", "strip_enlarge", 0, 0, 1}};
+  std::array<visualization_msgs::Marker, 3> markers;
+  for (int i = 0; i < 3; ++i)
+  {
+    visualization_msgs::Marker& marker = markers[i];
+    marker.header.frame_id = looks[i].frame_id;
+    marker.header.stamp = ros::Time::now();
+    marker.ns = looks[i].ns;
+    marker.id = i;
+    marker.type = visualization_msgs::Marker::LINE_STRIP;
+    marker.action = visualization_msgs::Marker::ADD;
+    marker.pose.orientation.w = 1;
+    marker.scale.x = 0.5;
+    marker.color.r = looks[i].r;
+    marker.color.g = looks[i].g;
+    marker.color.b = looks[i].b;
+    marker.color.a = 1;
+  }
+
+  if (polygon_method == 0)
+  {
+    const std::vector<pointXY> rectangle = {{area.rect_x_low, area.rect_y_high},
+                                            {area.rect_x_high, area.rect_y_high},
+                                            {area.rect_x_high, area.rect_y_low},
+                                            {area.rect_x_low, area.rect_y_low}};
+    appendClosedOutline(markers[0], rectangle);
+  }
+  else if (!area.check_xy.empty())
+  {
+    appendClosedOutline(markers[0], area.check_xy);
+    appendClosedOutline(markers[1], vertex_xy);
+    appendClosedOutline(markers[2], area.scaled_xy);
+  }
+  return markers;
+}

@@ -1,0 +1,173 @@
+// The calibration reader, on temporary files: what it prints, what it
+// returns, and which entries it fills.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "area_gate/radar_calib_config.h"
+
+namespace
+{
+// An entry no line has touched: the reader must leave it exactly so.
+const RadarCalibConfig kUntouched = {false, -7.0f, -7.0f, -7.0f, -7.0f, -7.0f, -7.0f};
+
+struct Filled
+{
+  int radar;
+  float pos_x, pos_y, pos_z;
+  float yaw_deg, pitch_deg, roll_deg;
+};
+
+struct Case
+{
+  const char* name;
+  std::string text;             // file contents
+  std::string printed;          // exact standard output
+  std::vector<Filled> filled;   // entries expected loaded; all others untouched
+};
+
+class TempDir
+{
+public:
+  TempDir()
+  {
+    char templ[] = "/tmp/area_gate_calib_XXXXXX";
+    path = mkdtemp(templ);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+  std::string write(const std::string& name, const std::string& text) const
+  {
+    const std::string file = path + "/" + name;
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }
+  std::string path;
+};
+
+RadarCalibConfigSet untouchedSet()
+{
+  RadarCalibConfigSet set;
+  set.fill(kUntouched);
+  return set;
+}
+
+int readCapturing(const char* path, RadarCalibConfigSet* set, std::string& printed)
+{
+  testing::internal::CaptureStdout();
+  const int result = readRadarCalibrationConfig(path, set);
+  printed = testing::internal::GetCapturedStdout();
+  return result;
+}
+
+void expectEntry(const RadarCalibConfig& got, const RadarCalibConfig& want, const std::string& what)
+{
+  EXPECT_EQ(want.loaded, got.loaded) << what;
+  EXPECT_EQ(want.pos_x, got.pos_x) << what;
+  EXPECT_EQ(want.pos_y, got.pos_y) << what;
+  EXPECT_EQ(want.pos_z, got.pos_z) << what;
+  EXPECT_EQ(want.yaw, got.yaw) << what;
+  EXPECT_EQ(want.pitch, got.pitch) << what;
+  EXPECT_EQ(want.roll, got.roll) << what;
+}
+}  // namespace
+
+TEST(CalibrationReader, FileContents)
+{
+  const std::string long_line = "Radar4D_2 = 1.5,2.5,3.5,10,20,30" + std::string(10000 - 32, ' ') + "\n";
+  ASSERT_EQ(10001u, long_line.size());
+  const std::vector<Case> cases = {
+      {"empty file", "", "", {}},
+      {"comments only", "# radars\n#Radar4D_1 = 1,2,3,4,5,6\n", "", {}},
+      {"no key", "Radar3D_1 = 1,2,3,4,5,6\nhello\n\n", "", {}},
+      {"two radars", "Radar4D_0 = 0.0,0.0,0.5,0.0,0.0,0.0\nRadar4D_1 = 1.2,-0.4,0.5,90,0,0\n", "",
+       {{0, 0.0f, 0.0f, 0.5f, 0, 0, 0}, {1, 1.2f, -0.4f, 0.5f, 90, 0, 0}}},
+      {"radar 6", "Radar4D_6 = 1,2,3,4,5,6\n", "Radar4D_6 parameter format abnormal\n", {}},
+      {"radar -1", "Radar4D_-1 = 1,2,3,4,5,6\n", "Radar4D_-1 parameter format abnormal\n", {}},
+      {"three values", "Radar4D_3 = 1,2,3\n", "Radar4D_3 parameter format abnormal\n", {}},
+      {"no equals sign", "Radar4D_3 1,2,3,4,5,6\n", "Radar4D_3 parameter format abnormal\n", {}},
+      {"blank before a comma", "Radar4D_3 = 1 ,2,3,4,5,6\n", "Radar4D_3 parameter format abnormal\n", {}},
+      {"blanks after equals and commas", "Radar4D_4 =   1,  2,\t3, 4, 5, 6\n", "", {{4, 1, 2, 3, 4, 5, 6}}},
+      {"seventh value ignored", "Radar4D_4 = 1,2,3,4,5,6,7\n", "", {{4, 1, 2, 3, 4, 5, 6}}},
+      {"trailing comment skips the line", "Radar4D_4 = 1,2,3,4,5,6 # front left\n", "", {}},
+      {"no digits after the key", "Radar4D_x = 1,2,3,4,5,6\n", "", {{0, 1, 2, 3, 4, 5, 6}}},
+      {"later line wins", "Radar4D_5 = 1,2,3,4,5,6\nRadar4D_5 = -1,-2,-3,-4,-5,-6\n", "",
+       {{5, -1, -2, -3, -4, -5, -6}}},
+      {"bad line between good ones",
+       "Radar4D_1 = 1,1,1,1,1,1\nRadar4D_2 = 2,2\nRadar4D_3 = 3,3,3,3,3,3\n",
+       "Radar4D_2 parameter format abnormal\n", {{1, 1, 1, 1, 1, 1, 1}, {3, 3, 3, 3, 3, 3, 3}}},
+      {"final line without line break", "Radar4D_1 = 1,2,3,4,5,6", "", {{1, 1, 2, 3, 4, 5, 6}}},
+      {"line of 10000 characters", long_line, "", {{2, 1.5f, 2.5f, 3.5f, 10, 20, 30}}},
+      {"text before the key and between number and equals sign",
+       "front: Radar4D_3 (left corner) = 0.5,0.25,1,45,0,0\n", "", {{3, 0.5f, 0.25f, 1, 45, 0, 0}}},
+      {"leading blank and sign in the number", "Radar4D_ +2 = 1,2,3,4,5,6\n", "", {{2, 1, 2, 3, 4, 5, 6}}},
+      {"overflowing number", "Radar4D_99999999999 = 1,2,3,4,5,6\nRadar4D_-99999999999 = 1,2,3,4,5,6\n",
+       "Radar4D_2147483647 parameter format abnormal\nRadar4D_-2147483648 parameter format abnormal\n", {}},
+      {"windows line ends", "Radar4D_1 = 1,2,3,4,5,6\r\n", "", {{1, 1, 2, 3, 4, 5, 6}}},
+  };
+  TempDir dir;
+  for (const Case& c : cases)
+  {
+    const std::string path = dir.write("radars.conf", c.text);
+    RadarCalibConfigSet set = untouchedSet();
+    std::string printed;
+    EXPECT_EQ(0, readCapturing(path.c_str(), &set, printed)) << c.name;
+    EXPECT_EQ(c.printed, printed) << c.name;
+    RadarCalibConfigSet want = untouchedSet();
+    for (const Filled& f : c.filled)
+      want[f.radar] = {true, f.pos_x, f.pos_y, f.pos_z, f.yaw_deg * 0.017453292f, f.pitch_deg * 0.017453292f,
+                       f.roll_deg * 0.017453292f};
+    for (int i = 0; i < 6; ++i)
+      expectEntry(set[i], want[i], std::string(c.name) + ", entry " + std::to_string(i));
+  }
+}
+
+TEST(CalibrationReader, AnglesBecomeRadiansInSinglePrecision)
+{
+  TempDir dir;
+  const std::string path = dir.write("radars.conf", "Radar4D_0 = 0,0,0,90,-45,180\n");
+  RadarCalibConfigSet set = untouchedSet();
+  std::string printed;
+  ASSERT_EQ(0, readCapturing(path.c_str(), &set, printed));
+  // pi/180 rounded to single precision, times the single-precision degrees.
+  EXPECT_EQ(90.0f * 0.017453292f, set[0].yaw);
+  EXPECT_EQ(-45.0f * 0.017453292f, set[0].pitch);
+  EXPECT_EQ(180.0f * 0.017453292f, set[0].roll);
+  EXPECT_NEAR(M_PI / 2, set[0].yaw, 1e-6);
+}
+
+TEST(CalibrationReader, RefusedBeforeOpening)
+{
+  TempDir dir;
+  const std::string missing = dir.path + "/missing.conf";
+  const std::string unreadable = dir.write("unreadable.conf", "Radar4D_1 = 1,2,3,4,5,6\n");
+  chmod(unreadable.c_str(), 0);
+  const bool root = geteuid() == 0;  // root reads a file whatever its mode
+  RadarCalibConfigSet set = untouchedSet();
+  std::string printed;
+
+  EXPECT_EQ(-1, readCapturing(missing.c_str(), &set, printed));
+  EXPECT_EQ("can not access " + missing + "\n", printed);
+
+  EXPECT_EQ(-1, readCapturing(dir.path.c_str(), &set, printed));
+  EXPECT_EQ("error mode\n", printed);
+
+  EXPECT_EQ(-1, readCapturing(nullptr, &set, printed));
+  EXPECT_EQ("please pass correct parameters!\n", printed);
+  EXPECT_EQ(-1, readCapturing(missing.c_str(), nullptr, printed));
+  EXPECT_EQ("please pass correct parameters!\n", printed);
+
+  if (!root)
+  {
+    EXPECT_EQ(-1, readCapturing(unreadable.c_str(), &set, printed));
+    EXPECT_EQ("can not access " + unreadable + "\n", printed);
+  }
+  for (int i = 0; i < 6; ++i)
+    expectEntry(set[i], kUntouched, "entry " + std::to_string(i));
+}

@@ -1,0 +1,341 @@
+// Frames computed without a master: which targets are kept, the window of
+// recent frames, and the exact verdict line.
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "area_gate/area_gate.h"
+#include "gate_scene.h"
+
+using namespace gate_scene;
+
+namespace
+{
+struct FrameCase
+{
+  const char* name;
+  std::function<void(Area_Gate&)> setup;
+  std::vector<std::vector<Target>> frames;  // frame i has seq i
+  std::vector<std::string> lines;           // verdict line of each frame
+};
+
+std::vector<std::string> run(Area_Gate& gate, const std::vector<std::vector<Target>>& frames)
+{
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < frames.size(); ++i)
+  {
+    CheckArea area;
+    lines.push_back(gate.processFrame(radar_test_tools::makeFrame(i, ros::Time(), frames[i]), chassis(), area));
+  }
+  return lines;
+}
+
+// Ahead of the vehicle by 30 m on its axis: the expected radial speed is the
+// full ground speed, 5, and the default band is (0, 10).
+void rectangleAhead(Area_Gate& gate) { rectangleAt(gate, 30, 0); }
+
+// 1 keeps a target at the centre of the area ahead, 0 sends an empty frame.
+std::vector<std::vector<Target>> pattern(const std::vector<int>& kept)
+{
+  std::vector<std::vector<Target>> frames;
+  for (int k : kept)
+    frames.push_back(k ? std::vector<Target>{at(30, 0, 5)} : std::vector<Target>{});
+  return frames;
+}
+
+std::vector<std::string> patternLines(const std::vector<int>& kept, const std::vector<const char*>& verdicts)
+{
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < kept.size(); ++i)
+    lines.push_back("Radar_point_1," + std::to_string(i) + (kept[i] ? ",1,30,30,30," : ",0,30,-999,999,") +
+                    verdicts[i]);
+  return lines;
+}
+
+const std::vector<int> kWindowPattern = {1, 0, 1, 1, 0, 1, 0, 0};
+}  // namespace
+
+TEST(FrameProcessing, VerdictLines)
+{
+  // The speed band edge of a target at (13, 13): twice the expected speed is
+  // 5 * sqrt(2) = 7.0710678118654755 with the root in double precision, but
+  // 7.0710675202341173 with the root in single precision. The float just
+  // below the double edge lies between the two.
+  const float between_roots = 7.07106781f;
+  ASSERT_LT(between_roots, 5 * std::sqrt(2.0));
+  ASSERT_GT(between_roots, 26 * 5 / static_cast<double>(std::sqrt(338.0f)));
+  const float beyond_double_root = std::nextafter(static_cast<float>(5 * std::sqrt(2.0)), 10.0f);
+
+  const std::vector<FrameCase> cases = {
+      {"no targets", rectangleAhead, {{}}, {"Radar_point_1,0,0,30,-999,999,fail"}},
+      {"two kept targets, moved by the mounting",
+       [](Area_Gate& g) {
+         rectangleAt(g, 13, 0);
+         g.dis_x_far = 2;
+         g.calib_x = 0.5f;
+       },
+       {{at(12, 0, 5), at(13.5f, 0.5f, -4), at(16, 0, 5)}},
+       {"Radar_point_1,0,2,13,14,12.5,fail"}},
+      {"tolerantV 0 keeps nothing",
+       [](Area_Gate& g) {
+         rectangleAhead(g);
+         g.tolerantV = 0;
+       },
+       {{at(30, 0, 5), at(30, 0, -5)}},
+       {"Radar_point_1,0,0,30,-999,999,fail"}},
+      {"default band (0, 10): both edges dropped",
+       rectangleAhead,
+       {{at(30, 0, 0), at(30, 0.5f, 10), at(29.5f, 0, 9.999f), at(30.5f, 0, 0.001f)}},
+       {"Radar_point_1,0,2,30,30.5,29.5,fail"}},
+      {"negative radial speeds like positive ones",
+       rectangleAhead,
+       {{at(29.25f, 0, -5), at(30.75f, 0, -0.5f), at(30, 0, -10), at(30, 0, -0.0f)}},
+       {"Radar_point_1,0,2,30,30.75,29.25,fail"}},
+      {"band edge from a double-precision root",
+       [](Area_Gate& g) { rectangleAt(g, 13, 13); },
+       {{at(13, 13, between_roots), at(13.5f, 13, beyond_double_root)}},
+       {"Radar_point_1,0,1,13,13,13,fail"}},
+      {"rectangle edges and corners are inside",
+       rectangleAhead,
+       {{at(31, 1, 5), at(29, -1, 5), at(29, 0.25f, 5), at(31.001f, 0, 5), at(30, -1.001f, 5), at(28.999f, 1, 5)}},
+       {"Radar_point_1,0,3,30,31,29,fail"}},
+      {"area behind the vehicle",
+       [](Area_Gate& g) { rectangleAt(g, -30, 0); },
+       {{at(-30, 0, 5), at(-30.5f, 0, -5), at(30, 0, 5)}},
+       {"Radar_point_1,0,2,-30,-30,-30.5,fail"}},
+      {"triangle",
+       [](Area_Gate& g) { polygonOf(g, {{28, -3}, {32, -3}, {30, 3}}); },
+       {{at(30, 0, 5), at(29, 1.5f, 5), at(31.5f, -2.5f, 5)}},
+       {"Radar_point_1,0,2,30,31.5,30,fail"}},
+      {"4-value vertex list",
+       [](Area_Gate& g) { polygonOf(g, {{28, -3}, {32, -3}}); },
+       {{at(30, 0, 5)}, {}},
+       {"Radar_point_1,0,0,0,-999,999,fail", "Radar_point_1,1,0,0,-999,999,fail"}},
+      {"7-value vertex list",
+       [](Area_Gate& g) {
+         polygonOf(g, {{28, -3}, {32, -3}, {30, 3}});
+         g.vertex_list.push_back(0.0);
+       },
+       {{at(30, 0, 5)}},
+       {"Radar_point_1,0,0,0,-999,999,fail"}},
+      {"window of 5 frames, 3 needed", rectangleAhead, pattern(kWindowPattern),
+       patternLines(kWindowPattern, {"fail", "fail", "fail", "pass", "pass", "pass", "pass", "fail"})},
+      {"window of 0 frames, 3 needed",
+       [](Area_Gate& g) {
+         rectangleAhead(g);
+         g.check_frame_number = 0;
+       },
+       pattern({1, 1, 1, 1}), patternLines({1, 1, 1, 1}, {"fail", "fail", "fail", "fail"})},
+      {"window of 0 frames, 0 needed",
+       [](Area_Gate& g) {
+         rectangleAhead(g);
+         g.check_frame_number = 0;
+         g.check_frame_count = 0;
+       },
+       pattern({0, 1}), patternLines({0, 1}, {"pass", "pass"})},
+      {"negative window remembers every frame",
+       [](Area_Gate& g) {
+         rectangleAhead(g);
+         g.check_frame_number = -1;
+       },
+       pattern({1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0}),
+       patternLines({1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0},
+                    {"fail", "fail", "fail", "fail", "fail", "fail", "fail", "fail", "fail", "fail", "fail", "fail",
+                     "fail", "fail", "pass", "pass"})},
+      {"radar number and seq in the line",
+       [](Area_Gate& g) {
+         rectangleAhead(g);
+         g.radar_num = "04";
+       },
+       {{}, {}}, {"Radar_point_04,0,0,30,-999,999,fail", "Radar_point_04,1,0,30,-999,999,fail"}},
+  };
+  for (const FrameCase& c : cases)
+  {
+    Area_Gate gate;
+    c.setup(gate);
+    EXPECT_EQ(c.lines, run(gate, c.frames)) << c.name;
+  }
+}
+
+TEST(FrameProcessing, NegativeWindowKeepsNoHistory)
+{
+  Area_Gate gate;
+  rectangleAhead(gate);
+  gate.check_frame_number = -1;
+  run(gate, pattern(std::vector<int>(50, 1)));
+  EXPECT_TRUE(gate.frame_history.empty());
+  EXPECT_EQ(50, gate.history_sum);
+}
+
+TEST(FrameProcessing, UnusableVertexListIsLoggedEveryFrame)
+{
+  Area_Gate gate;
+  polygonOf(gate, {{28, -3}, {32, -3}});
+  testing::internal::CaptureStderr();
+  run(gate, {{}, {at(30, 0, 5)}, {}});
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string message = ">>>>> number of vertexes of polygon error!";
+  size_t count = 0;
+  for (size_t at = err.find(message); at != std::string::npos; at = err.find(message, at + 1))
+    ++count;
+  EXPECT_EQ(3u, count) << err;
+  EXPECT_NE(std::string::npos, err.find("ERROR")) << err;
+}
+
+TEST(FrameProcessing, KeptPointsCarryTheTargetAttributes)
+{
+  Area_Gate gate;
+  rectangleAhead(gate);
+  gate.calib_x = 1;
+  gate.calib_y = 0.5f;
+  gate.calib_z = 0.25f;
+  gate.calib_yaw = 90 * 0.017453292f;
+  Target t = at(0, -29, -4.5f);  // 29 m to the radar's right: 30 m ahead once turned and moved
+  t.z = 2;
+  t.intensity = 33.5f;
+  t.f32_array_8 = 0.75f;
+  t.target_class = 4;
+  t.target_flag = 1;
+  Target out_of_band = t;
+  out_of_band.radial_velocity = 12;
+  CheckArea area;
+  gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), {t, out_of_band}), chassis(), area);
+
+  ASSERT_EQ(1u, gate.cloud.points.size());
+  EXPECT_EQ(1u, gate.cloud.width);
+  EXPECT_EQ(1u, gate.cloud.height);
+  const pcl::PointXYZINormal& p = gate.cloud.points[0];
+  EXPECT_NEAR(30, p.x, 1e-5);
+  EXPECT_NEAR(0.5, p.y, 1e-5);
+  EXPECT_NEAR(2.25, p.z, 1e-6);
+  EXPECT_EQ(-4.5f, p.normal_x);
+  EXPECT_EQ(0.75f, p.normal_y);
+  EXPECT_EQ(1.0f, p.normal_z);
+  EXPECT_EQ(33.5f, p.intensity);
+  EXPECT_EQ(4.0f, p.curvature);
+  EXPECT_EQ(1, gate.kept_count);
+
+  // The next frame starts afresh.
+  gate.processFrame(radar_test_tools::makeFrame(1, ros::Time(), {}), chassis(), area);
+  EXPECT_TRUE(gate.cloud.points.empty());
+  EXPECT_EQ(0u, gate.cloud.width);
+  EXPECT_EQ(1u, gate.cloud.height);
+  EXPECT_EQ(0, gate.kept_count);
+  EXPECT_EQ(999, gate.min_x);
+  EXPECT_EQ(-999, gate.max_x);
+}
+
+TEST(FrameProcessing, PolygonCentreAndArea)
+{
+  Area_Gate gate;
+  polygonOf(gate, {{28, -2}, {32, -2}, {32, 2}, {28, 2}});
+  gate.area_times = 2;
+  gate.enlarge_times = 1.5f;  // along x: the area runs from 24 to 36
+  CheckArea area;
+  const std::string line = gate.processFrame(
+      radar_test_tools::makeFrame(0, ros::Time(), {at(24.5f, 0, 5), at(35.5f, 3.5f, 5), at(36.5f, 0, 5)}), chassis(),
+      area);
+  EXPECT_EQ("Radar_point_1,0,2,30,35.5,24.5,fail", line);
+  EXPECT_NEAR(30, gate.center_x, 1e-5);
+  EXPECT_NEAR(0, gate.center_y, 1e-5);
+  ASSERT_EQ(4u, gate.vertex_xy.size());
+  EXPECT_NEAR(28, gate.vertex_xy[0].x, 1e-6);
+  EXPECT_NEAR(-2, gate.vertex_xy[0].y, 1e-6);
+  ASSERT_EQ(4u, area.scaled_xy.size());
+  EXPECT_NEAR(26, area.scaled_xy[0].x, 1e-5);
+  EXPECT_NEAR(-4, area.scaled_xy[0].y, 1e-5);
+  ASSERT_EQ(4u, area.check_xy.size());
+  EXPECT_NEAR(24, area.check_xy[0].x, 1e-5);
+  EXPECT_NEAR(-4, area.check_xy[0].y, 1e-5);
+}
+
+TEST(FrameProcessing, NonFiniteValuesFlowThrough)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case
+  {
+    const char* name;
+    radar_msgs::ChassisMsg chassis;
+    Target target;
+  };
+  const std::vector<Case> cases = {
+      {"heading NaN", radar_test_tools::makeChassis(ros::Time(), 0, 0, 3, 4, nan), at(30, 0, 5)},
+      {"latitude NaN", radar_test_tools::makeChassis(ros::Time(), 0, nan, 3, 4, 90), at(30, 0, 5)},
+      {"speed infinite", radar_test_tools::makeChassis(ros::Time(), 0, 0, inf, 4, 90), at(30, 0, 5)},
+      {"target x NaN", chassis(), at(nan, 0, 5)},
+      {"radial velocity NaN", chassis(), at(30, 0, nan)},
+      {"target x infinite", chassis(), at(inf, 0, 5)},
+  };
+  for (int method : {0, 1})
+    for (const Case& c : cases)
+    {
+      Area_Gate gate;
+      if (method == 0)
+        rectangleAhead(gate);
+      else
+        polygonOf(gate, {{28, -3}, {32, -3}, {30, 3}});
+      CheckArea area;
+      const std::string line =
+          gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), {c.target}), c.chassis, area);
+      EXPECT_EQ(0u, line.find("Radar_point_1,0,0,")) << c.name << ": " << line;
+      EXPECT_NE(std::string::npos, line.find(",-999,999,fail")) << c.name << ": " << line;
+    }
+}
+
+TEST(FrameProcessing, ShortestTargetArray)
+{
+  using Array = std::function<void(radar_msgs::RadarTarget&)>;
+  const std::vector<std::pair<const char*, Array>> shortened = {
+      {"x", [](radar_msgs::RadarTarget& f) { f.x.pop_back(); }},
+      {"y", [](radar_msgs::RadarTarget& f) { f.y.pop_back(); }},
+      {"z", [](radar_msgs::RadarTarget& f) { f.z.pop_back(); }},
+      {"radial_velocity", [](radar_msgs::RadarTarget& f) { f.radial_velocity.pop_back(); }},
+      {"f32_array_8", [](radar_msgs::RadarTarget& f) { f.f32_array_8.pop_back(); }},
+      {"intensity", [](radar_msgs::RadarTarget& f) { f.intensity.pop_back(); }},
+      {"target_class", [](radar_msgs::RadarTarget& f) { f.target_class.pop_back(); }},
+      {"target_flag", [](radar_msgs::RadarTarget& f) { f.target_flag.pop_back(); }},
+  };
+  const std::vector<Target> three = {at(1, 0, 1), at(2, 0, 1), at(3, 0, 1)};
+  for (const auto& s : shortened)
+  {
+    radar_msgs::RadarTarget frame = radar_test_tools::makeFrame(0, ros::Time(), three);
+    s.second(frame);
+    EXPECT_EQ(2u, Area_Gate::shortestTargetArray(frame)) << s.first;
+  }
+  // Arrays nobody reads do not count; longer arrays are fine.
+  radar_msgs::RadarTarget frame = radar_test_tools::makeFrame(0, ros::Time(), three);
+  frame.f32_array_5.clear();
+  frame.u16_array_2.clear();
+  frame.i16_array_6.clear();
+  frame.target_count = 2;
+  EXPECT_EQ(3u, Area_Gate::shortestTargetArray(frame));
+}
+
+TEST(FrameProcessing, ShortFramesAreDroppedWithAThrottledWarning)
+{
+  ros::Time::init();
+  Area_Gate gate;
+  rectangleAhead(gate);
+  radar_msgs::RadarTarget frame = radar_test_tools::makeFrame(7, ros::Time(), {at(30, 0, 5), at(30, 0, 5)});
+  frame.target_flag.pop_back();
+  const radar_msgs::RadarTarget::ConstPtr short_frame(new radar_msgs::RadarTarget(frame));
+  const radar_msgs::ChassisMsg::ConstPtr vehicle(new radar_msgs::ChassisMsg(chassis()));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i)
+    gate.callback(short_frame, vehicle);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  const std::string warning = "dropped radar frame 7: target_count 2 but an array holds only 1 elements";
+  const size_t first = err.find(warning);
+  EXPECT_NE(std::string::npos, first) << err;
+  EXPECT_EQ(std::string::npos, err.find(warning, first + 1)) << "warned more than once a second: " << err;
+  EXPECT_NE(std::string::npos, err.find("WARN")) << err;
+  EXPECT_TRUE(gate.frame_history.empty());
+  EXPECT_EQ(0, gate.history_sum);
+}

@@ -1,0 +1,280 @@
+// Start-up of the real area_gate program against a master of the test's own:
+// parameters, calibration entry, topic names and exit status.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <ros/ros.h>
+
+#include "radar_test_tools/node_process.h"
+#include "radar_test_tools/private_master.h"
+#include "radar_test_tools/ros_graph.h"
+
+using namespace radar_test_tools;
+
+namespace
+{
+const double kTimeout = 20.0;
+
+// Entries 0, 1 and 3 only; each moves by its own pos_x.
+const char kCalibration[] =
+    "# test mounting\n"
+    "Radar4D_0 = 0.5,0,0,0,0,0\n"
+    "Radar4D_1 = 1.5,0,0,0,0,0\n"
+    "Radar4D_3 = 3.5,0.25,-1,0,0,0\n";
+
+bool waitForAdvertised(const std::string& node, const std::string& topic, double timeout_s)
+{
+  ros::WallTime end = ros::WallTime::now() + ros::WallDuration(timeout_s);
+  do
+  {
+    if (systemState().publishes(node, topic))
+      return true;
+    ros::WallDuration(0.02).sleep();
+  } while (ros::WallTime::now() < end);
+  return false;
+}
+
+class Startup : public testing::Test
+{
+public:
+  // The node logs its mounting at level Debug; the children print it.
+  static void SetUpTestCase()
+  {
+    dir = makeTempDir("area_gate_startup_");
+    writeFile(dir + "/rosconsole.config", "log4j.logger.ros.area_gate=DEBUG\n");
+    setenv("ROSCONSOLE_CONFIG_FILE", (dir + "/rosconsole.config").c_str(), 1);
+  }
+  static void TearDownTestCase() { removeTree(dir); }
+
+  // A fresh working folder, with default.conf when `calibration` is given.
+  static std::string workdir(const char* calibration)
+  {
+    static int count = 0;
+    const std::string w = dir + "/work" + std::to_string(++count);
+    mkdir(w.c_str(), 0755);
+    if (calibration != nullptr)
+      writeFile(w + "/default.conf", calibration);
+    return w;
+  }
+
+  static std::string dir;
+};
+std::string Startup::dir;
+
+struct ServedCase
+{
+  const char* name;
+  std::vector<std::string> args;                   // command line of the node
+  std::map<std::string, std::string> string_params;  // set on the master, relative to the node's private namespace
+  const char* calibration;                         // default.conf in the working folder; none when null
+  std::string node;
+  std::string suffix;  // radar number as the topics end in it
+  std::string ns;      // namespace the topics resolve in
+  std::vector<std::string> printed;  // expected on standard output: reader messages, mounting
+  std::string warning;  // expected on standard error; nothing when empty
+};
+}  // namespace
+
+TEST_F(Startup, ServesTheRadarItIsGiven)
+{
+  const std::string no_entry =
+      "no calibration entry Radar4D_2 loaded from \"default.conf\"; using the identity mounting (all six values 0)";
+  const std::vector<ServedCase> cases = {
+      {"no parameters", {}, {}, kCalibration, "/show_RadarTargets", "1", "",
+       {"radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\""}, ""},
+      {"radar_num 3 as text", {}, {{"radar_num", "3"}}, kCalibration, "/show_RadarTargets", "3", "",
+       {"radar 3 mounting: 3.5 0.25 -1 0 0 0, cloud frame id \"pcl_3\""}, ""},
+      {"radar_num 01 keeps its text", {}, {{"radar_num", "01"}}, kCalibration, "/show_RadarTargets", "01", "",
+       {"radar 01 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_01\""}, ""},
+      {"radar_num 3 as an integer, pub_name set", {"_radar_num:=3", "_pub_name:=front_right"}, {}, kCalibration,
+       "/show_RadarTargets", "3", "", {"radar 3 mounting: 3.5 0.25 -1 0 0 0, cloud frame id \"front_right\""}, ""},
+      {"in a namespace", {"__ns:=/car"}, {}, kCalibration, "/car/show_RadarTargets", "1", "/car",
+       {"radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\""}, ""},
+      {"no entry for the radar", {"_radar_num:=2"}, {}, kCalibration, "/show_RadarTargets", "2", "",
+       {"radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\""}, "radar 2: " + no_entry},
+      {"no calibration file", {"_radar_num:=2"}, {}, nullptr, "/show_RadarTargets", "2", "",
+       {"can not access default.conf\n", "radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\""},
+       "radar 2: " + no_entry},
+  };
+  for (const ServedCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string private_ns = c.node + "/";
+    for (const auto& p : c.string_params)
+      ros::param::set(private_ns + p.first, p.second);
+    NodeProcess node(develProgram("area_gate", "area_gate"), c.args, workdir(c.calibration));
+    const std::string n = c.suffix;
+    ASSERT_TRUE(waitForAdvertised(c.node, c.ns + "/enlarge_area_" + n, kTimeout)) << node.err();
+
+    const SystemState state = systemState();
+    EXPECT_TRUE(state.subscribes(c.node, c.ns + "/Radar_point_" + n));
+    EXPECT_TRUE(state.subscribes(c.node, "/Chassis_RTK"));
+    for (const char* topic : {"/pcl_", "/check_area_", "/ori_area_", "/enlarge_area_"})
+      EXPECT_TRUE(state.publishes(c.node, c.ns + topic + n)) << topic;
+    // rosconsole buffers standard output when it is a file: read it once the
+    // node has ended.
+    EXPECT_EQ(0, node.interrupt(kTimeout));
+    for (const std::string& text : c.printed)
+      EXPECT_NE(std::string::npos, node.out().find(text)) << node.out();
+    if (c.warning.empty())
+      EXPECT_EQ(std::string::npos, node.err().find("WARN")) << node.err();
+    else
+      EXPECT_NE(std::string::npos, node.err().find(c.warning)) << node.err();
+    // Parameters given on a command line stay on the master.
+    ros::param::del(c.node);
+  }
+}
+
+TEST_F(Startup, ReadsTheCalibrationFileItIsGiven)
+{
+  const std::string file = dir + "/front.conf";
+  writeFile(file, "Radar4D_1 = -2,4,0.5,0,0,0\n");
+  NodeProcess node(develProgram("area_gate", "area_gate"), {"_calib_file_path:=" + file}, workdir(kCalibration));
+  ASSERT_TRUE(waitForAdvertised("/show_RadarTargets", "/enlarge_area_1", kTimeout)) << node.err();
+  EXPECT_EQ(0, node.interrupt(kTimeout));
+  EXPECT_NE(std::string::npos, node.out().find("radar 1 mounting: -2 4 0.5 0 0 0")) << node.out();
+  ros::param::del("/show_RadarTargets");
+}
+
+TEST_F(Startup, RefusesUnusableRadarNumberOrAreaKind)
+{
+  struct Case
+  {
+    std::vector<std::string> args;
+    const char* radar_num;  // set as text on the master unless null
+    std::string message;
+  };
+  const std::string range = "it must be a decimal number from 0 to 5";
+  const std::string kinds = "it must be 0 (rectangle) or 1 (polygon)";
+  const std::vector<Case> cases = {
+      {{"_radar_num:=6"}, nullptr, "radar_num \"6\" is not a radar number: " + range},
+      {{"_radar_num:=-1"}, nullptr, "radar_num \"-1\" is not a radar number: " + range},
+      {{"_radar_num:=front"}, nullptr, "radar_num \"front\" is not a radar number: " + range},
+      {{}, "1a", "radar_num \"1a\" is not a radar number: " + range},
+      {{}, " 1", "radar_num \" 1\" is not a radar number: " + range},
+      {{}, "", "radar_num \"\" is not a radar number: " + range},
+      {{}, "0009", "radar_num \"0009\" is not a radar number: " + range},
+      {{"_polygon_method:=2"}, nullptr, "polygon_method 2 is not a check area kind: " + kinds},
+      {{"_polygon_method:=-1"}, nullptr, "polygon_method -1 is not a check area kind: " + kinds},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.message);
+    if (c.radar_num != nullptr)
+      ros::param::set("/show_RadarTargets/radar_num", std::string(c.radar_num));
+    NodeProcess node(develProgram("area_gate", "area_gate"), c.args, workdir(kCalibration));
+    EXPECT_EQ(1, node.wait(kTimeout));
+    EXPECT_NE(std::string::npos, node.err().find(c.message)) << node.err();
+    EXPECT_EQ("", node.out());
+    ros::param::del("/show_RadarTargets");
+  }
+}
+
+namespace
+{
+std::string roslaunchProgram()
+{
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin";
+  size_t start = 0;
+  while (start <= path.size())
+  {
+    const size_t end = std::min(path.find(':', start), path.size());
+    const std::string candidate = path.substr(start, end - start) + "/roslaunch";
+    if (access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return "/usr/bin/roslaunch";
+}
+
+// Starts the package's launch file with `args` and waits until its node has
+// advertised its last topic.
+struct Launched
+{
+  Launched(const std::vector<std::string>& args, const std::string& last_topic)
+  {
+    std::vector<std::string> all = {"area_gate", "area_gate.launch"};
+    all.insert(all.end(), args.begin(), args.end());
+    process.reset(new NodeProcess(roslaunchProgram(), all));
+    ready = waitForAdvertised("/show_RadarTargets", last_topic, 60.0);
+  }
+  std::unique_ptr<NodeProcess> process;
+  bool ready = false;
+};
+}  // namespace
+
+TEST_F(Startup, LaunchFilePassesEveryParameter)
+{
+  const std::string file = dir + "/launch.conf";
+  writeFile(file, "Radar4D_1 = 9,8,7,0,0,0\n");
+  Launched launched({"radar_num:=01", "pub_name:=front", "area_times:=2.5", "target_longitude:=121.25",
+                     "target_latitude:=31.125", "dis_x_far:=3.5", "dis_x_close:=4.5", "dis_y_left:=5.5",
+                     "dis_y_right:=6.5", "tolerantV:=0.25", "polygon_method:=0",
+                     "vertex_list:=[121.5, 31.5, 121.75, 31.5, 121.5, 31.75]", "check_frame_count:=4",
+                     "check_frame_number:=7", "enlarge_angle:=30", "enlarge_times:=1.5", "calib_file_path:=" + file},
+                    "/enlarge_area_01");
+  ASSERT_TRUE(launched.ready) << launched.process->err();
+
+  const std::string ns = "/show_RadarTargets/";
+  std::string text;
+  EXPECT_TRUE(ros::param::get(ns + "radar_num", text));
+  EXPECT_EQ("01", text);
+  EXPECT_TRUE(ros::param::get(ns + "pub_name", text));
+  EXPECT_EQ("front", text);
+  EXPECT_TRUE(ros::param::get(ns + "calib_file_path", text));
+  EXPECT_EQ(file, text);
+  const std::map<std::string, double> numbers = {
+      {"area_times", 2.5},  {"target_longitude", 121.25}, {"target_latitude", 31.125}, {"dis_x_far", 3.5},
+      {"dis_x_close", 4.5}, {"dis_y_left", 5.5},          {"dis_y_right", 6.5},        {"tolerantV", 0.25},
+      {"enlarge_angle", 30}, {"enlarge_times", 1.5}};
+  for (const auto& n : numbers)
+  {
+    double value = 0;
+    EXPECT_TRUE(ros::param::get(ns + n.first, value)) << n.first;
+    EXPECT_EQ(n.second, value) << n.first;
+  }
+  const std::map<std::string, int> integers = {
+      {"polygon_method", 0}, {"check_frame_count", 4}, {"check_frame_number", 7}};
+  for (const auto& n : integers)
+  {
+    int value = -1;
+    EXPECT_TRUE(ros::param::get(ns + n.first, value)) << n.first;
+    EXPECT_EQ(n.second, value) << n.first;
+  }
+  std::vector<double> vertices;
+  EXPECT_TRUE(ros::param::get(ns + "vertex_list", vertices));
+  EXPECT_EQ((std::vector<double>{121.5, 31.5, 121.75, 31.5, 121.5, 31.75}), vertices);
+
+  EXPECT_EQ(0, launched.process->interrupt(kTimeout));
+  EXPECT_NE(std::string::npos, launched.process->out().find("radar 01 mounting: 9 8 7 0 0 0, cloud frame id \"front\""))
+      << launched.process->out();
+  ros::param::del("/show_RadarTargets");
+}
+
+TEST_F(Startup, LaunchFileDefaults)
+{
+  Launched launched({}, "/enlarge_area_1");
+  ASSERT_TRUE(launched.ready) << launched.process->err();
+  const std::string ns = "/show_RadarTargets/";
+  std::string text;
+  EXPECT_TRUE(ros::param::get(ns + "radar_num", text));
+  EXPECT_EQ("1", text);
+  EXPECT_FALSE(ros::param::has(ns + "pub_name"));
+  std::vector<double> vertices = {1};
+  EXPECT_TRUE(ros::param::get(ns + "vertex_list", vertices));
+  EXPECT_TRUE(vertices.empty());
+  // The example calibration of the package holds an entry for every radar.
+  EXPECT_EQ(0, launched.process->interrupt(kTimeout));
+  EXPECT_NE(std::string::npos,
+            launched.process->out().find("radar 1 mounting: 3.4 0.8 0.5 0.785398 0 0, cloud frame id \"pcl_1\""))
+      << launched.process->out();
+  EXPECT_EQ(std::string::npos, launched.process->err().find("WARN")) << launched.process->err();
+  ros::param::del("/show_RadarTargets");
+}
