@@ -12,23 +12,12 @@ QString xmlEscaped(const QString& text)
   {
     switch (c.unicode())
     {
-      case '&':
-        out += QLatin1String("&amp;");
-        break;
-      case '<':
-        out += QLatin1String("&lt;");
-        break;
-      case '>':
-        out += QLatin1String("&gt;");
-        break;
-      case '"':
-        out += QLatin1String("&quot;");
-        break;
-      case '\'':
-        out += QLatin1String("&apos;");
-        break;
-      default:
-        out += c;
+      case '&': out += QLatin1String("&amp;"); break;
+      case '<': out += QLatin1String("&lt;"); break;
+      case '>': out += QLatin1String("&gt;"); break;
+      case '"': out += QLatin1String("&quot;"); break;
+      case '\'': out += QLatin1String("&apos;"); break;
+      default: out += c;
     }
   }
   return out;

@@ -13,12 +13,7 @@
 #include "pinned_frames_plugin/pinned_frames_panel.h"
 
 using pinned_frames_plugin::PinnedFramesPanel;
-using pinned_frames_test::RowText;
-using pinned_frames_test::sentFor;
-using pinned_frames_test::TfCollector;
-using pinned_frames_test::typeRow;
-using pinned_frames_test::waitUntil;
-using pinned_frames_test::Watchdog;
+using namespace pinned_frames_test;
 
 namespace
 {

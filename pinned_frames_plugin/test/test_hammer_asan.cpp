@@ -19,10 +19,7 @@
 
 using pinned_frames_plugin::PinnedFramesPanel;
 using pinned_frames_plugin::TFSettingWidget;
-using pinned_frames_test::RowText;
-using pinned_frames_test::TfCollector;
-using pinned_frames_test::typeRow;
-using pinned_frames_test::waitUntil;
+using namespace pinned_frames_test;
 
 // Qt's offscreen platform never frees its screen; nothing else may leak.
 extern "C" const char* __lsan_default_suppressions()
@@ -91,55 +88,11 @@ TEST(Hammer, AddDeleteAndEditsAgainstABroadcastingPanel)
     if (++operations % 100 == 0)
       QCoreApplication::processEvents();  // layout work, as rviz's event loop would do
   }
-  // What the panel holds now is what it sends, once the passes in flight
-  // have arrived.
-  std::set<std::string> expected;
-  for (const TFSettingWidget* row : panel.rows)
-    expected.insert(row->values[0].toStdString());
-  ros::WallDuration(0.2).sleep();
-  tf.clear();
-  std::set<std::string> seen;
-  const auto seenAll = [&] {
-    seen.clear();
-    for (const tf2_msgs::TFMessage& m : tf.snapshot())
-      for (const geometry_msgs::TransformStamped& t : m.transforms)
-        seen.insert(t.child_frame_id);
-    return std::includes(seen.begin(), seen.end(), expected.begin(), expected.end());
-  };
-  ASSERT_TRUE(waitUntil(seenAll, 10.0));
-  EXPECT_EQ(expected, seen);
   std::cout << operations << " changes while broadcasting" << std::endl;
   EXPECT_GT(operations, 1000);
-}
 
-TEST(Hammer, EverySentTransformIsAWholeRow)
-{
-  ros::NodeHandle nh;
-  TfCollector tf(nh, "/tf", 100000);
-  {
-    PinnedFramesPanel panel;
-    std::mt19937 random(11);
-    int next_id = 1;
-    const ros::WallTime end = ros::WallTime::now() + ros::WallDuration(HAMMER_S);
-    while (ros::WallTime::now() < end)
-    {
-      const int rows = panel.rows.size();
-      if (rows < MAX_ROWS && random() % 2 == 0)
-      {
-        panel.addOneTFWidget();
-        typeRow(panel.rows.last(), identity(next_id++, "0"));
-      }
-      else if (rows > 0 && random() % 3 == 0)
-      {
-        panel.delOneTFWidget();
-      }
-      else if (rows > 0)
-      {
-        rename(panel.rows[random() % rows], next_id++);
-      }
-      QCoreApplication::processEvents();
-    }
-  }
+  // Every transform sent during the hammering is a whole row as typed.
+  ros::WallDuration(0.2).sleep();  // the passes in flight arrive
   size_t checked = 0;
   for (const tf2_msgs::TFMessage& m : tf.snapshot())
     for (const geometry_msgs::TransformStamped& t : m.transforms)
@@ -154,4 +107,20 @@ TEST(Hammer, EverySentTransformIsAWholeRow)
     }
   std::cout << checked << " transforms checked" << std::endl;
   EXPECT_GT(checked, 100u);  // the worker broadcast all along
+
+  // What the panel holds now is what it sends.
+  std::set<std::string> expected;
+  for (const TFSettingWidget* row : panel.rows)
+    expected.insert(row->values[0].toStdString());
+  tf.clear();
+  std::set<std::string> seen;
+  const auto seenAll = [&] {
+    seen.clear();
+    for (const tf2_msgs::TFMessage& m : tf.snapshot())
+      for (const geometry_msgs::TransformStamped& t : m.transforms)
+        seen.insert(t.child_frame_id);
+    return std::includes(seen.begin(), seen.end(), expected.begin(), expected.end());
+  };
+  ASSERT_TRUE(waitUntil(seenAll, 10.0));
+  EXPECT_EQ(expected, seen);
 }

@@ -15,14 +15,20 @@
 
 using pinned_frames_plugin::PinnedFramesPanel;
 using pinned_frames_plugin::TFSettingWidget;
-using pinned_frames_test::observedWhileLocked;
-using pinned_frames_test::RowText;
-using pinned_frames_test::typeRow;
+using namespace pinned_frames_test;
 
 namespace
 {
 const std::string PREFIX = "<node pkg=\"tf\" type=\"static_transform_publisher\" name=\"static_transform_publisher_";
-const std::string EMPTY_LINE = PREFIX + "\" args=\"         1000\" />\r\n";
+
+// The lines of `n` new rows: empty names, only spaces before the period.
+std::string emptyLines(int n)
+{
+  std::string text;
+  for (int i = 0; i < n; ++i)
+    text += PREFIX + "\" args=\"         1000\" />\r\n";
+  return text;
+}
 
 std::string clipboard()
 {
@@ -97,10 +103,7 @@ TEST(PinnedFramesPanel, ButtonsRunAddDeleteAndCopy)
   EXPECT_EQ(5, panel.rows.size());
   setClipboard("old");
   panel.copy_button->click();
-  std::string five;
-  for (int i = 0; i < 5; ++i)
-    five += EMPTY_LINE;
-  EXPECT_EQ(five, clipboard());
+  EXPECT_EQ(emptyLines(5), clipboard());
 }
 
 TEST(PinnedFramesPanel, CopyOnANewPanelGivesSixLinesWithEmptyEntries)
@@ -108,10 +111,7 @@ TEST(PinnedFramesPanel, CopyOnANewPanelGivesSixLinesWithEmptyEntries)
   PinnedFramesPanel panel;
   setClipboard("old");
   panel.copyTFParameters();
-  std::string six;
-  for (int i = 0; i < 6; ++i)
-    six += EMPTY_LINE;
-  EXPECT_EQ(six, clipboard());
+  EXPECT_EQ(emptyLines(6), clipboard());
 }
 
 TEST(PinnedFramesPanel, DeletesEmptyThePanelAndAddAppendsAtTheBottom)

@@ -17,9 +17,7 @@
 #include "radar_test_tools/private_master.h"
 
 using pinned_frames_plugin::PinnedFramesPanel;
-using pinned_frames_test::RowText;
-using pinned_frames_test::typeRow;
-using pinned_frames_test::Watchdog;
+using namespace pinned_frames_test;
 using radar_test_tools::NodeProcess;
 
 namespace

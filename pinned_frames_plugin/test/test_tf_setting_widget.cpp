@@ -10,7 +10,7 @@
 #include "pinned_frames_plugin/tf_setting_widget.h"
 
 using pinned_frames_plugin::TFSettingWidget;
-using pinned_frames_test::observedWhileLocked;
+using namespace pinned_frames_test;
 
 namespace
 {
