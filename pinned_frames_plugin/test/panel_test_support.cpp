@@ -1,8 +1,13 @@
 #include "panel_test_support.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+
+#include <memory>
+
+#include <QMetaObject>
 
 #include <ros/ros.h>
 
@@ -40,6 +45,13 @@ bool waitUntil(const std::function<bool()>& done, double timeout_s)
     ros::WallDuration(0.005).sleep();
   }
   return true;
+}
+
+bool loopReturned(pinned_frames_plugin::BroadcastTFThread* worker, double timeout_s)
+{
+  auto ran = std::make_shared<std::atomic<bool>>(false);
+  QMetaObject::invokeMethod(worker, [ran] { *ran = true; }, Qt::QueuedConnection);
+  return waitUntil([ran] { return ran->load(); }, timeout_s);
 }
 
 Watchdog::Watchdog(double seconds, const std::string& what)

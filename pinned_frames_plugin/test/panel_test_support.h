@@ -16,6 +16,7 @@
 #include <geometry_msgs/TransformStamped.h>
 #include <tf2_msgs/TFMessage.h>
 
+#include "pinned_frames_plugin/broadcast_tf_thread.h"
 #include "pinned_frames_plugin/tf_setting_widget.h"
 #include "radar_test_tools/collector.h"
 
@@ -39,6 +40,11 @@ std::vector<geometry_msgs::TransformStamped> sentFor(const TfCollector& tf, cons
 
 // Polls `done` until it holds or `timeout_s` of wall time have passed.
 bool waitUntil(const std::function<bool()>& done, double timeout_s);
+
+// Whether the worker's broadcast loop has returned within `timeout_s`: a
+// call queued to the worker runs only once its thread's event loop runs,
+// which is after broadcastTF() has returned.
+bool loopReturned(pinned_frames_plugin::BroadcastTFThread* worker, double timeout_s);
 
 // Ends the test program with a failure when it is still alive `seconds`
 // after construction and not yet destroyed: for steps that would hang.

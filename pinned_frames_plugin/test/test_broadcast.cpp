@@ -194,3 +194,17 @@ TEST_F(Broadcast, DestroyingThePanelJoinsItsWorkerAndEndsItsBroadcasts)
   Watchdog watchdog(20.0, "destroying the last panel");
   other.reset();
 }
+
+TEST_F(Broadcast, ClearingTheRunningFlagEndsTheLoop)
+{
+  PinnedFramesPanel panel;
+  typeRow(panel.rows[0], RowText{ "flagged", "base", "0", "0", "0", "", "", "" });
+  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "flagged") > 0; }, WAIT_S));
+  EXPECT_FALSE(loopReturned(panel.broadcast_worker, 0.3));  // still broadcasting
+  panel.broadcast_worker->running = false;
+  EXPECT_TRUE(loopReturned(panel.broadcast_worker, WAIT_S));
+  ros::WallDuration(0.1).sleep();
+  const size_t stopped = countFor(tf, "flagged");
+  ros::WallDuration(0.3).sleep();
+  EXPECT_EQ(stopped, countFor(tf, "flagged"));
+}
