@@ -49,11 +49,13 @@ NodeProcess::NodeProcess(const std::string& program, const std::vector<std::stri
   argv_text.push_back(program);
   argv_text.insert(argv_text.end(), args.begin(), args.end());
 
+  const pid_t parent = getpid();
   pid = fork();
   if (pid < 0)
     throw std::runtime_error("fork failed");
   if (pid == 0)
   {
+    endWithParent(parent);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +47,13 @@ void removeTree(const std::string& path)
   if (child > 0)
     waitpid(child, nullptr, 0);
 }
+void endWithParent(pid_t parent)
+{
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent)  // the parent ended before the line above
+    _exit(1);
+}
+
 int freeLoopbackPort()
 {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -83,11 +91,13 @@ PrivateMaster::PrivateMaster()
   {
     port = freeLoopbackPort();
     const std::string port_text = std::to_string(port);
+    const pid_t parent = getpid();
     pid_t child = fork();
     if (child < 0)
       throw std::runtime_error("fork failed");
     if (child == 0)
     {
+      endWithParent(parent);
       setenv("ROS_HOME", home.c_str(), 1);
       setenv("ROS_LOG_DIR", (home + "/log").c_str(), 1);
       setenv("ROS_IP", "127.0.0.1", 1);

@@ -14,7 +14,9 @@ class NodeProcess
 {
 public:
   // Runs `program` with `args` in `workdir` (the current folder when empty),
-  // with the environment of this process.
+  // with the environment of this process. The child gets SIGTERM when the
+  // thread that created it ends (endWithParent), so create it on a thread
+  // that outlives it, such as the test's main thread.
   NodeProcess(const std::string& program, const std::vector<std::string>& args, const std::string& workdir = "");
   // Kills the child if it still runs.
   ~NodeProcess();

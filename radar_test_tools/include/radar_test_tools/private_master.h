@@ -30,6 +30,11 @@ public:
   pid_t pid = -1;
 };
 
+// In a child just forked from `parent` (before exec): the child gets SIGTERM
+// when the forking thread of `parent` ends, so a test program that aborts
+// (a sanitizer report, a watchdog) leaves no master or node behind.
+void endWithParent(pid_t parent);
+
 // A TCP port on 127.0.0.1 that nothing listens on right now.
 int freeLoopbackPort();
 

@@ -1,0 +1,96 @@
+#include "pinned_frames_plugin/pinned_frames_panel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMutexLocker>
+#include <QScrollArea>
+
+#include <pluginlib/class_list_macros.hpp>
+
+#include "pinned_frames_plugin/launch_line.h"
+
+namespace pinned_frames_plugin
+{
+namespace
+{
+const int FIRST_ROWS = 6;
+}
+
+PinnedFramesPanel::PinnedFramesPanel(QWidget* parent) : rviz::Panel(parent)
+{
+  QWidget* content = new QWidget(this);
+  QVBoxLayout* panel_layout = new QVBoxLayout(this);
+  QScrollArea* scroll_area = new QScrollArea();
+  button_bar = new QWidget();
+  rows_layout = new QVBoxLayout();
+  broadcast_worker = new BroadcastTFThread(&rows);
+  button_bar_layout = new QHBoxLayout(button_bar);
+  copy_button = new QPushButton("Copy");
+  add_button = new QPushButton("Add");
+  delete_button = new QPushButton("Delete");
+
+  button_bar_layout->addWidget(copy_button);
+  button_bar_layout->addWidget(delete_button);
+  button_bar_layout->addWidget(add_button);
+  rows_layout->addWidget(button_bar);
+  rows_layout->setMargin(0);
+  rows_layout->setSpacing(0);
+
+  // The worker is not running yet: the first rows need no lock.
+  for (int i = 0; i < FIRST_ROWS; ++i)
+  {
+    TFSettingWidget* row = new TFSettingWidget();
+    row->broadcast_lock = &broadcast_worker->lock;
+    rows_layout->addWidget(row);
+    rows.append(row);
+  }
+
+  content->setLayout(rows_layout);
+  scroll_area->setWidget(content);
+  scroll_area->setWidgetResizable(true);
+  panel_layout->addWidget(scroll_area);
+
+  broadcast_worker->moveToThread(&worker_thread);
+  connect(add_button, SIGNAL(clicked()), this, SLOT(addOneTFWidget()));
+  connect(delete_button, SIGNAL(clicked()), this, SLOT(delOneTFWidget()));
+  connect(copy_button, SIGNAL(clicked()), this, SLOT(copyTFParameters()));
+  connect(&worker_thread, SIGNAL(started()), broadcast_worker, SLOT(broadcastTF()));
+  worker_thread.start();
+}
+
+PinnedFramesPanel::~PinnedFramesPanel()
+{
+  broadcast_worker->running = false;
+  worker_thread.quit();
+  worker_thread.wait();
+  delete broadcast_worker;
+}
+
+void PinnedFramesPanel::addOneTFWidget()
+{
+  TFSettingWidget* row = new TFSettingWidget();
+  row->broadcast_lock = &broadcast_worker->lock;
+  QMutexLocker hold(&broadcast_worker->lock);
+  rows_layout->addWidget(row);
+  rows.append(row);
+}
+
+void PinnedFramesPanel::delOneTFWidget()
+{
+  QMutexLocker hold(&broadcast_worker->lock);
+  if (rows.isEmpty())
+    return;
+  delete rows.last();  // also takes it out of the rows layout
+  rows.removeLast();
+}
+
+void PinnedFramesPanel::copyTFParameters()
+{
+  QString text;
+  for (const TFSettingWidget* row : rows)
+    text += launchLine(row->values);
+  QApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+}  // namespace pinned_frames_plugin
+
+PLUGINLIB_EXPORT_CLASS(pinned_frames_plugin::PinnedFramesPanel, rviz::Panel)

@@ -1,0 +1,67 @@
+// A panel under simulated time (/use_sim_time set on the master before
+// ros::init): its passes follow the ROS clock, and a stopped or missing clock
+// does not keep its destruction from returning.
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <ros/ros.h>
+#include <rosgraph_msgs/Clock.h>
+
+#include "panel_test_support.h"
+#include "pinned_frames_plugin/pinned_frames_panel.h"
+
+using pinned_frames_plugin::PinnedFramesPanel;
+using namespace pinned_frames_test;
+
+namespace
+{
+size_t sentAt(const TfCollector& tf, const std::string& child, double stamp)
+{
+  size_t n = 0;
+  for (const geometry_msgs::TransformStamped& t : sentFor(tf, child))
+    n += t.header.stamp == ros::Time(stamp) ? 1 : 0;
+  return n;
+}
+}  // namespace
+
+// Runs first, before any clock exists in this process.
+TEST(SimTime, PanelIsDestroyedPromptlyWithoutAnyClock)
+{
+  ASSERT_TRUE(ros::Time::isSimTime());
+  ASSERT_TRUE(ros::Time::now().isZero());
+  std::unique_ptr<PinnedFramesPanel> panel(new PinnedFramesPanel());
+  typeRow(panel->rows[0], RowText{ "no_clock", "base", "1", "2", "3", "", "", "" });
+  ros::WallDuration(0.3).sleep();  // the worker now waits for a period that never ends
+  Watchdog watchdog(20.0, "destroying a panel under a missing clock");
+  panel.reset();
+}
+
+TEST(SimTime, PassesFollowTheRosClockAndAStoppedClockDoesNotHang)
+{
+  ASSERT_TRUE(ros::Time::isSimTime());
+  ros::NodeHandle nh;
+  TfCollector tf(nh, "/tf", 10000);
+  ros::Publisher clock = nh.advertise<rosgraph_msgs::Clock>("/clock", 10);
+  ASSERT_TRUE(waitUntil([&] { return clock.getNumSubscribers() > 0; }, 10.0));
+  const auto publishClock = [&](double t) {
+    rosgraph_msgs::Clock c;
+    c.clock = ros::Time(t);
+    clock.publish(c);
+    return waitUntil([&] { return ros::Time::now() == ros::Time(t); }, 10.0);
+  };
+
+  std::unique_ptr<PinnedFramesPanel> panel(new PinnedFramesPanel());
+  typeRow(panel->rows[0], RowText{ "sim", "base", "1", "2", "3", "", "", "" });
+  ASSERT_TRUE(publishClock(100.0));
+  ASSERT_TRUE(waitUntil([&] { return sentAt(tf, "sim", 100.0) > 0; }, 10.0));
+  // The clock stands still: half a second of wall time is no new period.
+  ros::WallDuration(0.5).sleep();
+  EXPECT_LE(sentFor(tf, "sim").size(), 4u);
+
+  // A tenth of a second of ROS time brings passes again.
+  ASSERT_TRUE(publishClock(100.1));
+  EXPECT_TRUE(waitUntil([&] { return sentAt(tf, "sim", 100.1) > 0; }, 10.0));
+
+  Watchdog watchdog(20.0, "destroying a panel under a stopped clock");
+  panel.reset();
+}
