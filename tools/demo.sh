@@ -4,7 +4,13 @@
 # Extra arguments go to roslaunch, e.g. ./tools/demo.sh frames:=300
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./tools/setup.sh >/dev/null
+echo "Setting up and building (the first run installs packages; see $PWD/build/setup.log)..."
+mkdir -p build
+if ! ./tools/setup.sh >build/setup.log 2>&1; then
+  tail -n 40 build/setup.log
+  echo "Set-up failed; the whole log is in build/setup.log" >&2
+  exit 1
+fi
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 home=$(mktemp -d -t radar_demo_XXXXXX)
