@@ -15,6 +15,7 @@
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
 #include "radar_test_tools/ros_graph.h"
+#include "radar_test_tools/wait_until.h"
 
 using namespace radar_test_tools;
 
@@ -31,14 +32,7 @@ const char kCalibration[] =
 
 bool waitForAdvertised(const std::string& node, const std::string& topic, double timeout_s)
 {
-  ros::WallTime end = ros::WallTime::now() + ros::WallDuration(timeout_s);
-  do
-  {
-    if (systemState().publishes(node, topic))
-      return true;
-    ros::WallDuration(0.02).sleep();
-  } while (ros::WallTime::now() < end);
-  return false;
+  return waitUntil([&] { return systemState().publishes(node, topic); }, timeout_s, 0.02);
 }
 
 class Startup : public testing::Test

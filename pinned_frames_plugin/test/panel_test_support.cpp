@@ -35,18 +35,6 @@ std::vector<geometry_msgs::TransformStamped> sentFor(const TfCollector& tf, cons
   return found;
 }
 
-bool waitUntil(const std::function<bool()>& done, double timeout_s)
-{
-  const ros::WallTime end = ros::WallTime::now() + ros::WallDuration(timeout_s);
-  while (!done())
-  {
-    if (ros::WallTime::now() > end)
-      return false;
-    ros::WallDuration(0.005).sleep();
-  }
-  return true;
-}
-
 bool loopReturned(pinned_frames_plugin::BroadcastTFThread* worker, double timeout_s)
 {
   auto ran = std::make_shared<std::atomic<bool>>(false);

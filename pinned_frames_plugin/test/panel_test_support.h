@@ -19,6 +19,7 @@
 #include "pinned_frames_plugin/broadcast_tf_thread.h"
 #include "pinned_frames_plugin/tf_setting_widget.h"
 #include "radar_test_tools/collector.h"
+#include "radar_test_tools/wait_until.h"
 
 namespace pinned_frames_test
 {
@@ -34,12 +35,10 @@ struct RowText
 void typeRow(pinned_frames_plugin::TFSettingWidget* row, const RowText& text);
 
 using TfCollector = radar_test_tools::Collector<tf2_msgs::TFMessage>;
+using radar_test_tools::waitUntil;
 
 // Every transform received so far whose child frame is `child`.
 std::vector<geometry_msgs::TransformStamped> sentFor(const TfCollector& tf, const std::string& child);
-
-// Polls `done` until it holds or `timeout_s` of wall time have passed.
-bool waitUntil(const std::function<bool()>& done, double timeout_s);
 
 // Whether the worker's broadcast loop has returned within `timeout_s`: a
 // call queued to the worker runs only once its thread's event loop runs,

@@ -1,5 +1,7 @@
 #include "radar_test_tools/frame_publisher.h"
 
+#include "radar_test_tools/wait_until.h"
+
 namespace radar_test_tools
 {
 FramePublisher::FramePublisher(ros::NodeHandle nh, const std::string& radar_topic, const std::string& chassis_topic)
@@ -8,12 +10,9 @@ FramePublisher::FramePublisher(ros::NodeHandle nh, const std::string& radar_topi
   chassis = nh.advertise<radar_msgs::ChassisMsg>(chassis_topic, 1000);
 }
 
-bool FramePublisher::waitForSubscribers(double timeout_s, bool chassis_too, uint32_t count) const
+bool FramePublisher::waitForSubscribers(double timeout_s, bool chassis_too) const
 {
-  ros::WallTime end = ros::WallTime::now() + ros::WallDuration(timeout_s);
-  auto ready = [&] { return radar.getNumSubscribers() >= count && (!chassis_too || chassis.getNumSubscribers() >= count); };
-  while (!ready() && ros::WallTime::now() < end)
-    ros::WallDuration(0.005).sleep();
-  return ready();
+  return waitUntil([&] { return radar.getNumSubscribers() > 0 && (!chassis_too || chassis.getNumSubscribers() > 0); },
+                   timeout_s);
 }
 }  // namespace radar_test_tools

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "radar_test_tools/private_master.h"
+#include "radar_test_tools/wait_until.h"
 
 #ifndef RADAR_TEST_TOOLS_DEVEL_LIB
 #error "RADAR_TEST_TOOLS_DEVEL_LIB must name the devel space's lib folder"
@@ -88,14 +89,7 @@ namespace
 {
 bool waitForText(const std::string& path, const std::string& text, double timeout_s)
 {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-  do
-  {
-    if (readFile(path).find(text) != std::string::npos)
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < end);
-  return readFile(path).find(text) != std::string::npos;
+  return waitUntil([&] { return readFile(path).find(text) != std::string::npos; }, timeout_s, 0.01);
 }
 }  // namespace
 
@@ -125,14 +119,7 @@ bool NodeProcess::running()
 
 int NodeProcess::wait(double timeout_s)
 {
-  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
-  while (running())
-  {
-    if (std::chrono::steady_clock::now() >= end)
-      return -1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return status_;
+  return waitUntil([this] { return !running(); }, timeout_s, 0.01) ? status_ : -1;
 }
 
 int NodeProcess::interrupt(double timeout_s)

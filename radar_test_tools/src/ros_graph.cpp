@@ -1,9 +1,13 @@
 #include "radar_test_tools/ros_graph.h"
 
+#include <algorithm>
+
 #include <ros/master.h>
 #include <ros/ros.h>
 #include <ros/this_node.h>
 #include <xmlrpcpp/XmlRpcValue.h>
+
+#include "radar_test_tools/wait_until.h"
 
 namespace radar_test_tools
 {
@@ -46,14 +50,11 @@ SystemState systemState()
 
 bool waitForNode(const std::string& node, double timeout_s)
 {
-  ros::WallTime end = ros::WallTime::now() + ros::WallDuration(timeout_s);
-  do
-  {
-    std::vector<std::string> nodes;
-    if (ros::master::getNodes(nodes) && std::find(nodes.begin(), nodes.end(), node) != nodes.end())
-      return true;
-    ros::WallDuration(0.02).sleep();
-  } while (ros::WallTime::now() < end);
-  return false;
+  return waitUntil(
+      [&] {
+        std::vector<std::string> nodes;
+        return ros::master::getNodes(nodes) && std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+      },
+      timeout_s, 0.02);
 }
 }  // namespace radar_test_tools

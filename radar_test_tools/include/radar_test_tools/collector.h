@@ -9,6 +9,8 @@
 
 #include <ros/ros.h>
 
+#include "radar_test_tools/wait_until.h"
+
 namespace radar_test_tools
 {
 template <typename M>
@@ -24,22 +26,12 @@ public:
   // Waits until at least `n` messages have arrived.
   bool waitFor(size_t n, double timeout_s) const
   {
-    ros::WallTime end = ros::WallTime::now() + ros::WallDuration(timeout_s);
-    while (ros::WallTime::now() < end)
-    {
-      if (size() >= n)
-        return true;
-      ros::WallDuration(0.005).sleep();
-    }
-    return size() >= n;
+    return waitUntil([&] { return size() >= n; }, timeout_s);
   }
 
   bool waitForPublisher(double timeout_s) const
   {
-    ros::WallTime end = ros::WallTime::now() + ros::WallDuration(timeout_s);
-    while (sub.getNumPublishers() == 0 && ros::WallTime::now() < end)
-      ros::WallDuration(0.005).sleep();
-    return sub.getNumPublishers() > 0;
+    return waitUntil([&] { return sub.getNumPublishers() > 0; }, timeout_s);
   }
 
   size_t size() const

@@ -19,8 +19,8 @@ public:
   FramePublisher(ros::NodeHandle nh, const std::string& radar_topic, const std::string& chassis_topic = "/Chassis_RTK");
 
   // Waits until the radar topic (and, with `chassis_too`, the chassis topic)
-  // has at least `count` connected subscribers.
-  bool waitForSubscribers(double timeout_s, bool chassis_too = false, uint32_t count = 1) const;
+  // has a connected subscriber.
+  bool waitForSubscribers(double timeout_s, bool chassis_too = false) const;
 
   void publish(const radar_msgs::RadarTarget& frame) const { radar.publish(frame); }
   void publish(const radar_msgs::ChassisMsg& sample) const { chassis.publish(sample); }
