@@ -36,14 +36,9 @@ PinnedFramesPanel::PinnedFramesPanel(QWidget* parent) : rviz::Panel(parent)
   rows_layout->setMargin(0);
   rows_layout->setSpacing(0);
 
-  // The worker is not running yet: the first rows need no lock.
+  // The worker is not running yet, so the lock Add takes is always free here.
   for (int i = 0; i < FIRST_ROWS; ++i)
-  {
-    TFSettingWidget* row = new TFSettingWidget();
-    row->broadcast_lock = &broadcast_worker->lock;
-    rows_layout->addWidget(row);
-    rows.append(row);
-  }
+    addOneTFWidget();
 
   content->setLayout(rows_layout);
   scroll_area->setWidget(content);
