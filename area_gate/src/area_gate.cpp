@@ -100,7 +100,7 @@ bool Area_Gate::parametersUsable() const
   if (!isRadarIndex(radar_num))
   {
     ROS_ERROR_STREAM("radar_num \"" << radar_num
-                                     << "\" is not a radar number: it must be a decimal number from 0 to 5");
+                                    << "\" is not a radar number: it must be a decimal number from 0 to 5");
     return false;
   }
   if (polygon_method != 0 && polygon_method != 1)
@@ -129,6 +129,6 @@ void Area_Gate::loadCalibration(const std::string& calib_file_path)
   calib_pitch = entry.pitch;
   calib_roll = entry.roll;
   ROS_DEBUG_STREAM("radar " << radar_num << " mounting: " << calib_x << " " << calib_y << " " << calib_z << " "
-                            << calib_yaw << " " << calib_pitch << " " << calib_roll << ", cloud frame id \""
-                            << pub_name << "\"");
+                            << calib_yaw << " " << calib_pitch << " " << calib_roll << ", cloud frame id \"" << pub_name
+                            << "\"");
 }

@@ -31,8 +31,8 @@ std::array<visualization_msgs::Marker, 3> Area_Gate::areaMarkers(const CheckArea
     const char* ns;
     float r, g, b;
   };
-  const Look looks[3] = {{"check_area", "strip", 0, 1, 0}, {"ori_area", "strip_ori", 1, 0, 0},
-                         {"enlarge_area", "strip_enlarge", 0, 0, 1}};
+  const Look looks[3] = {
+      {"check_area", "strip", 0, 1, 0}, {"ori_area", "strip_ori", 1, 0, 0}, {"enlarge_area", "strip_enlarge", 0, 0, 1}};
   std::array<visualization_msgs::Marker, 3> markers;
   for (int i = 0; i < 3; ++i)
   {

@@ -57,8 +57,8 @@ std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const 
   vertex_xy.resize(m);
 
   // Squares and sum in single precision, the root in double precision.
-  const double speed = std::sqrt(static_cast<double>(chassis.velocity_x * chassis.velocity_x +
-                                                     chassis.velocity_y * chassis.velocity_y));
+  const double speed =
+      std::sqrt(static_cast<double>(chassis.velocity_x * chassis.velocity_x + chassis.velocity_y * chassis.velocity_y));
   const double heading = heading2enu(chassis.heading);
   const pointLONandLAT vehicle{chassis.longitude, chassis.latitude};
 
@@ -125,10 +125,10 @@ std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const 
     const double v = std::fabs(p.normal_x);
     if (!(v_low < v && v < v_high))
       continue;
-    const bool inside = polygon_method == 0 ? area.rect_x_low <= p.x && p.x <= area.rect_x_high &&
-                                                  area.rect_y_low <= p.y && p.y <= area.rect_y_high
-                                            : pnpoly(static_cast<int>(area.check_xy.size()), p.x, p.y,
-                                                     area.check_xy.data()) == 1;
+    const bool inside =
+        polygon_method == 0
+            ? area.rect_x_low <= p.x && p.x <= area.rect_x_high && area.rect_y_low <= p.y && p.y <= area.rect_y_high
+            : pnpoly(static_cast<int>(area.check_xy.size()), p.x, p.y, area.check_xy.data()) == 1;
     if (!inside)
       continue;
     cloud.push_back(p);
@@ -139,8 +139,8 @@ std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const 
 
   const long long sum = recordFrame(kept_count != 0 ? 1 : 0);
   std::ostringstream line;
-  line << "Radar_point_" << radar_num << "," << radar.header.seq << "," << kept_count << "," << area_x << ","
-       << max_x << "," << min_x << "," << (sum < check_frame_count ? "fail" : "pass");
+  line << "Radar_point_" << radar_num << "," << radar.header.seq << "," << kept_count << "," << area_x << "," << max_x
+       << "," << min_x << "," << (sum < check_frame_count ? "fail" : "pass");
   return line.str();
 }
 

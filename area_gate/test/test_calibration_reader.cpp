@@ -28,9 +28,9 @@ struct Filled
 struct Case
 {
   const char* name;
-  std::string text;             // file contents
-  std::string printed;          // exact standard output
-  std::vector<Filled> filled;   // entries expected loaded; all others untouched
+  std::string text;            // file contents
+  std::string printed;         // exact standard output
+  std::vector<Filled> filled;  // entries expected loaded; all others untouched
 };
 
 class TempDir
@@ -86,7 +86,9 @@ TEST(CalibrationReader, FileContents)
       {"empty file", "", "", {}},
       {"comments only", "# radars\n#Radar4D_1 = 1,2,3,4,5,6\n", "", {}},
       {"no key", "Radar3D_1 = 1,2,3,4,5,6\nhello\n\n", "", {}},
-      {"two radars", "Radar4D_0 = 0.0,0.0,0.5,0.0,0.0,0.0\nRadar4D_1 = 1.2,-0.4,0.5,90,0,0\n", "",
+      {"two radars",
+       "Radar4D_0 = 0.0,0.0,0.5,0.0,0.0,0.0\nRadar4D_1 = 1.2,-0.4,0.5,90,0,0\n",
+       "",
        {{0, 0.0f, 0.0f, 0.5f, 0, 0, 0}, {1, 1.2f, -0.4f, 0.5f, 90, 0, 0}}},
       {"radar 6", "Radar4D_6 = 1,2,3,4,5,6\n", "Radar4D_6 parameter format abnormal\n", {}},
       {"radar -1", "Radar4D_-1 = 1,2,3,4,5,6\n", "Radar4D_-1 parameter format abnormal\n", {}},
@@ -97,18 +99,25 @@ TEST(CalibrationReader, FileContents)
       {"seventh value ignored", "Radar4D_4 = 1,2,3,4,5,6,7\n", "", {{4, 1, 2, 3, 4, 5, 6}}},
       {"trailing comment skips the line", "Radar4D_4 = 1,2,3,4,5,6 # front left\n", "", {}},
       {"no digits after the key", "Radar4D_x = 1,2,3,4,5,6\n", "", {{0, 1, 2, 3, 4, 5, 6}}},
-      {"later line wins", "Radar4D_5 = 1,2,3,4,5,6\nRadar4D_5 = -1,-2,-3,-4,-5,-6\n", "",
+      {"later line wins",
+       "Radar4D_5 = 1,2,3,4,5,6\nRadar4D_5 = -1,-2,-3,-4,-5,-6\n",
+       "",
        {{5, -1, -2, -3, -4, -5, -6}}},
       {"bad line between good ones",
        "Radar4D_1 = 1,1,1,1,1,1\nRadar4D_2 = 2,2\nRadar4D_3 = 3,3,3,3,3,3\n",
-       "Radar4D_2 parameter format abnormal\n", {{1, 1, 1, 1, 1, 1, 1}, {3, 3, 3, 3, 3, 3, 3}}},
+       "Radar4D_2 parameter format abnormal\n",
+       {{1, 1, 1, 1, 1, 1, 1}, {3, 3, 3, 3, 3, 3, 3}}},
       {"final line without line break", "Radar4D_1 = 1,2,3,4,5,6", "", {{1, 1, 2, 3, 4, 5, 6}}},
       {"line of 10000 characters", long_line, "", {{2, 1.5f, 2.5f, 3.5f, 10, 20, 30}}},
       {"text before the key and between number and equals sign",
-       "front: Radar4D_3 (left corner) = 0.5,0.25,1,45,0,0\n", "", {{3, 0.5f, 0.25f, 1, 45, 0, 0}}},
+       "front: Radar4D_3 (left corner) = 0.5,0.25,1,45,0,0\n",
+       "",
+       {{3, 0.5f, 0.25f, 1, 45, 0, 0}}},
       {"leading blank and sign in the number", "Radar4D_ +2 = 1,2,3,4,5,6\n", "", {{2, 1, 2, 3, 4, 5, 6}}},
-      {"overflowing number", "Radar4D_99999999999 = 1,2,3,4,5,6\nRadar4D_-99999999999 = 1,2,3,4,5,6\n",
-       "Radar4D_2147483647 parameter format abnormal\nRadar4D_-2147483648 parameter format abnormal\n", {}},
+      {"overflowing number",
+       "Radar4D_99999999999 = 1,2,3,4,5,6\nRadar4D_-99999999999 = 1,2,3,4,5,6\n",
+       "Radar4D_2147483647 parameter format abnormal\nRadar4D_-2147483648 parameter format abnormal\n",
+       {}},
       {"windows line ends", "Radar4D_1 = 1,2,3,4,5,6\r\n", "", {{1, 1, 2, 3, 4, 5, 6}}},
   };
   TempDir dir;
@@ -121,7 +130,12 @@ TEST(CalibrationReader, FileContents)
     EXPECT_EQ(c.printed, printed) << c.name;
     RadarCalibConfigSet want = untouchedSet();
     for (const Filled& f : c.filled)
-      want[f.radar] = {true, f.pos_x, f.pos_y, f.pos_z, f.yaw_deg * 0.017453292f, f.pitch_deg * 0.017453292f,
+      want[f.radar] = {true,
+                       f.pos_x,
+                       f.pos_y,
+                       f.pos_z,
+                       f.yaw_deg * 0.017453292f,
+                       f.pitch_deg * 0.017453292f,
                        f.roll_deg * 0.017453292f};
     for (int i = 0; i < 6; ++i)
       expectEntry(set[i], want[i], std::string(c.name) + ", entry " + std::to_string(i));

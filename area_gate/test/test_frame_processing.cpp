@@ -73,7 +73,8 @@ TEST(FrameProcessing, VerdictLines)
   const std::vector<FrameCase> cases = {
       {"no targets", rectangleAhead, {{}}, {"Radar_point_1,0,0,30,-999,999,fail"}},
       {"two kept targets, moved by the mounting",
-       [](Area_Gate& g) {
+       [](Area_Gate& g)
+       {
          rectangleAt(g, 13, 0);
          g.dis_x_far = 2;
          g.calib_x = 0.5f;
@@ -81,7 +82,8 @@ TEST(FrameProcessing, VerdictLines)
        {{at(12, 0, 5), at(13.5f, 0.5f, -4), at(16, 0, 5)}},
        {"Radar_point_1,0,2,13,14,12.5,fail"}},
       {"tolerantV 0 keeps nothing",
-       [](Area_Gate& g) {
+       [](Area_Gate& g)
+       {
          rectangleAhead(g);
          g.tolerantV = 0;
        },
@@ -108,15 +110,20 @@ TEST(FrameProcessing, VerdictLines)
        {{at(-30, 0, 5), at(-30.5f, 0, -5), at(30, 0, 5)}},
        {"Radar_point_1,0,2,-30,-30,-30.5,fail"}},
       {"triangle",
-       [](Area_Gate& g) { polygonOf(g, {{28, -3}, {32, -3}, {30, 3}}); },
+       [](Area_Gate& g) {
+         polygonOf(g, {{28, -3}, {32, -3}, {30, 3}});
+       },
        {{at(30, 0, 5), at(29, 1.5f, 5), at(31.5f, -2.5f, 5)}},
        {"Radar_point_1,0,2,30,31.5,30,fail"}},
       {"4-value vertex list",
-       [](Area_Gate& g) { polygonOf(g, {{28, -3}, {32, -3}}); },
+       [](Area_Gate& g) {
+         polygonOf(g, {{28, -3}, {32, -3}});
+       },
        {{at(30, 0, 5)}, {}},
        {"Radar_point_1,0,0,0,-999,999,fail", "Radar_point_1,1,0,0,-999,999,fail"}},
       {"7-value vertex list",
-       [](Area_Gate& g) {
+       [](Area_Gate& g)
+       {
          polygonOf(g, {{28, -3}, {32, -3}, {30, 3}});
          g.vertex_list.push_back(0.0);
        },
@@ -125,20 +132,23 @@ TEST(FrameProcessing, VerdictLines)
       {"window of 5 frames, 3 needed", rectangleAhead, pattern(kWindowPattern),
        patternLines(kWindowPattern, {"fail", "fail", "fail", "pass", "pass", "pass", "pass", "fail"})},
       {"window of 0 frames, 3 needed",
-       [](Area_Gate& g) {
+       [](Area_Gate& g)
+       {
          rectangleAhead(g);
          g.check_frame_number = 0;
        },
        pattern({1, 1, 1, 1}), patternLines({1, 1, 1, 1}, {"fail", "fail", "fail", "fail"})},
       {"window of 0 frames, 0 needed",
-       [](Area_Gate& g) {
+       [](Area_Gate& g)
+       {
          rectangleAhead(g);
          g.check_frame_number = 0;
          g.check_frame_count = 0;
        },
        pattern({0, 1}), patternLines({0, 1}, {"pass", "pass"})},
       {"negative window remembers every frame",
-       [](Area_Gate& g) {
+       [](Area_Gate& g)
+       {
          rectangleAhead(g);
          g.check_frame_number = -1;
        },
@@ -147,11 +157,13 @@ TEST(FrameProcessing, VerdictLines)
                     {"fail", "fail", "fail", "fail", "fail", "fail", "fail", "fail", "fail", "fail", "fail", "fail",
                      "fail", "fail", "pass", "pass"})},
       {"radar number and seq in the line",
-       [](Area_Gate& g) {
+       [](Area_Gate& g)
+       {
          rectangleAhead(g);
          g.radar_num = "04";
        },
-       {{}, {}}, {"Radar_point_04,0,0,30,-999,999,fail", "Radar_point_04,1,0,30,-999,999,fail"}},
+       {{}, {}},
+       {"Radar_point_04,0,0,30,-999,999,fail", "Radar_point_04,1,0,30,-999,999,fail"}},
   };
   for (const FrameCase& c : cases)
   {

@@ -47,12 +47,12 @@ class LiveGate
 {
 public:
   LiveGate(const std::string& radar_num, const std::vector<std::string>& args)
-    : dir(makeTempDir("area_gate_live_"))
-    , pub(nh, "/Radar_point_" + radar_num)
-    , cloud(nh, "/pcl_" + radar_num)
-    , check_area(nh, "/check_area_" + radar_num)
-    , ori_area(nh, "/ori_area_" + radar_num)
-    , enlarge_area(nh, "/enlarge_area_" + radar_num)
+    : dir(makeTempDir("area_gate_live_")),
+      pub(nh, "/Radar_point_" + radar_num),
+      cloud(nh, "/pcl_" + radar_num),
+      check_area(nh, "/check_area_" + radar_num),
+      ori_area(nh, "/ori_area_" + radar_num),
+      enlarge_area(nh, "/enlarge_area_" + radar_num)
   {
     writeFile(dir + "/default.conf", kCalibration);
     std::vector<std::string> all = {"_radar_num:=" + radar_num};
@@ -174,8 +174,8 @@ TEST(FramesLive, RectangleAheadWithMovedAndTurnedRadar)
   radar_msgs::RadarTarget short_frame = makeFrame(1, ros::Time(101, 0), {kept_far, kept_near});
   short_frame.intensity.pop_back();
   gate.send(short_frame);
-  EXPECT_TRUE(gate.node->waitForErr("dropped radar frame 1: target_count 2 but an array holds only 1 elements",
-                                    kTimeout))
+  EXPECT_TRUE(
+      gate.node->waitForErr("dropped radar frame 1: target_count 2 but an array holds only 1 elements", kTimeout))
       << gate.node->err();
   gate.send(makeFrame(2, ros::Time(102, 0), {kept_near}));
   ASSERT_TRUE(gate.outputs(2)) << gate.node->err();

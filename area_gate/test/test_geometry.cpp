@@ -76,7 +76,7 @@ TEST(Geometry, DistanceFromA2BXY)
 
 TEST(Geometry, Heading2Enu)
 {
-  const std::vector<std::pair<double, double>> cases = {{0, 90},  {90, 0},   {180, 270}, {270, 180},
+  const std::vector<std::pair<double, double>> cases = {{0, 90},   {90, 0},   {180, 270}, {270, 180},
                                                         {359, 91}, {360, 90}, {-90, 180}, {-300, 390}};
   for (const auto& c : cases)
     EXPECT_EQ(c.second, Area_Gate::heading2enu(c.first)) << "heading " << c.first;
@@ -91,9 +91,8 @@ TEST(Geometry, PointInPolygon)
     double x, y;
     int inside;
   };
-  const std::vector<Case> cases = {{0.5, 0.5, 1}, {0, 0.5, 1}, {0.5, 0, 1}, {0, 0, 1},    {1, 0.5, 0},
-                                   {0.5, 1, 0},   {1, 0, 0},   {1, 1, 0},   {0, 1, 0},    {-0.5, 0.5, 0},
-                                   {0.5, 1.5, 0}, {2, 2, 0}};
+  const std::vector<Case> cases = {{0.5, 0.5, 1}, {0, 0.5, 1}, {0.5, 0, 1}, {0, 0, 1},      {1, 0.5, 0},   {0.5, 1, 0},
+                                   {1, 0, 0},     {1, 1, 0},   {0, 1, 0},   {-0.5, 0.5, 0}, {0.5, 1.5, 0}, {2, 2, 0}};
   for (const auto* square : {&ccw, &cw})
     for (const Case& c : cases)
       EXPECT_EQ(c.inside, Area_Gate::pnpoly(4, c.x, c.y, square->data()))
@@ -132,9 +131,22 @@ TEST(Geometry, EnlargeAlongAlfa)
   };
   const pointXY center{0, 0}, vertex{1, 1};
   const std::vector<Case> table = {
-      {0, 2, 2, 1},  {180, 2, 2, 1},  {-180, 2, 2, 1}, {360, 2, 2, 1}, {-0.0f, 2, 2, 1}, {90, 2, 1, 2},
-      {270, 2, 1, 2}, {-90, 2, 1, 2}, {450, 2, 1, 2},  {45, 2, 2, 2},  {225, 2, 2, 2},   {135, 2, 1, 1},
-      {-45, 2, 1, 1}, {30, 2, 2.1830127, 1.6830127}, {0, 0, 0, 1}, {90, 0, 1, 0},
+      {0, 2, 2, 1},
+      {180, 2, 2, 1},
+      {-180, 2, 2, 1},
+      {360, 2, 2, 1},
+      {-0.0f, 2, 2, 1},
+      {90, 2, 1, 2},
+      {270, 2, 1, 2},
+      {-90, 2, 1, 2},
+      {450, 2, 1, 2},
+      {45, 2, 2, 2},
+      {225, 2, 2, 2},
+      {135, 2, 1, 1},
+      {-45, 2, 1, 1},
+      {30, 2, 2.1830127, 1.6830127},
+      {0, 0, 0, 1},
+      {90, 0, 1, 0},
       {30, 0, -0.1830127, 0.3169873},
   };
   for (const Case& c : table)

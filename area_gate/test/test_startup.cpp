@@ -65,14 +65,14 @@ std::string Startup::dir;
 struct ServedCase
 {
   const char* name;
-  std::vector<std::string> args;                   // command line of the node
+  std::vector<std::string> args;                     // command line of the node
   std::map<std::string, std::string> string_params;  // set on the master, relative to the node's private namespace
-  const char* calibration;                         // default.conf in the working folder; none when null
+  const char* calibration;                           // default.conf in the working folder; none when null
   std::string node;
-  std::string suffix;  // radar number as the topics end in it
-  std::string ns;      // namespace the topics resolve in
+  std::string suffix;                // radar number as the topics end in it
+  std::string ns;                    // namespace the topics resolve in
   std::vector<std::string> printed;  // expected on standard output: reader messages, mounting
-  std::string warning;  // expected on standard error; nothing when empty
+  std::string warning;               // expected on standard error; nothing when empty
 };
 }  // namespace
 
@@ -81,19 +81,67 @@ TEST_F(Startup, ServesTheRadarItIsGiven)
   const std::string no_entry =
       "no calibration entry Radar4D_2 loaded from \"default.conf\"; using the identity mounting (all six values 0)";
   const std::vector<ServedCase> cases = {
-      {"no parameters", {}, {}, kCalibration, "/show_RadarTargets", "1", "",
-       {"radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\""}, ""},
-      {"radar_num 3 as text", {}, {{"radar_num", "3"}}, kCalibration, "/show_RadarTargets", "3", "",
-       {"radar 3 mounting: 3.5 0.25 -1 0 0 0, cloud frame id \"pcl_3\""}, ""},
-      {"radar_num 01 keeps its text", {}, {{"radar_num", "01"}}, kCalibration, "/show_RadarTargets", "01", "",
-       {"radar 01 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_01\""}, ""},
-      {"radar_num 3 as an integer, pub_name set", {"_radar_num:=3", "_pub_name:=front_right"}, {}, kCalibration,
-       "/show_RadarTargets", "3", "", {"radar 3 mounting: 3.5 0.25 -1 0 0 0, cloud frame id \"front_right\""}, ""},
-      {"in a namespace", {"__ns:=/car"}, {}, kCalibration, "/car/show_RadarTargets", "1", "/car",
-       {"radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\""}, ""},
-      {"no entry for the radar", {"_radar_num:=2"}, {}, kCalibration, "/show_RadarTargets", "2", "",
-       {"radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\""}, "radar 2: " + no_entry},
-      {"no calibration file", {"_radar_num:=2"}, {}, nullptr, "/show_RadarTargets", "2", "",
+      {"no parameters",
+       {},
+       {},
+       kCalibration,
+       "/show_RadarTargets",
+       "1",
+       "",
+       {"radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\""},
+       ""},
+      {"radar_num 3 as text",
+       {},
+       {{"radar_num", "3"}},
+       kCalibration,
+       "/show_RadarTargets",
+       "3",
+       "",
+       {"radar 3 mounting: 3.5 0.25 -1 0 0 0, cloud frame id \"pcl_3\""},
+       ""},
+      {"radar_num 01 keeps its text",
+       {},
+       {{"radar_num", "01"}},
+       kCalibration,
+       "/show_RadarTargets",
+       "01",
+       "",
+       {"radar 01 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_01\""},
+       ""},
+      {"radar_num 3 as an integer, pub_name set",
+       {"_radar_num:=3", "_pub_name:=front_right"},
+       {},
+       kCalibration,
+       "/show_RadarTargets",
+       "3",
+       "",
+       {"radar 3 mounting: 3.5 0.25 -1 0 0 0, cloud frame id \"front_right\""},
+       ""},
+      {"in a namespace",
+       {"__ns:=/car"},
+       {},
+       kCalibration,
+       "/car/show_RadarTargets",
+       "1",
+       "/car",
+       {"radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\""},
+       ""},
+      {"no entry for the radar",
+       {"_radar_num:=2"},
+       {},
+       kCalibration,
+       "/show_RadarTargets",
+       "2",
+       "",
+       {"radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\""},
+       "radar 2: " + no_entry},
+      {"no calibration file",
+       {"_radar_num:=2"},
+       {},
+       nullptr,
+       "/show_RadarTargets",
+       "2",
+       "",
        {"can not access default.conf\n", "radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\""},
        "radar 2: " + no_entry},
   };
@@ -208,12 +256,12 @@ TEST_F(Startup, LaunchFilePassesEveryParameter)
 {
   const std::string file = dir + "/launch.conf";
   writeFile(file, "Radar4D_1 = 9,8,7,0,0,0\n");
-  Launched launched({"radar_num:=01", "pub_name:=front", "area_times:=2.5", "target_longitude:=121.25",
-                     "target_latitude:=31.125", "dis_x_far:=3.5", "dis_x_close:=4.5", "dis_y_left:=5.5",
-                     "dis_y_right:=6.5", "tolerantV:=0.25", "polygon_method:=0",
-                     "vertex_list:=[121.5, 31.5, 121.75, 31.5, 121.5, 31.75]", "check_frame_count:=4",
-                     "check_frame_number:=7", "enlarge_angle:=30", "enlarge_times:=1.5", "calib_file_path:=" + file},
-                    "/enlarge_area_01");
+  Launched launched(
+      {"radar_num:=01", "pub_name:=front", "area_times:=2.5", "target_longitude:=121.25", "target_latitude:=31.125",
+       "dis_x_far:=3.5", "dis_x_close:=4.5", "dis_y_left:=5.5", "dis_y_right:=6.5", "tolerantV:=0.25",
+       "polygon_method:=0", "vertex_list:=[121.5, 31.5, 121.75, 31.5, 121.5, 31.75]", "check_frame_count:=4",
+       "check_frame_number:=7", "enlarge_angle:=30", "enlarge_times:=1.5", "calib_file_path:=" + file},
+      "/enlarge_area_01");
   ASSERT_TRUE(launched.ready) << launched.process->err();
 
   const std::string ns = "/show_RadarTargets/";
@@ -225,8 +273,8 @@ TEST_F(Startup, LaunchFilePassesEveryParameter)
   EXPECT_TRUE(ros::param::get(ns + "calib_file_path", text));
   EXPECT_EQ(file, text);
   const std::map<std::string, double> numbers = {
-      {"area_times", 2.5},  {"target_longitude", 121.25}, {"target_latitude", 31.125}, {"dis_x_far", 3.5},
-      {"dis_x_close", 4.5}, {"dis_y_left", 5.5},          {"dis_y_right", 6.5},        {"tolerantV", 0.25},
+      {"area_times", 2.5},   {"target_longitude", 121.25}, {"target_latitude", 31.125}, {"dis_x_far", 3.5},
+      {"dis_x_close", 4.5},  {"dis_y_left", 5.5},          {"dis_y_right", 6.5},        {"tolerantV", 0.25},
       {"enlarge_angle", 30}, {"enlarge_times", 1.5}};
   for (const auto& n : numbers)
   {

@@ -63,9 +63,7 @@ void waitForNextPeriod(ros::Time& period_start, const ros::Duration& period, con
 }
 }  // namespace
 
-BroadcastTFThread::BroadcastTFThread(QVector<TFSettingWidget*>* rows) : QObject(nullptr), rows(rows), running(true)
-{
-}
+BroadcastTFThread::BroadcastTFThread(QVector<TFSettingWidget*>* rows) : QObject(nullptr), rows(rows), running(true) {}
 
 void BroadcastTFThread::broadcastTF()
 {

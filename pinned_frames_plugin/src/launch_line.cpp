@@ -12,12 +12,23 @@ QString xmlEscaped(const QString& text)
   {
     switch (c.unicode())
     {
-      case '&': out += QLatin1String("&amp;"); break;
-      case '<': out += QLatin1String("&lt;"); break;
-      case '>': out += QLatin1String("&gt;"); break;
-      case '"': out += QLatin1String("&quot;"); break;
-      case '\'': out += QLatin1String("&apos;"); break;
-      default: out += c;
+      case '&':
+        out += QLatin1String("&amp;");
+        break;
+      case '<':
+        out += QLatin1String("&lt;");
+        break;
+      case '>':
+        out += QLatin1String("&gt;");
+        break;
+      case '"':
+        out += QLatin1String("&quot;");
+        break;
+      case '\'':
+        out += QLatin1String("&apos;");
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -45,15 +56,16 @@ QString broadcastPitchText(const QString& pitch)
 
 QString launchLine(const QVector<QString>& values)
 {
-  const QString args[] = { values[X_VALUE],
-                           values[Y_VALUE],
-                           values[Z_VALUE],
-                           values[YAW_RAD],
-                           broadcastPitchText(values[PITCH_RAD]),
-                           values[ROLL_RAD],
-                           values[PARENT_FRAME],
-                           values[CHILD_FRAME] };
-  QString line = QStringLiteral("<node pkg=\"tf\" type=\"static_transform_publisher\" name=\"static_transform_publisher_");
+  const QString args[] = {values[X_VALUE],
+                          values[Y_VALUE],
+                          values[Z_VALUE],
+                          values[YAW_RAD],
+                          broadcastPitchText(values[PITCH_RAD]),
+                          values[ROLL_RAD],
+                          values[PARENT_FRAME],
+                          values[CHILD_FRAME]};
+  QString line =
+      QStringLiteral("<node pkg=\"tf\" type=\"static_transform_publisher\" name=\"static_transform_publisher_");
   line += nodeNameSafe(values[CHILD_FRAME]);  // holds nothing to escape
   line += QStringLiteral("\" args=\"");
   for (const QString& arg : args)

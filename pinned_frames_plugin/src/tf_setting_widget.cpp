@@ -4,10 +4,7 @@
 
 namespace pinned_frames_plugin
 {
-QString radianText(const QString& degrees)
-{
-  return QString::number(degrees.toDouble() * DEGREE_FACTOR, 'f', 6);
-}
+QString radianText(const QString& degrees) { return QString::number(degrees.toDouble() * DEGREE_FACTOR, 'f', 6); }
 
 TFSettingWidget::TFSettingWidget(QWidget* parent) : QWidget(parent)
 {
@@ -32,7 +29,7 @@ TFSettingWidget::TFSettingWidget(QWidget* parent) : QWidget(parent)
   roll_field->setPlaceholderText(tr("roll(°)"));
 
   // Display order; note that pitch comes before roll here as in the values.
-  QLineEdit* const shown[] = { child_field, parent_field, x_field, y_field, z_field, yaw_field, pitch_field, roll_field };
+  QLineEdit* const shown[] = {child_field, parent_field, x_field, y_field, z_field, yaw_field, pitch_field, roll_field};
   for (QLineEdit* field : shown)
     row_layout->addWidget(field);
   for (QLineEdit* field : shown)

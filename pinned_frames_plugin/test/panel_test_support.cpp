@@ -38,20 +38,23 @@ std::vector<geometry_msgs::TransformStamped> sentFor(const TfCollector& tf, cons
 bool loopReturned(pinned_frames_plugin::BroadcastTFThread* worker, double timeout_s)
 {
   auto ran = std::make_shared<std::atomic<bool>>(false);
-  QMetaObject::invokeMethod(worker, [ran] { *ran = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      worker, [ran] { *ran = true; }, Qt::QueuedConnection);
   return waitUntil([ran] { return ran->load(); }, timeout_s);
 }
 
 Watchdog::Watchdog(double seconds, const std::string& what)
 {
-  thread_ = std::thread([this, seconds, what] {
-    std::unique_lock<std::mutex> g(mutex_);
-    if (!cv_.wait_for(g, std::chrono::duration<double>(seconds), [this] { return done_; }))
-    {
-      std::cerr << "FAILED: " << what << " did not return within " << seconds << " s" << std::endl;
-      std::_Exit(1);
-    }
-  });
+  thread_ = std::thread(
+      [this, seconds, what]
+      {
+        std::unique_lock<std::mutex> g(mutex_);
+        if (!cv_.wait_for(g, std::chrono::duration<double>(seconds), [this] { return done_; }))
+        {
+          std::cerr << "FAILED: " << what << " did not return within " << seconds << " s" << std::endl;
+          std::_Exit(1);
+        }
+      });
 }
 
 Watchdog::~Watchdog()

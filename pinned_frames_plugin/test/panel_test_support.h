@@ -71,17 +71,19 @@ T observedWhileLocked(QMutex& lock, const std::function<T()>& observe, const std
   std::condition_variable cv;
   bool locked = false;
   T seen{};
-  std::thread holder([&] {
-    lock.lock();
-    {
-      std::lock_guard<std::mutex> g(m);
-      locked = true;
-    }
-    cv.notify_all();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    seen = observe();
-    lock.unlock();
-  });
+  std::thread holder(
+      [&]
+      {
+        lock.lock();
+        {
+          std::lock_guard<std::mutex> g(m);
+          locked = true;
+        }
+        cv.notify_all();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        seen = observe();
+        lock.unlock();
+      });
   {
     std::unique_lock<std::mutex> g(m);
     cv.wait(g, [&] { return locked; });

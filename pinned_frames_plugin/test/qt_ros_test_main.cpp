@@ -18,7 +18,7 @@ namespace
 void beforeRosInit()
 {
 #ifdef PINNED_FRAMES_TEST_SIM_TIME
-  radar_test_tools::NodeProcess set_param("/usr/bin/rosparam", { "set", "/use_sim_time", "true" });
+  radar_test_tools::NodeProcess set_param("/usr/bin/rosparam", {"set", "/use_sim_time", "true"});
   if (set_param.wait(30.0) != 0)
     throw std::runtime_error("rosparam set /use_sim_time failed: " + set_param.err());
 #endif

@@ -23,23 +23,21 @@ tf::StampedTransform lookup(const tf::TransformListener& listener, const std::st
 {
   tf::StampedTransform t;
   std::string error;
-  EXPECT_TRUE(listener.waitForTransform(parent, child, ros::Time(0), ros::Duration(WAIT_S), ros::Duration(0.01), &error))
+  EXPECT_TRUE(
+      listener.waitForTransform(parent, child, ros::Time(0), ros::Duration(WAIT_S), ros::Duration(0.01), &error))
       << parent << " -> " << child << ": " << error;
   if (listener.canTransform(parent, child, ros::Time(0)))
     listener.lookupTransform(parent, child, ros::Time(0), t);
   return t;
 }
 
-size_t countFor(const TfCollector& tf, const std::string& child)
-{
-  return sentFor(tf, child).size();
-}
+size_t countFor(const TfCollector& tf, const std::string& child) { return sentFor(tf, child).size(); }
 
 class Broadcast : public ::testing::Test
 {
 public:
   ros::NodeHandle nh;
-  TfCollector tf{ nh, "/tf", 10000 };
+  TfCollector tf{nh, "/tf", 10000};
 };
 }  // namespace
 
@@ -47,7 +45,7 @@ TEST_F(Broadcast, CompleteRowIsSentFromParentToChildWithItsOrigin)
 {
   PinnedFramesPanel panel;
   tf::TransformListener listener;
-  typeRow(panel.rows[0], RowText{ "laser", "base_link", "1", "2", "3", "0", "0", "0" });
+  typeRow(panel.rows[0], RowText{"laser", "base_link", "1", "2", "3", "0", "0", "0"});
   const tf::StampedTransform t = lookup(listener, "base_link", "laser");
   EXPECT_EQ(tf::Vector3(1, 2, 3), t.getOrigin());
   const tf::Quaternion q = t.getRotation();
@@ -72,10 +70,10 @@ TEST_F(Broadcast, AnglesUseTheFixedFactorAndThePitchIsNegated)
     double roll, pitch, yaw;  // as broadcast, in radians
   };
   const Case cases[] = {
-    { { "yaw90", "base", "0", "0", "0", "90", "", "" }, 0.0, 0.0, 1.5705 },
-    { { "pitch10", "base", "0", "0", "0", "", "10", "" }, 0.0, -0.1745, 0.0 },
-    { { "roll_neg20", "base", "0", "0", "0", "", "", "-20" }, -0.349, 0.0, 0.0 },
-    { { "all_three", "base", "0", "0", "0", "30", "20", "10" }, 0.1745, -0.349, 0.5235 },
+      {{"yaw90", "base", "0", "0", "0", "90", "", ""}, 0.0, 0.0, 1.5705},
+      {{"pitch10", "base", "0", "0", "0", "", "10", ""}, 0.0, -0.1745, 0.0},
+      {{"roll_neg20", "base", "0", "0", "0", "", "", "-20"}, -0.349, 0.0, 0.0},
+      {{"all_three", "base", "0", "0", "0", "30", "20", "10"}, 0.1745, -0.349, 0.5235},
   };
   for (int i = 0; i < 4; ++i)
     typeRow(panel.rows[i], cases[i].row);
@@ -105,8 +103,8 @@ TEST_F(Broadcast, NumbersThatDoNotParseAreSentAsZero)
 {
   PinnedFramesPanel panel;
   tf::TransformListener listener;
-  typeRow(panel.rows[0], RowText{ "odd_numbers", "base", "abc", "1,5", "", "x", "", "" });
-  typeRow(panel.rows[1], RowText{ "spaced_numbers", "base", " 2 ", "-0.5", "1e1", "", "", "" });
+  typeRow(panel.rows[0], RowText{"odd_numbers", "base", "abc", "1,5", "", "x", "", ""});
+  typeRow(panel.rows[1], RowText{"spaced_numbers", "base", " 2 ", "-0.5", "1e1", "", "", ""});
   EXPECT_EQ(tf::Vector3(0, 0, 0), lookup(listener, "base", "odd_numbers").getOrigin());
   EXPECT_EQ(tf::Vector3(2, -0.5, 10), lookup(listener, "base", "spaced_numbers").getOrigin());
   EXPECT_EQ(tf::Quaternion(0, 0, 0, 1), lookup(listener, "base", "odd_numbers").getRotation());
@@ -119,9 +117,9 @@ TEST_F(Broadcast, OnlyRowsNamingBothFramesAreSent)
   EXPECT_EQ(0u, tf.size());  // six empty rows: nothing is sent
 
   panel.rows[0]->child_field->setText("orphan");  // no parent name
-  typeRow(panel.rows[1], RowText{ "", "parent_only", "1", "1", "1", "", "", "" });
-  typeRow(panel.rows[2], RowText{ "kept", "base", "1", "2", "3", "", "", "" });
-  typeRow(panel.rows[3], RowText{ "blank_parent", " ", "0", "0", "0", "", "", "" });
+  typeRow(panel.rows[1], RowText{"", "parent_only", "1", "1", "1", "", "", ""});
+  typeRow(panel.rows[2], RowText{"kept", "base", "1", "2", "3", "", "", ""});
+  typeRow(panel.rows[3], RowText{"blank_parent", " ", "0", "0", "0", "", "", ""});
   ASSERT_TRUE(waitUntil([&] { return countFor(tf, "kept") >= 20; }, WAIT_S));
   EXPECT_EQ(0u, countFor(tf, "orphan"));
   EXPECT_EQ(0u, countFor(tf, ""));
@@ -136,7 +134,7 @@ TEST_F(Broadcast, OnlyRowsNamingBothFramesAreSent)
 TEST_F(Broadcast, KeepsSendingAtAboutOneHundredPassesASecond)
 {
   PinnedFramesPanel panel;
-  typeRow(panel.rows[0], RowText{ "steady", "base", "1", "0", "0", "", "", "" });
+  typeRow(panel.rows[0], RowText{"steady", "base", "1", "0", "0", "", "", ""});
   ASSERT_TRUE(waitUntil([&] { return countFor(tf, "steady") > 0; }, WAIT_S));
   const size_t before = countFor(tf, "steady");
   ros::WallDuration(1.0).sleep();
@@ -153,12 +151,13 @@ TEST_F(Broadcast, EditsClearedNamesAndDeletedRowsTakeEffect)
   PinnedFramesPanel panel;
   tf::TransformListener listener;
   pinned_frames_plugin::TFSettingWidget* last = panel.rows.last();
-  typeRow(last, RowText{ "edited", "base", "1", "0", "0", "", "", "" });
+  typeRow(last, RowText{"edited", "base", "1", "0", "0", "", "", ""});
   ASSERT_TRUE(waitUntil([&] { return countFor(tf, "edited") > 0; }, WAIT_S));
   last->x_field->setText("5");
   ASSERT_TRUE(waitUntil([&] { return sentFor(tf, "edited").back().transform.translation.x == 5.0; }, WAIT_S));
 
-  const auto stopsSending = [&](const std::string& child) {
+  const auto stopsSending = [&](const std::string& child)
+  {
     ros::WallDuration(0.1).sleep();  // what a pass in flight sent
     const size_t settled = countFor(tf, child);
     ros::WallDuration(0.3).sleep();
@@ -176,9 +175,9 @@ TEST_F(Broadcast, EditsClearedNamesAndDeletedRowsTakeEffect)
 TEST_F(Broadcast, DestroyingThePanelJoinsItsWorkerAndEndsItsBroadcasts)
 {
   std::unique_ptr<PinnedFramesPanel> other(new PinnedFramesPanel());
-  typeRow(other->rows[0], RowText{ "other", "base", "0", "0", "0", "", "", "" });
+  typeRow(other->rows[0], RowText{"other", "base", "0", "0", "0", "", "", ""});
   std::unique_ptr<PinnedFramesPanel> panel(new PinnedFramesPanel());
-  typeRow(panel->rows[0], RowText{ "going", "base", "0", "0", "0", "", "", "" });
+  typeRow(panel->rows[0], RowText{"going", "base", "0", "0", "0", "", "", ""});
   ASSERT_TRUE(waitUntil([&] { return countFor(tf, "going") > 0 && countFor(tf, "other") > 0; }, WAIT_S));
   {
     Watchdog watchdog(20.0, "destroying a broadcasting panel");
@@ -198,7 +197,7 @@ TEST_F(Broadcast, DestroyingThePanelJoinsItsWorkerAndEndsItsBroadcasts)
 TEST_F(Broadcast, ClearingTheRunningFlagEndsTheLoop)
 {
   PinnedFramesPanel panel;
-  typeRow(panel.rows[0], RowText{ "flagged", "base", "0", "0", "0", "", "", "" });
+  typeRow(panel.rows[0], RowText{"flagged", "base", "0", "0", "0", "", "", ""});
   ASSERT_TRUE(waitUntil([&] { return countFor(tf, "flagged") > 0; }, WAIT_S));
   EXPECT_FALSE(loopReturned(panel.broadcast_worker, 0.3));  // still broadcasting
   panel.broadcast_worker->running = false;

@@ -42,7 +42,7 @@ const double HAMMER_S = 3.0;
 RowText identity(int k, const QString& yaw)
 {
   const QString n = QString::number(k);
-  return RowText{ "hammer_" + n, "hammer_base", n, QString::number(2 * k), QString::number(3 * k), yaw, "10", "-5" };
+  return RowText{"hammer_" + n, "hammer_base", n, QString::number(2 * k), QString::number(3 * k), yaw, "10", "-5"};
 }
 
 // Gives a row a new identity: nameless while its numbers change.
@@ -114,7 +114,8 @@ TEST(Hammer, AddDeleteAndEditsAgainstABroadcastingPanel)
     expected.insert(row->values[0].toStdString());
   tf.clear();
   std::set<std::string> seen;
-  const auto seenAll = [&] {
+  const auto seenAll = [&]
+  {
     seen.clear();
     for (const tf2_msgs::TFMessage& m : tf.snapshot())
       for (const geometry_msgs::TransformStamped& t : m.transforms)

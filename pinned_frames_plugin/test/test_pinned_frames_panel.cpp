@@ -30,15 +30,9 @@ std::string emptyLines(int n)
   return text;
 }
 
-std::string clipboard()
-{
-  return QApplication::clipboard()->text(QClipboard::Clipboard).toStdString();
-}
+std::string clipboard() { return QApplication::clipboard()->text(QClipboard::Clipboard).toStdString(); }
 
-void setClipboard(const char* text)
-{
-  QApplication::clipboard()->setText(text, QClipboard::Clipboard);
-}
+void setClipboard(const char* text) { QApplication::clipboard()->setText(text, QClipboard::Clipboard); }
 
 // Deletes rows until `n` are left.
 void keepRows(PinnedFramesPanel& panel, int n)
@@ -62,7 +56,7 @@ TEST(PinnedFramesPanel, NewPanelShowsCopyDeleteAddAboveSixEmptyRows)
   PinnedFramesPanel panel;
   EXPECT_STREQ("pinned_frames_plugin::PinnedFramesPanel", panel.metaObject()->className());
   EXPECT_STREQ("pinned_frames_plugin::BroadcastTFThread", panel.broadcast_worker->metaObject()->className());
-  for (const char* slot : { "addOneTFWidget()", "delOneTFWidget()", "copyTFParameters()" })
+  for (const char* slot : {"addOneTFWidget()", "delOneTFWidget()", "copyTFParameters()"})
     EXPECT_GE(panel.metaObject()->indexOfSlot(slot), 0) << slot;
 
   QVBoxLayout* outer = qobject_cast<QVBoxLayout*>(panel.layout());
@@ -78,8 +72,8 @@ TEST(PinnedFramesPanel, NewPanelShowsCopyDeleteAddAboveSixEmptyRows)
 
   EXPECT_EQ(panel.button_bar_layout, panel.button_bar->layout());
   ASSERT_EQ(3, panel.button_bar_layout->count());
-  const QPushButton* buttons[] = { panel.copy_button, panel.delete_button, panel.add_button };
-  const char* captions[] = { "Copy", "Delete", "Add" };
+  const QPushButton* buttons[] = {panel.copy_button, panel.delete_button, panel.add_button};
+  const char* captions[] = {"Copy", "Delete", "Add"};
   for (int i = 0; i < 3; ++i)
   {
     EXPECT_EQ(buttons[i], panel.button_bar_layout->itemAt(i)->widget());
@@ -152,8 +146,8 @@ TEST(PinnedFramesPanel, CopyWritesOneLinePerRowInRowOrder)
 {
   PinnedFramesPanel panel;
   keepRows(panel, 2);
-  typeRow(panel.rows[0], RowText{ "laser", "base_link", "0.1", "0", "0.2", "90", "", "" });
-  typeRow(panel.rows[1], RowText{ "camera", "laser", "1", "2", "3", "", "10", "-30" });
+  typeRow(panel.rows[0], RowText{"laser", "base_link", "0.1", "0", "0.2", "90", "", ""});
+  typeRow(panel.rows[1], RowText{"camera", "laser", "1", "2", "3", "", "10", "-30"});
   panel.copyTFParameters();
   EXPECT_EQ(PREFIX + "laser\" args=\" 0.1 0 0.2 1.570500 0.000000 0.000000 base_link laser 1000\" />\r\n" + PREFIX +
                 "camera\" args=\" 1 2 3 0.000000 -0.174500 -0.523500 laser camera 1000\" />\r\n",
@@ -164,11 +158,12 @@ TEST(PinnedFramesPanel, CopyWritesTheLaserExampleByteForByte)
 {
   PinnedFramesPanel panel;
   keepRows(panel, 1);
-  typeRow(panel.rows[0], RowText{ "laser", "base_link", "0.1", "0", "0.2", "90", "", "" });
+  typeRow(panel.rows[0], RowText{"laser", "base_link", "0.1", "0", "0.2", "90", "", ""});
   panel.copyTFParameters();
-  EXPECT_EQ("<node pkg=\"tf\" type=\"static_transform_publisher\" name=\"static_transform_publisher_laser\" "
-            "args=\" 0.1 0 0.2 1.570500 0.000000 0.000000 base_link laser 1000\" />\r\n",
-            clipboard());
+  EXPECT_EQ(
+      "<node pkg=\"tf\" type=\"static_transform_publisher\" name=\"static_transform_publisher_laser\" "
+      "args=\" 0.1 0 0.2 1.570500 0.000000 0.000000 base_link laser 1000\" />\r\n",
+      clipboard());
 }
 
 TEST(PinnedFramesPanel, CopyWritesTheBroadcastPitchAndKeepsTheTypedOneInTheRow)
@@ -179,19 +174,20 @@ TEST(PinnedFramesPanel, CopyWritesTheBroadcastPitchAndKeepsTheTypedOneInTheRow)
     std::string stored, copied;
   };
   const Case cases[] = {
-    { "10", "0.174500", "-0.174500" },
-    { "-45", "-0.785250", "0.785250" },
-    { "0", "0.000000", "0.000000" },
-    { "-0.00001", "-0.000000", "0.000000" },  // rounds to a negative zero text
+      {"10", "0.174500", "-0.174500"},
+      {"-45", "-0.785250", "0.785250"},
+      {"0", "0.000000", "0.000000"},
+      {"-0.00001", "-0.000000", "0.000000"},  // rounds to a negative zero text
   };
   PinnedFramesPanel panel;
   keepRows(panel, 1);
   for (const Case& c : cases)
   {
-    typeRow(panel.rows[0], RowText{ "c", "p", "1", "2", "3", "", c.pitch, "" });
+    typeRow(panel.rows[0], RowText{"c", "p", "1", "2", "3", "", c.pitch, ""});
     EXPECT_EQ(c.stored, panel.rows[0]->values[6].toStdString()) << c.pitch;
     panel.copyTFParameters();
-    EXPECT_EQ(PREFIX + "c\" args=\" 1 2 3 0.000000 " + c.copied + " 0.000000 p c 1000\" />\r\n", clipboard()) << c.pitch;
+    EXPECT_EQ(PREFIX + "c\" args=\" 1 2 3 0.000000 " + c.copied + " 0.000000 p c 1000\" />\r\n", clipboard())
+        << c.pitch;
   }
 }
 
@@ -199,8 +195,8 @@ TEST(PinnedFramesPanel, CopyEscapesXmlAndGivesValidNodeNames)
 {
   PinnedFramesPanel panel;
   keepRows(panel, 3);
-  typeRow(panel.rows[0], RowText{ "/laser", "base_link", "1", "2", "3", "", "", "" });
-  typeRow(panel.rows[1], RowText{ "cam<\"1\">", "a&b", "1", "2", "3", "", "", "" });
+  typeRow(panel.rows[0], RowText{"/laser", "base_link", "1", "2", "3", "", "", ""});
+  typeRow(panel.rows[1], RowText{"cam<\"1\">", "a&b", "1", "2", "3", "", "", ""});
   panel.rows[2]->parent_field->setText("odom");  // no child: still copied
   panel.copyTFParameters();
   EXPECT_EQ(PREFIX + "_laser\" args=\" 1 2 3 0.000000 0.000000 0.000000 base_link /laser 1000\" />\r\n" + PREFIX +
@@ -215,7 +211,7 @@ TEST(PinnedFramesPanel, RowsAreNotSavedInTheRvizConfiguration)
   {
     PinnedFramesPanel panel;
     panel.setName("Pinned Frames");
-    typeRow(panel.rows[0], RowText{ "laser", "base_link", "1", "2", "3", "90", "10", "5" });
+    typeRow(panel.rows[0], RowText{"laser", "base_link", "1", "2", "3", "90", "10", "5"});
     panel.addOneTFWidget();
     panel.save(config);
   }
@@ -244,7 +240,8 @@ TEST(PinnedFramesPanel, ChangesWaitForTheBroadcastPassInProgress)
   EXPECT_EQ(7, observedWhileLocked<int>(lock, rowCount, [&] { panel.delOneTFWidget(); }));
   EXPECT_EQ(6, panel.rows.size());
   const std::string child = observedWhileLocked<std::string>(
-      lock, [&] { return panel.rows[2]->values[0].toStdString(); }, [&] { panel.rows[2]->child_field->setText("laser"); });
+      lock, [&] { return panel.rows[2]->values[0].toStdString(); },
+      [&] { panel.rows[2]->child_field->setText("laser"); });
   EXPECT_EQ("", child);
   EXPECT_EQ("laser", panel.rows[2]->values[0].toStdString());
 }

@@ -12,7 +12,7 @@ using namespace pinned_frames_test;
 TEST(RosShutdown, EndsTheBroadcastLoopAndThePanelStillGoesCleanly)
 {
   std::unique_ptr<PinnedFramesPanel> panel(new PinnedFramesPanel());
-  typeRow(panel->rows[0], RowText{ "until_shutdown", "base", "1", "2", "3", "", "", "" });
+  typeRow(panel->rows[0], RowText{"until_shutdown", "base", "1", "2", "3", "", "", ""});
   EXPECT_FALSE(loopReturned(panel->broadcast_worker, 0.3));
   ros::shutdown();
   EXPECT_TRUE(loopReturned(panel->broadcast_worker, 10.0));

@@ -30,7 +30,7 @@ TEST(SimTime, PanelIsDestroyedPromptlyWithoutAnyClock)
   ASSERT_TRUE(ros::Time::isSimTime());
   ASSERT_TRUE(ros::Time::now().isZero());
   std::unique_ptr<PinnedFramesPanel> panel(new PinnedFramesPanel());
-  typeRow(panel->rows[0], RowText{ "no_clock", "base", "1", "2", "3", "", "", "" });
+  typeRow(panel->rows[0], RowText{"no_clock", "base", "1", "2", "3", "", "", ""});
   ros::WallDuration(0.3).sleep();  // the worker now waits for a period that never ends
   Watchdog watchdog(20.0, "destroying a panel under a missing clock");
   panel.reset();
@@ -43,7 +43,8 @@ TEST(SimTime, PassesFollowTheRosClockAndAStoppedClockDoesNotHang)
   TfCollector tf(nh, "/tf", 10000);
   ros::Publisher clock = nh.advertise<rosgraph_msgs::Clock>("/clock", 10);
   ASSERT_TRUE(waitUntil([&] { return clock.getNumSubscribers() > 0; }, 10.0));
-  const auto publishClock = [&](double t) {
+  const auto publishClock = [&](double t)
+  {
     rosgraph_msgs::Clock c;
     c.clock = ros::Time(t);
     clock.publish(c);
@@ -51,7 +52,7 @@ TEST(SimTime, PassesFollowTheRosClockAndAStoppedClockDoesNotHang)
   };
 
   std::unique_ptr<PinnedFramesPanel> panel(new PinnedFramesPanel());
-  typeRow(panel->rows[0], RowText{ "sim", "base", "1", "2", "3", "", "", "" });
+  typeRow(panel->rows[0], RowText{"sim", "base", "1", "2", "3", "", "", ""});
   ASSERT_TRUE(publishClock(100.0));
   ASSERT_TRUE(waitUntil([&] { return sentAt(tf, "sim", 100.0) > 0; }, 10.0));
   // The clock stands still: half a second of wall time is no new period.

@@ -46,14 +46,13 @@ TEST(StaticPublisherPeer, CopiedLinesPublishWhatThePanelBroadcast)
 {
   // tf drops a leading slash from frame names.
   const std::vector<RowText> rows = {
-    { "peer_laser", "peer_base", "1", "2", "3", "90", "10", "5" },
-    { "peer_cam", "peer_laser", "-0.5", "0.25", "1.5", "-30", "-45", "170" },
-    { "/peer_imu", "peer_base", "0", "0", "0.1", "0", "20", "0" },
-    { "peer_a&b<c>", "peer_cam", "0.01", "0", "0", "", "-10", "" },
+      {"peer_laser", "peer_base", "1", "2", "3", "90", "10", "5"},
+      {"peer_cam", "peer_laser", "-0.5", "0.25", "1.5", "-30", "-45", "170"},
+      {"/peer_imu", "peer_base", "0", "0", "0.1", "0", "20", "0"},
+      {"peer_a&b<c>", "peer_cam", "0.01", "0", "0", "", "-10", ""},
   };
   const std::vector<Frames> frames = {
-    { "peer_base", "peer_laser" }, { "peer_laser", "peer_cam" }, { "peer_base", "peer_imu" }, { "peer_cam", "peer_a&b<c>" }
-  };
+      {"peer_base", "peer_laser"}, {"peer_laser", "peer_cam"}, {"peer_base", "peer_imu"}, {"peer_cam", "peer_a&b<c>"}};
 
   std::vector<tf::StampedTransform> broadcast(frames.size());
   std::string lines;
@@ -76,12 +75,14 @@ TEST(StaticPublisherPeer, CopiedLinesPublishWhatThePanelBroadcast)
   const std::string launch_file = dir + "/pinned_frames.launch";
   radar_test_tools::writeFile(launch_file, "<launch>\n" + lines + "</launch>\n");
   tf::TransformListener listener;
-  NodeProcess roslaunch("/usr/bin/roslaunch", { launch_file });
+  NodeProcess roslaunch("/usr/bin/roslaunch", {launch_file});
   for (size_t i = 0; i < frames.size(); ++i)
   {
     tf::StampedTransform t;
-    ASSERT_TRUE(lookup(listener, frames[i], 60.0, t, &roslaunch))
-        << frames[i].child << "\n" << lines << "roslaunch out:\n" << roslaunch.out() << "\nerr:\n" << roslaunch.err();
+    ASSERT_TRUE(lookup(listener, frames[i], 60.0, t, &roslaunch)) << frames[i].child << "\n"
+                                                                  << lines << "roslaunch out:\n"
+                                                                  << roslaunch.out() << "\nerr:\n"
+                                                                  << roslaunch.err();
     EXPECT_LT(t.getOrigin().distance(broadcast[i].getOrigin()), 1e-9) << frames[i].child;
     EXPECT_LT(t.getRotation().angleShortestPath(broadcast[i].getRotation()), 1e-6) << frames[i].child;
   }

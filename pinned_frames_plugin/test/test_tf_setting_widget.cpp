@@ -35,10 +35,14 @@ TEST(TFSettingWidget, NewRowShowsEightEmptyFieldsWithTheirPlaceholders)
     Field field;
     const char* placeholder;
   } shown[] = {
-    { &TFSettingWidget::child_field, "child name" }, { &TFSettingWidget::parent_field, "parent name" },
-    { &TFSettingWidget::x_field, "x" },              { &TFSettingWidget::y_field, "y" },
-    { &TFSettingWidget::z_field, "z" },              { &TFSettingWidget::yaw_field, "yaw(\u00b0)" },
-    { &TFSettingWidget::pitch_field, "pitch(\u00b0)" }, { &TFSettingWidget::roll_field, "roll(\u00b0)" },
+      {&TFSettingWidget::child_field, "child name"},
+      {&TFSettingWidget::parent_field, "parent name"},
+      {&TFSettingWidget::x_field, "x"},
+      {&TFSettingWidget::y_field, "y"},
+      {&TFSettingWidget::z_field, "z"},
+      {&TFSettingWidget::yaw_field, "yaw(\u00b0)"},
+      {&TFSettingWidget::pitch_field, "pitch(\u00b0)"},
+      {&TFSettingWidget::roll_field, "roll(\u00b0)"},
   };
   ASSERT_EQ(8, row.row_layout->count());
   for (int i = 0; i < 8; ++i)
@@ -63,18 +67,18 @@ TEST(TFSettingWidget, RefreshConvertsAnglesAndKeepsOtherTextsAsTyped)
   };
   const std::string zero = "0.000000";
   const Case cases[] = {
-    { &TFSettingWidget::yaw_field, "90", { "", "", "", "", "", "1.570500", zero, zero } },
-    { &TFSettingWidget::pitch_field, "-45", { "", "", "", "", "", zero, "-0.785250", zero } },
-    { &TFSettingWidget::roll_field, "abc", { "", "", "", "", "", zero, zero, zero } },
-    { &TFSettingWidget::roll_field, "1,5", { "", "", "", "", "", zero, zero, zero } },
-    { &TFSettingWidget::roll_field, " 10 ", { "", "", "", "", "", zero, zero, "0.174500" } },
-    { &TFSettingWidget::yaw_field, "360", { "", "", "", "", "", "6.282000", zero, zero } },
-    { &TFSettingWidget::yaw_field, "1e2", { "", "", "", "", "", "1.745000", zero, zero } },
-    { &TFSettingWidget::x_field, " 2 ", { "", "", " 2 ", "", "", zero, zero, zero } },
-    { &TFSettingWidget::y_field, "abc", { "", "", "", "abc", "", zero, zero, zero } },
-    { &TFSettingWidget::z_field, "-0.5", { "", "", "", "", "-0.5", zero, zero, zero } },
-    { &TFSettingWidget::child_field, " laser", { " laser", "", "", "", "", zero, zero, zero } },
-    { &TFSettingWidget::parent_field, "base_link", { "", "base_link", "", "", "", zero, zero, zero } },
+      {&TFSettingWidget::yaw_field, "90", {"", "", "", "", "", "1.570500", zero, zero}},
+      {&TFSettingWidget::pitch_field, "-45", {"", "", "", "", "", zero, "-0.785250", zero}},
+      {&TFSettingWidget::roll_field, "abc", {"", "", "", "", "", zero, zero, zero}},
+      {&TFSettingWidget::roll_field, "1,5", {"", "", "", "", "", zero, zero, zero}},
+      {&TFSettingWidget::roll_field, " 10 ", {"", "", "", "", "", zero, zero, "0.174500"}},
+      {&TFSettingWidget::yaw_field, "360", {"", "", "", "", "", "6.282000", zero, zero}},
+      {&TFSettingWidget::yaw_field, "1e2", {"", "", "", "", "", "1.745000", zero, zero}},
+      {&TFSettingWidget::x_field, " 2 ", {"", "", " 2 ", "", "", zero, zero, zero}},
+      {&TFSettingWidget::y_field, "abc", {"", "", "", "abc", "", zero, zero, zero}},
+      {&TFSettingWidget::z_field, "-0.5", {"", "", "", "", "-0.5", zero, zero, zero}},
+      {&TFSettingWidget::child_field, " laser", {" laser", "", "", "", "", zero, zero, zero}},
+      {&TFSettingWidget::parent_field, "base_link", {"", "base_link", "", "", "", zero, zero, zero}},
   };
   for (const Case& c : cases)
   {
@@ -88,16 +92,16 @@ TEST(TFSettingWidget, RefreshConvertsAnglesAndKeepsOtherTextsAsTyped)
 TEST(TFSettingWidget, EveryKeystrokeRebuildsTheWholeList)
 {
   TFSettingWidget row(nullptr);
-  for (const char* key : { "l", "a", "s", "e", "r" })
+  for (const char* key : {"l", "a", "s", "e", "r"})
     row.child_field->insert(key);
   row.parent_field->setText("base_link");
   row.yaw_field->insert("9");
   EXPECT_EQ("0.157050", row.values[5].toStdString());
   row.yaw_field->insert("0");
-  EXPECT_EQ((std::vector<std::string>{ "laser", "base_link", "", "", "", "1.570500", "0.000000", "0.000000" }),
+  EXPECT_EQ((std::vector<std::string>{"laser", "base_link", "", "", "", "1.570500", "0.000000", "0.000000"}),
             valuesOf(row));
   row.child_field->clear();
-  EXPECT_EQ((std::vector<std::string>{ "", "base_link", "", "", "", "1.570500", "0.000000", "0.000000" }), valuesOf(row));
+  EXPECT_EQ((std::vector<std::string>{"", "base_link", "", "", "", "1.570500", "0.000000", "0.000000"}), valuesOf(row));
 }
 
 TEST(TFSettingWidget, RefreshWaitsForTheBroadcastLock)

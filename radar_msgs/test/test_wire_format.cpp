@@ -71,12 +71,11 @@ radar_msgs::RadarTarget radarWithTargets(size_t n, const std::string& frame_id)
   radar_msgs::RadarTarget m;
   m.header.frame_id = frame_id;
   m.target_count = static_cast<uint32_t>(n);
-  for (auto* a : {&m.x, &m.y, &m.z, &m.radial_velocity, &m.f32_array_5, &m.f32_array_6, &m.intensity,
-                  &m.f32_array_8, &m.f32_array_9, &m.f32_array_10, &m.f32_array_11, &m.f32_array_12,
-                  &m.f32_array_13})
+  for (auto* a : {&m.x, &m.y, &m.z, &m.radial_velocity, &m.f32_array_5, &m.f32_array_6, &m.intensity, &m.f32_array_8,
+                  &m.f32_array_9, &m.f32_array_10, &m.f32_array_11, &m.f32_array_12, &m.f32_array_13})
     a->resize(n);
-  for (auto* a : {&m.target_class, &m.u16_array_2, &m.target_flag, &m.u16_array_4, &m.u16_array_5,
-                  &m.u16_array_6, &m.u16_array_7, &m.u16_array_8, &m.u16_array_9, &m.u16_array_10})
+  for (auto* a : {&m.target_class, &m.u16_array_2, &m.target_flag, &m.u16_array_4, &m.u16_array_5, &m.u16_array_6,
+                  &m.u16_array_7, &m.u16_array_8, &m.u16_array_9, &m.u16_array_10})
     a->resize(n);
   for (auto* a : {&m.i16_array_1, &m.i16_array_2, &m.i16_array_3, &m.i16_array_4, &m.i16_array_5, &m.i16_array_6})
     a->resize(n);
@@ -116,8 +115,8 @@ TEST(RadarTargetWire, LengthGrowsByFrameIdAndTargets)
     std::string frame_id;
     size_t length;
   };
-  for (const Case& c : {Case{0, "", 152}, Case{0, "r", 153}, Case{0, "radar", 157}, Case{1, "", 236},
-                        Case{3, "ab", 152 + 2 + 84 * 3}})
+  for (const Case& c :
+       {Case{0, "", 152}, Case{0, "r", 153}, Case{0, "radar", 157}, Case{1, "", 236}, Case{3, "ab", 152 + 2 + 84 * 3}})
   {
     EXPECT_EQ(c.length, serialise(radarWithTargets(c.targets, c.frame_id)).size())
         << c.targets << " targets, frame_id '" << c.frame_id << "'";
@@ -136,8 +135,8 @@ TEST(RadarTargetWire, EveryFieldAtItsPlace)
   m.target_count = 1;
   m.u32_value_5 = 105;
   // One element per array, each a distinct value; the int16 arrays negative.
-  std::vector<std::vector<float>*> f32 = {&m.x, &m.y, &m.z, &m.radial_velocity, &m.f32_array_5, &m.f32_array_6,
-                                          &m.intensity, &m.f32_array_8};
+  std::vector<std::vector<float>*> f32 = {&m.x,           &m.y,           &m.z,         &m.radial_velocity,
+                                          &m.f32_array_5, &m.f32_array_6, &m.intensity, &m.f32_array_8};
   for (size_t i = 0; i < f32.size(); ++i)
     *f32[i] = {1.5f + i};
   m.target_class = {201};
@@ -283,10 +282,11 @@ TEST(ChassisMsgWire, EveryFieldAtItsOffset)
     EXPECT_EQ(u8_val[i], readAt<uint8_t>(buf, h + u8_at[i])) << "uint8 at " << u8_at[i];
   EXPECT_EQ(-30, readAt<int8_t>(buf, h + 120));
 
-  const size_t f32_at[] = {2, 6, 18, 26, 34, 68, 72, 76, 80, 84, 88, 92, 96, 100, 104, 108, 112, 116,
-                           129, 133, 137, 141, 145, 149, 153, 163, 167};
-  const float f32_val[] = {3.5f, 4.5f, 7.5f, 9.5f, 11.5f, 17.5f, 18.5f, 19.5f, 20.5f, 21.5f, 22.5f, 23.5f, 24.5f, 25.5f,
-                           26.5f, 27.5f, 28.5f, 29.5f, 32.5f, 33.5f, 34.5f, 35.5f, 36.5f, 37.5f, 38.5f, 45.5f, 46.5f};
+  const size_t f32_at[] = {2,   6,   18,  26,  34,  68,  72,  76,  80,  84,  88,  92,  96, 100,
+                           104, 108, 112, 116, 129, 133, 137, 141, 145, 149, 153, 163, 167};
+  const float f32_val[] = {3.5f,  4.5f,  7.5f,  9.5f,  11.5f, 17.5f, 18.5f, 19.5f, 20.5f,
+                           21.5f, 22.5f, 23.5f, 24.5f, 25.5f, 26.5f, 27.5f, 28.5f, 29.5f,
+                           32.5f, 33.5f, 34.5f, 35.5f, 36.5f, 37.5f, 38.5f, 45.5f, 46.5f};
   for (size_t i = 0; i < 27; ++i)
     EXPECT_EQ(f32_val[i], readAt<float>(buf, h + f32_at[i])) << "float32 at " << f32_at[i];
 

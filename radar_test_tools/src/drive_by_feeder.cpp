@@ -27,12 +27,12 @@ int main(int argc, char** argv)
   std::string radar_num = pnh.param<std::string>("radar_num", "1");
   double rate_hz = pnh.param("rate", 10.0);
   int frames = pnh.param("frames", 0);
-  double speed = pnh.param("speed", 10.0);                       // m/s, heading north
-  double object_lon = pnh.param("object_longitude", 121.0);      // surveyed standing object
+  double speed = pnh.param("speed", 10.0);                   // m/s, heading north
+  double object_lon = pnh.param("object_longitude", 121.0);  // surveyed standing object
   double object_lat = pnh.param("object_latitude", 31.0);
-  double start_distance = pnh.param("start_distance", 80.0);     // object this far ahead at frame 0
-  double lateral_offset = pnh.param("lateral_offset", 3.0);      // object this far to the right
-  double mount_x = pnh.param("mount_x", 0.0);                    // radar mounting (yaw only)
+  double start_distance = pnh.param("start_distance", 80.0);  // object this far ahead at frame 0
+  double lateral_offset = pnh.param("lateral_offset", 3.0);   // object this far to the right
+  double mount_x = pnh.param("mount_x", 0.0);                 // radar mounting (yaw only)
   double mount_y = pnh.param("mount_y", 0.0);
   double mount_yaw_deg = pnh.param("mount_yaw", 0.0);
   int clutter = pnh.param("clutter", 4);
@@ -54,14 +54,15 @@ int main(int argc, char** argv)
     const double east = -lateral_offset;
     const ros::Time stamp = ros::Time::now();
     pub.publish(radar_test_tools::makeChassis(stamp, object_lon + east / (kMetresPerDegree * cos_lat),
-                                              object_lat + north / kMetresPerDegree, 0.0f,
-                                              static_cast<float>(speed), 0.0f));
+                                              object_lat + north / kMetresPerDegree, 0.0f, static_cast<float>(speed),
+                                              0.0f));
 
     // The object in the vehicle frame (x ahead, y left), then in the radar's.
     const double ox = -north, oy = east;
     const double range = std::hypot(ox, oy);
     std::vector<radar_test_tools::Target> targets;
-    auto add = [&](double vx, double vy, float radial, uint16_t cls, uint16_t flag) {
+    auto add = [&](double vx, double vy, float radial, uint16_t cls, uint16_t flag)
+    {
       radar_test_tools::Target tg;
       const double dx = vx - mount_x, dy = vy - mount_y;
       tg.x = static_cast<float>(std::cos(mount_yaw) * dx + std::sin(mount_yaw) * dy);

@@ -51,7 +51,8 @@ SystemState systemState()
 bool waitForNode(const std::string& node, double timeout_s)
 {
   return waitUntil(
-      [&] {
+      [&]
+      {
         std::vector<std::string> nodes;
         return ros::master::getNodes(nodes) && std::find(nodes.begin(), nodes.end(), node) != nodes.end();
       },

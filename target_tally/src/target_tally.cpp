@@ -62,12 +62,23 @@ void Target_Tally::refreshPCL(const radar_msgs::RadarTarget& frame)
   {
     switch (frame.target_class.at(k))
     {
-      case 1: ++counters[2]; break;
-      case 3: ++counters[3]; break;
-      case 4: ++counters[4]; break;
-      case 5: ++counters[5]; break;
-      case 6: ++counters[6]; break;
-      default: break;
+      case 1:
+        ++counters[2];
+        break;
+      case 3:
+        ++counters[3];
+        break;
+      case 4:
+        ++counters[4];
+        break;
+      case 5:
+        ++counters[5];
+        break;
+      case 6:
+        ++counters[6];
+        break;
+      default:
+        break;
     }
     const uint16_t flag = frame.target_flag.at(k);
     if (flag == 0)

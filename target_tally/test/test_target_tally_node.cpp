@@ -11,9 +11,9 @@
 #include "radar_test_tools/ros_graph.h"
 
 using radar_test_tools::FramePublisher;
+using radar_test_tools::makeFrame;
 using radar_test_tools::NodeProcess;
 using radar_test_tools::Target;
-using radar_test_tools::makeFrame;
 
 namespace
 {
@@ -112,9 +112,8 @@ TEST(TargetTallyNode, TallyLinesAndBadFrames)
 
   pub.publish(makeFrame(0, t, targetsOf({6}, {1})));
 
-  const std::string expected = line("3,5,2,0,1,0,1,2,2,") + line("3,0,0,0,0,0,0,0,0,") +
-                               line("3,5,0,1,0,1,0,1,1,") + line("3,2,2,0,0,0,0,2,0,") +
-                               line("3,1,0,0,0,0,1,0,1,");
+  const std::string expected = line("3,5,2,0,1,0,1,2,2,") + line("3,0,0,0,0,0,0,0,0,") + line("3,5,0,1,0,1,0,1,1,") +
+                               line("3,2,2,0,0,0,0,2,0,") + line("3,1,0,0,0,0,1,0,1,");
   ASSERT_TRUE(node->waitForOut(line("3,1,0,0,0,0,1,0,1,"), kWait)) << node->out() << node->err();
   EXPECT_EQ(expected, node->out());
   // One warning for the short frame; the oversized count a moment later
@@ -158,8 +157,8 @@ TEST(TargetTallyNode, DebugPrintSwitch)
   std::vector<std::unique_ptr<FramePublisher>> pubs;
   for (const Case& c : cases)
   {
-    nodes.push_back(startTally("tally_debug_" + c.radar, {"_radar_num:=" + c.radar,
-                                                          "_debug_print:=" + std::to_string(c.debug_print)}));
+    nodes.push_back(startTally("tally_debug_" + c.radar,
+                               {"_radar_num:=" + c.radar, "_debug_print:=" + std::to_string(c.debug_print)}));
     pubs.emplace_back(new FramePublisher(nh, "/Radar_point_" + c.radar));
   }
   for (size_t i = 0; i < cases.size(); ++i)
@@ -192,10 +191,10 @@ TEST(TargetTallyNode, RadarNumNamesTopicAndIndex)
     std::string index;
   };
   const std::vector<Case> cases = {
-      {"tally_ten", {}, "10", "/Radar_point_10", "0"},           // last character gives the index
-      {"tally_int", {"_radar_num:=3"}, "", "/Radar_point_3", "3"},  // an integer parameter
-      {"tally_x", {"_radar_num:=x"}, "", "/Radar_point_x", "72"},   // 'x' - '0'
-      {"tally_none", {}, "", "/Radar_point_1", "1"},              // the default
+      {"tally_ten", {}, "10", "/Radar_point_10", "0"},                  // last character gives the index
+      {"tally_int", {"_radar_num:=3"}, "", "/Radar_point_3", "3"},      // an integer parameter
+      {"tally_x", {"_radar_num:=x"}, "", "/Radar_point_x", "72"},       // 'x' - '0'
+      {"tally_none", {}, "", "/Radar_point_1", "1"},                    // the default
       {"tally_float", {"_radar_num:=2.5"}, "", "/Radar_point_1", "1"},  // other types: the default
   };
   ros::NodeHandle nh;

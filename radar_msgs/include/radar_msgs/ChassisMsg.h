@@ -24,13 +24,9 @@ struct ChassisMsg_
 {
   typedef ChassisMsg_<ContainerAllocator> Type;
 
-  ChassisMsg_()
-  {
-  }
+  ChassisMsg_() {}
 
-  explicit ChassisMsg_(const ContainerAllocator& alloc) : header(alloc)
-  {
-  }
+  explicit ChassisMsg_(const ContainerAllocator& alloc) : header(alloc) {}
 
   typedef ::std_msgs::Header_<ContainerAllocator> _header_type;
   _header_type header;
@@ -110,7 +106,7 @@ namespace message_traits
 RADAR_MSGS_MESSAGE_TRAITS(::radar_msgs::ChassisMsg_, "radar_msgs/ChassisMsg", "178cdfa29e24c2bd952c01d011c7be7e")
 
 template <class A>
-struct Definition< ::radar_msgs::ChassisMsg_<A>>
+struct Definition<::radar_msgs::ChassisMsg_<A>>
 {
   static const char* value()
   {
@@ -181,7 +177,7 @@ struct Definition< ::radar_msgs::ChassisMsg_<A>>
 namespace serialization
 {
 template <class A>
-struct Serializer< ::radar_msgs::ChassisMsg_<A>>
+struct Serializer<::radar_msgs::ChassisMsg_<A>>
 {
   template <typename Stream, typename T>
   inline static void allInOne(Stream& stream, T m)
@@ -247,13 +243,13 @@ struct Serializer< ::radar_msgs::ChassisMsg_<A>>
 namespace message_operations
 {
 template <class A>
-struct Printer< ::radar_msgs::ChassisMsg_<A>>
+struct Printer<::radar_msgs::ChassisMsg_<A>>
 {
   template <typename Stream>
   static void stream(Stream& s, const std::string& indent, const ::radar_msgs::ChassisMsg_<A>& v)
   {
     s << indent << "header: " << std::endl;
-    Printer< ::std_msgs::Header_<A>>::stream(s, indent + "  ", v.header);
+    Printer<::std_msgs::Header_<A>>::stream(s, indent + "  ", v.header);
     s << indent << "u8_value_1: " << static_cast<int>(v.u8_value_1) << std::endl;
     s << indent << "u8_value_2: " << static_cast<int>(v.u8_value_2) << std::endl;
     s << indent << "f32_value_1: " << v.f32_value_1 << std::endl;

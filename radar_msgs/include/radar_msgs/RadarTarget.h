@@ -29,41 +29,39 @@ struct RadarTarget_
   template <class T>
   using Array = std::vector<T, typename std::allocator_traits<ContainerAllocator>::template rebind_alloc<T>>;
 
-  RadarTarget_() : RadarTarget_(ContainerAllocator())
-  {
-  }
+  RadarTarget_() : RadarTarget_(ContainerAllocator()) {}
 
   explicit RadarTarget_(const ContainerAllocator& alloc)
-    : header(alloc)
-    , x(alloc)
-    , y(alloc)
-    , z(alloc)
-    , radial_velocity(alloc)
-    , f32_array_5(alloc)
-    , f32_array_6(alloc)
-    , intensity(alloc)
-    , f32_array_8(alloc)
-    , target_class(alloc)
-    , u16_array_2(alloc)
-    , target_flag(alloc)
-    , u16_array_4(alloc)
-    , u16_array_5(alloc)
-    , i16_array_1(alloc)
-    , u16_array_6(alloc)
-    , u16_array_7(alloc)
-    , u16_array_8(alloc)
-    , u16_array_9(alloc)
-    , u16_array_10(alloc)
-    , i16_array_2(alloc)
-    , i16_array_3(alloc)
-    , i16_array_4(alloc)
-    , i16_array_5(alloc)
-    , i16_array_6(alloc)
-    , f32_array_9(alloc)
-    , f32_array_10(alloc)
-    , f32_array_11(alloc)
-    , f32_array_12(alloc)
-    , f32_array_13(alloc)
+    : header(alloc),
+      x(alloc),
+      y(alloc),
+      z(alloc),
+      radial_velocity(alloc),
+      f32_array_5(alloc),
+      f32_array_6(alloc),
+      intensity(alloc),
+      f32_array_8(alloc),
+      target_class(alloc),
+      u16_array_2(alloc),
+      target_flag(alloc),
+      u16_array_4(alloc),
+      u16_array_5(alloc),
+      i16_array_1(alloc),
+      u16_array_6(alloc),
+      u16_array_7(alloc),
+      u16_array_8(alloc),
+      u16_array_9(alloc),
+      u16_array_10(alloc),
+      i16_array_2(alloc),
+      i16_array_3(alloc),
+      i16_array_4(alloc),
+      i16_array_5(alloc),
+      i16_array_6(alloc),
+      f32_array_9(alloc),
+      f32_array_10(alloc),
+      f32_array_11(alloc),
+      f32_array_12(alloc),
+      f32_array_13(alloc)
   {
   }
 
@@ -129,7 +127,7 @@ namespace message_traits
 RADAR_MSGS_MESSAGE_TRAITS(::radar_msgs::RadarTarget_, "radar_msgs/RadarTarget", "39cd070d450863c20128f17e660772a8")
 
 template <class A>
-struct Definition< ::radar_msgs::RadarTarget_<A>>
+struct Definition<::radar_msgs::RadarTarget_<A>>
 {
   static const char* value()
   {
@@ -183,7 +181,7 @@ struct Definition< ::radar_msgs::RadarTarget_<A>>
 namespace serialization
 {
 template <class A>
-struct Serializer< ::radar_msgs::RadarTarget_<A>>
+struct Serializer<::radar_msgs::RadarTarget_<A>>
 {
   template <typename Stream, typename T>
   inline static void allInOne(Stream& stream, T m)
@@ -232,13 +230,13 @@ struct Serializer< ::radar_msgs::RadarTarget_<A>>
 namespace message_operations
 {
 template <class A>
-struct Printer< ::radar_msgs::RadarTarget_<A>>
+struct Printer<::radar_msgs::RadarTarget_<A>>
 {
   template <typename Stream>
   static void stream(Stream& s, const std::string& indent, const ::radar_msgs::RadarTarget_<A>& v)
   {
     s << indent << "header: " << std::endl;
-    Printer< ::std_msgs::Header_<A>>::stream(s, indent + "  ", v.header);
+    Printer<::std_msgs::Header_<A>>::stream(s, indent + "  ", v.header);
     s << indent << "u32_value_1: " << v.u32_value_1 << std::endl;
     s << indent << "u32_value_2: " << v.u32_value_2 << std::endl;
     s << indent << "u32_value_3: " << v.u32_value_3 << std::endl;
