@@ -21,6 +21,12 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # ROS Python lives in the system interpreter, whatever python3 is first on PATH.
-catkin_make --source . --build build \
-  -DPYTHON_EXECUTABLE=/usr/bin/python3 -DPython3_EXECUTABLE=/usr/bin/python3 \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo all tests -j"$(nproc)"
+# JOBS sets the number of parallel compiler runs (default: one per core).
+build() {
+  catkin_make --source . --build build \
+    -DPYTHON_EXECUTABLE=/usr/bin/python3 -DPython3_EXECUTABLE=/usr/bin/python3 \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo all tests -j"${JOBS:-$(nproc)}"
+}
+# A compiler that crashes under load ("internal compiler error") is given one
+# more go; a real compile error fails again and ends the set-up.
+build || { echo "The build failed; trying once more." >&2; build; }
