@@ -44,11 +44,11 @@ bool finiteNumber(const QString& text, double& value)
 
 bool rowTransform(const QVector<QString>& v, tf::Transform& transform)
 {
-  if (v[CHILD_FRAME].isEmpty() || v[PARENT_FRAME].isEmpty())
+  if (v[kChildFrame].isEmpty() || v[kParentFrame].isEmpty())
     return false;
   double x, y, z, yaw, pitch, roll;
-  if (!finiteNumber(v[X_VALUE], x) || !finiteNumber(v[Y_VALUE], y) || !finiteNumber(v[Z_VALUE], z) ||
-      !finiteNumber(v[YAW_RAD], yaw) || !finiteNumber(v[PITCH_RAD], pitch) || !finiteNumber(v[ROLL_RAD], roll))
+  if (!finiteNumber(v[kXValue], x) || !finiteNumber(v[kYValue], y) || !finiteNumber(v[kZValue], z) ||
+      !finiteNumber(v[kYawRad], yaw) || !finiteNumber(v[kPitchRad], pitch) || !finiteNumber(v[kRollRad], roll))
     return false;
   transform.setOrigin(tf::Vector3(x, y, z));
   tf::Quaternion rotation;
@@ -114,8 +114,8 @@ void BroadcastTFThread::broadcastTF()
     {
       tf::Transform transform;
       if (rowTransform(v, transform))
-        broadcaster.sendTransform(tf::StampedTransform(transform, ros::Time::now(), v[PARENT_FRAME].toStdString(),
-                                                       v[CHILD_FRAME].toStdString()));
+        broadcaster.sendTransform(tf::StampedTransform(transform, ros::Time::now(), v[kParentFrame].toStdString(),
+                                                       v[kChildFrame].toStdString()));
     }
     pass.resize(0);  // keeps the capacity for the next pass
 

@@ -13,7 +13,7 @@ namespace pinned_frames_plugin
 {
 namespace
 {
-const int FIRST_ROWS = 6;
+const int kFirstRows = 6;
 // How long destruction waits for the worker thread to finish, in ms. A worker
 // still held up after that (tf's first advertise waits for a master that
 // answers) has let go of the rows and finishes on its own.
@@ -41,7 +41,7 @@ PinnedFramesPanel::PinnedFramesPanel(QWidget* parent) : rviz::Panel(parent), wor
   rows_layout->setSpacing(0);
 
   // The worker is not running yet, so the lock Add takes is always free here.
-  for (int i = 0; i < FIRST_ROWS; ++i)
+  for (int i = 0; i < kFirstRows; ++i)
     addOneTFWidget();
 
   content->setLayout(rows_layout);
