@@ -8,6 +8,7 @@
 #include "radar_test_tools/frame_publisher.h"
 #include "radar_test_tools/frames.h"
 #include "radar_test_tools/node_process.h"
+#include "radar_test_tools/raw_message.h"
 #include "radar_test_tools/ros_graph.h"
 
 using radar_test_tools::FramePublisher;
@@ -140,6 +141,27 @@ TEST(TargetTallyNode, HugeCountIsDroppedWithWarning)
   EXPECT_EQ(line("2,0,0,0,0,0,0,0,0,"), node->out());
   EXPECT_NE(std::string::npos, node->err().find("target_count is 4294967295 but target_class/target_flag hold only 0"))
       << node->err();
+  EXPECT_EQ(0, node->interrupt(kWait));
+}
+
+TEST(TargetTallyNode, ArrayLongerThanTheFrameIsDroppedAndTheNextServed)
+{
+  ros::NodeHandle nh;
+  auto node = startTally("tally_overrun", {"_radar_num:=6", "_debug_print:=1"});
+  FramePublisher pub(nh, "/Radar_point_6");
+  // Raw bytes on the same topic: target_class claims 2^31 uint16 and x 2^30
+  // floats, 4 GiB each once count times element size wraps in 32 bits.
+  ros::Publisher raw = nh.advertise<radar_test_tools::RawMessage<radar_msgs::RadarTarget>>("/Radar_point_6", 10);
+  ASSERT_TRUE(pub.waitForSubscribers(kWait)) << node->err();
+  raw.publish(radar_test_tools::RawMessage<radar_msgs::RadarTarget>{
+      radar_test_tools::frameClaimingElements(0, ros::Time(1, 0), 8, 1u << 31)});
+  raw.publish(radar_test_tools::RawMessage<radar_msgs::RadarTarget>{
+      radar_test_tools::frameClaimingElements(0, ros::Time(1, 0), 0, 1u << 30)});
+  pub.publish(makeFrame(0, ros::Time(1, 0), targetsOf({5}, {0})));
+  ASSERT_TRUE(node->waitForOut("\n", kWait)) << node->err();
+  EXPECT_EQ(line("6,1,0,0,0,1,0,1,0,"), node->out());
+  EXPECT_TRUE(node->waitForErr("needs 4294967296 bytes", kWait)) << node->err();
+  EXPECT_LT(node->peakResidentBytes(), size_t{1} << 30);
   EXPECT_EQ(0, node->interrupt(kWait));
 }
 
