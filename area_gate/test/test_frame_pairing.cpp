@@ -254,7 +254,9 @@ TEST(FramePairing, HostileMessageIsTheOnlyOneLost)
     ASSERT_EQ(radarFrames(sound), want.size());  // chassis samples follow the last frame
     EXPECT_EQ(want, guarded(with_hostile));
     if (c.ends_bare_sync)
+    {
       EXPECT_ANY_THROW(bareSync(with_hostile));
+    }
   }
 }
 
