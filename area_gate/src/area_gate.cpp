@@ -6,11 +6,10 @@
 #include <cstdlib>
 
 #include <message_filters/subscriber.h>
-#include <message_filters/sync_policies/approximate_time.h>
-#include <message_filters/synchronizer.h>
 #include <visualization_msgs/Marker.h>
 #include <xmlrpcpp/XmlRpcValue.h>
 
+#include "area_gate/frame_pairing.h"
 #include "area_gate/gate_parameters.h"
 #include "area_gate/radar_calib_config.h"
 
@@ -18,8 +17,6 @@ Area_Gate* Area_Gate::self = nullptr;
 
 namespace
 {
-using SyncPolicy = message_filters::sync_policies::ApproximateTime<radar_msgs::RadarTarget, radar_msgs::ChassisMsg>;
-
 // True for a non-empty string of decimal digits whose value is 0 to 5.
 bool isRadarIndex(const std::string& text)
 {
@@ -48,10 +45,13 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
   }
   loadCalibration(calib_file_path);
 
+  // Every stamp passes the guard before it reaches the synchroniser.
+  FramePairing pairing([this](const radar_msgs::RadarTarget::ConstPtr& radar,
+                              const radar_msgs::ChassisMsg::ConstPtr& chassis) { callback(radar, chassis); });
   message_filters::Subscriber<radar_msgs::RadarTarget> radar_sub(nh, "Radar_point_" + radar_num, 100);
   message_filters::Subscriber<radar_msgs::ChassisMsg> chassis_sub(nh, "/Chassis_RTK", 100);
-  message_filters::Synchronizer<SyncPolicy> sync(SyncPolicy(10), radar_sub, chassis_sub);
-  sync.registerCallback(&Area_Gate::callback, this);
+  radar_sub.registerCallback(&FramePairing::addRadar, &pairing);
+  chassis_sub.registerCallback(&FramePairing::addChassis, &pairing);
 
   pub_cloud = nh.advertise<sensor_msgs::PointCloud2>("pcl_" + radar_num, 100);
   pub_check_area = nh.advertise<visualization_msgs::Marker>("check_area_" + radar_num, 10);
