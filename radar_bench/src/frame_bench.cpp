@@ -1,5 +1,5 @@
 // The gate's per-frame work in-process (Google Benchmark): the frame handler
-// plus the conversion of the kept cloud to a PointCloud2, for frames of 10 to
+// and its verdict line plus the conversion of the kept cloud to a PointCloud2, for frames of 10 to
 // 10,000 targets in rectangle and polygon mode, and the window of recent
 // frames for short and very long windows. Run by tools/bench.sh, which turns
 // the counters into table rows.
@@ -11,6 +11,7 @@
 #include <pcl_conversions/pcl_conversions.h>
 
 #include "area_gate/area_gate.h"
+#include "area_gate/verdict_line.h"
 #include "radar_test_tools/frames.h"
 
 namespace
@@ -77,15 +78,14 @@ void frameHandler(benchmark::State& state, bool polygon)
   for (auto _ : state)
   {
     CheckArea area;
-    benchmark::DoNotOptimize(gate.processFrame(frame, chassis, area));
+    benchmark::DoNotOptimize(verdictLine(gate.processFrame(frame, chassis, area)));
     pcl::toROSMsg(gate.cloud, cloud_msg);
     benchmark::DoNotOptimize(cloud_msg.data.data());
   }
   state.counters["targets"] = n;
   state.counters["kept"] = gate.kept_count;
-  state.counters["ns_per_target"] =
-      benchmark::Counter(static_cast<double>(n) * state.iterations(),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_target"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void rectangleFrame(benchmark::State& state) { frameHandler(state, false); }

@@ -38,8 +38,8 @@ namespace
 {
 const double kLongitude = 121.0;
 const double kLatitude = 31.0;
-const double kSpeed = 10.0;          // m/s, heading north
-const double kMaxLoss = 0.01;        // sustainable: under 1% of the frames lost
+const double kSpeed = 10.0;    // m/s, heading north
+const double kMaxLoss = 0.01;  // sustainable: under 1% of the frames lost
 const double kMetresPerDegree = 111319.5;
 
 struct Options
@@ -47,6 +47,7 @@ struct Options
   int rounds = 5;
   double seconds = 1.5;  // offered time of one trial
   int targets = 1000;
+  double probe = 0;  // offer this rate once to each subject instead of measuring
 };
 
 // One program under test and how to read how many frames it has taken.
@@ -278,9 +279,11 @@ int main(int argc, char** argv)
       options.seconds = std::atof(argv[i + 1]);
     else if (key == "--targets")
       options.targets = std::atoi(argv[i + 1]);
+    else if (key == "--probe")
+      options.probe = std::atof(argv[i + 1]);
     else
     {
-      std::fprintf(stderr, "usage: loopback_bench [--rounds N] [--seconds S] [--targets N]\n");
+      std::fprintf(stderr, "usage: loopback_bench [--rounds N] [--seconds S] [--targets N] [--probe RATE]\n");
       return 2;
     }
   }
@@ -301,8 +304,8 @@ int main(int argc, char** argv)
   const Subject gate{"area_gate",
                      develProgram("area_gate", "area_gate"),
                      {"_radar_num:=0", "_polygon_method:=0", "_target_longitude:=" + fixed(kLongitude, 9),
-                      "_target_latitude:=" + object_lat, "_dis_x_far:=2.0", "_dis_x_close:=2.0",
-                      "_dis_y_left:=1.5", "_dis_y_right:=1.5", "_tolerantV:=0.3"},
+                      "_target_latitude:=" + object_lat, "_dis_x_far:=2.0", "_dis_x_close:=2.0", "_dis_y_left:=1.5",
+                      "_dis_y_right:=1.5", "_tolerantV:=0.3"},
                      "Radar_point_0,"};
   const Subject bare_sync{"bare synchroniser", develProgram("radar_bench", "bare_subscriber"), {"_mode:=sync"}, ""};
   const Subject tally{"target_tally",
@@ -312,6 +315,17 @@ int main(int argc, char** argv)
                       false};
   const Subject bare_plain{
       "bare subscriber", develProgram("radar_bench", "bare_subscriber"), {"_mode:=plain"}, "", false};
+
+  if (options.probe > 0)
+  {
+    for (const Subject* s : {&gate, &bare_sync, &tally, &bare_plain})
+    {
+      const Trial t = bench.run(*s, options.probe);
+      std::printf("%s: offered %.0f/s, taken %.0f/s while offered, lost %.1f %%\n", s->name.c_str(), t.offered_per_s,
+                  t.taken_per_s, 100 * t.loss);
+    }
+    return 0;
+  }
 
   std::vector<double> gate_rate, bare_sync_rate, gate_ratio, tally_rate, bare_plain_rate, tally_ratio;
   long gate_rss = 0, tally_rss = 0, unused_rss = 0;

@@ -32,10 +32,10 @@ using namespace radar_test_tools;
 
 namespace
 {
-const unsigned kAhead = 10;            // frames in flight at most
-const unsigned long kWarmUp = 10000;   // frames before the memory baseline
-const double kMaxGrowth = 0.05;        // of the baseline
-const double kStallSeconds = 20.0;     // no verdict for this long: lost
+const unsigned kAhead = 10;           // frames in flight at most
+const unsigned long kWarmUp = 10000;  // frames before the memory baseline
+const double kMaxGrowth = 0.05;       // of the baseline
+const double kStallSeconds = 20.0;    // no verdict for this long: lost
 
 long residentKib(pid_t pid)
 {
