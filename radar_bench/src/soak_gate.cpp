@@ -151,12 +151,17 @@ int main(int argc, char** argv)
     if (sent % 10000 == 0)
       std::fprintf(stderr, "soak: %lu of %lu frames, gate resident %ld KiB\n", sent, frames, residentKib(gate.pid));
   }
-  // Everything sent must come back; the synchroniser may hold the newest frame
-  // until a later pair shows no better match can come, so one more pair
-  // flushes it.
+  // Everything sent must come back. The synchroniser may hold the newest
+  // frame until a later pair shows that no better match can come: one more
+  // pair flushes it (its own verdict is not waited for).
+  const ros::Time flush = ros::Time(1700000000, 0) + ros::Duration(0.001 * frames);
+  chassis.header.stamp = flush;
+  frame.header.stamp = flush;
+  pub.publish(chassis);
+  pub.publish(frame);
   {
     std::unique_lock<std::mutex> hold(verdicts.lock);
-    verdicts.arrived.wait_for(hold, std::chrono::seconds(5), [&] { return verdicts.count + 1 >= frames; });
+    verdicts.arrived.wait_for(hold, std::chrono::seconds(5), [&] { return verdicts.count >= frames; });
   }
   const double seconds = (ros::WallTime::now() - start).toSec();
   unsigned long returned, disordered;
@@ -166,7 +171,7 @@ int main(int argc, char** argv)
     disordered = verdicts.out_of_order;
   }
   const double growth = baseline_kib > 0 ? static_cast<double>(peak_kib - baseline_kib) / baseline_kib : 1.0;
-  const bool lost = stalled || returned + 1 < frames || disordered != 0;
+  const bool lost = stalled || returned < frames || disordered != 0;
   std::printf("soak: %lu frames of %d targets in %.1f s (%.0f frames/s); verdicts back %lu, out of order %lu%s\n",
               frames, targets, seconds, frames / seconds, returned, disordered, stalled ? ", stalled" : "");
   std::printf("soak: gate resident memory %ld KiB after %lu frames, largest after that %ld KiB (%+.2f%%)\n",
