@@ -1,5 +1,4 @@
-// Builders for the two radar message types, for test publishers and the
-// scenario feeder.
+// Builders for the two radar message types, for test publishers.
 #ifndef RADAR_TEST_TOOLS_FRAMES_H
 #define RADAR_TEST_TOOLS_FRAMES_H
 
@@ -25,6 +24,11 @@ struct Target
 // A frame with target_count = targets.size() and every one of the 29 arrays
 // holding one element per target (the arrays nobody reads hold zeros).
 radar_msgs::RadarTarget makeFrame(uint32_t seq, const ros::Time& stamp, const std::vector<Target>& targets);
+
+// The wire bytes of a frame without targets (every array empty) except that
+// the array at wire position `array` (0 for x to 28 for f32_array_13) claims
+// `count` elements and holds none.
+std::vector<uint8_t> frameClaimingElements(uint32_t seq, const ros::Time& stamp, size_t array, uint32_t count);
 
 // A vehicle-state sample; every other field stays 0.
 radar_msgs::ChassisMsg makeChassis(const ros::Time& stamp, double longitude, double latitude, float velocity_x,
