@@ -1,0 +1,114 @@
+// drive_summary: listens to the verdicts of the given radars, and to the drive
+// simulator's ground truth when it is there, and prints the drive summary
+// table once the drive has ended and its verdicts are in, or at shutdown.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <ros/ros.h>
+#include <std_msgs/Time.h>
+
+#include <radar_check_msgs/SimTruth.h>
+#include <radar_check_msgs/Verdict.h>
+
+#include "radar_summary/drive_summary.h"
+#include "radar_summary/radar_list.h"
+
+namespace
+{
+struct Summary_Node
+{
+  radar_summary::DriveSummary summary;
+  double end_wait_s = 2.0;
+  bool ended = false;
+  ros::Time end;
+  bool printed = false;
+  std::vector<ros::Subscriber> subs;
+  ros::WallTimer end_timer;
+
+  void print()
+  {
+    if (printed)
+      return;
+    printed = true;
+    std::cout << summary.table() << std::flush;
+  }
+
+  // Prints and ends the node when the drive is over and its verdicts are in.
+  void finishWhenIn()
+  {
+    if (ended && summary.verdictsIn(end))
+    {
+      print();
+      ros::shutdown();
+    }
+  }
+
+  void onVerdict(const radar_check_msgs::Verdict& verdict)
+  {
+    summary.add(verdict);
+    finishWhenIn();
+  }
+
+  void onTruth(const radar_check_msgs::SimTruth& truth) { summary.addTruth(truth); }
+
+  void onDriveEnd(ros::NodeHandle& nh, const std_msgs::Time& msg)
+  {
+    if (ended)
+      return;
+    ended = true;
+    end = msg.data;
+    // The synchroniser of a gate may hold a drive's last frame for good.
+    end_timer = nh.createWallTimer(
+        ros::WallDuration(end_wait_s),
+        [this](const ros::WallTimerEvent&)
+        {
+          print();
+          ros::shutdown();
+        },
+        true);
+    finishWhenIn();
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  ros::init(argc, argv, "drive_summary");
+  ros::NodeHandle nh("");
+  ros::NodeHandle pnh("~");
+
+  XmlRpc::XmlRpcValue radars_param(0);
+  pnh.getParam("radars", radars_param);
+  std::vector<int> radars;
+  std::string error;
+  if (!radar_summary::readRadarList(radars_param, radars, error))
+  {
+    ROS_FATAL("drive_summary: parameter ~radars: %s", error.c_str());
+    return 1;
+  }
+  Summary_Node node;
+  pnh.param("end_wait", node.end_wait_s, node.end_wait_s);
+  if (!(node.end_wait_s >= 0))
+  {
+    ROS_FATAL("drive_summary: parameter ~end_wait must be 0 or more seconds, not %g", node.end_wait_s);
+    return 1;
+  }
+
+  std::vector<std::string> topics;
+  for (int radar : radars)
+    topics.push_back(radar_summary::radarTopic(radar));
+  node.summary = radar_summary::DriveSummary(topics);
+  for (int radar : radars)
+  {
+    const std::string n = std::to_string(radar);
+    node.subs.push_back(nh.subscribe("verdict_" + n, 1000, &Summary_Node::onVerdict, &node));
+    node.subs.push_back(nh.subscribe("sim_truth_" + n, 1000, &Summary_Node::onTruth, &node));
+  }
+  node.subs.push_back(nh.subscribe<std_msgs::Time>(
+      "/radar_sim/drive_end", 1, [&node, &nh](const std_msgs::Time::ConstPtr& msg) { node.onDriveEnd(nh, *msg); }));
+
+  ros::spin();
+  node.print();
+  return 0;
+}
