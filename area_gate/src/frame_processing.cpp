@@ -52,57 +52,12 @@ std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const 
   center_x = 0;
   center_y = 0;
 
-  const size_t n = vertex_list.size();
-  const size_t m = n / 2;
-  vertex_xy.resize(m);
-
   // Squares and sum in single precision, the root in double precision.
   const double speed =
       std::sqrt(static_cast<double>(chassis.velocity_x * chassis.velocity_x + chassis.velocity_y * chassis.velocity_y));
   const double heading = heading2enu(chassis.heading);
-  const pointLONandLAT vehicle{chassis.longitude, chassis.latitude};
-
-  float area_x = 0, area_y = 0;
-  if (polygon_method == 0)
-  {
-    const pointXY target = DistanceFromA2BXY(vehicle, pointLONandLAT{target_longitude, target_latitude}, heading);
-    area_x = static_cast<float>(target.x);
-    area_y = static_cast<float>(target.y);
-    area.rect_x_high = area_x + area_times * dis_x_far;
-    area.rect_x_low = area_x - area_times * dis_x_close;
-    area.rect_y_high = area_y + area_times * dis_y_left;
-    area.rect_y_low = area_y - area_times * dis_y_right;
-  }
-  else
-  {
-    if (n >= 6 && n % 2 == 0)
-    {
-      float sum_x = 0, sum_y = 0;
-      for (size_t i = 0; i < m; ++i)
-      {
-        vertex_xy[i] = DistanceFromA2BXY(vehicle, pointLONandLAT{vertex_list[2 * i], vertex_list[2 * i + 1]}, heading);
-        sum_x += vertex_xy[i].x;  // added in double precision, kept in single
-        sum_y += vertex_xy[i].y;
-      }
-      center_x = sum_x / m;
-      center_y = sum_y / m;
-      const pointXY center{center_x, center_y};
-      area.scaled_xy.resize(m);
-      area.check_xy.resize(m);
-      for (size_t j = 0; j < m; ++j)
-      {
-        area.scaled_xy[j].x = area_times * vertex_xy[j].x + static_cast<double>((1 - area_times) * center_x);
-        area.scaled_xy[j].y = area_times * vertex_xy[j].y + static_cast<double>((1 - area_times) * center_y);
-        area.check_xy[j] = enlargeAlongAlfa(enlarge_angle, enlarge_times, center, area.scaled_xy[j]);
-      }
-    }
-    else
-    {
-      ROS_ERROR(">>>>> number of vertexes of polygon error!");
-    }
-    area_x = center_x;
-    area_y = center_y;
-  }
+  area = checkArea(pointLONandLAT{chassis.longitude, chassis.latitude}, heading);
+  const float area_x = area.area_x, area_y = area.area_y;
 
   // Squares and sum in single precision, the root and the division in double.
   const double expected_v = area_x * speed / std::sqrt(static_cast<double>(area_x * area_x + area_y * area_y));
@@ -125,11 +80,7 @@ std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const 
     const double v = std::fabs(p.normal_x);
     if (!(v_low < v && v < v_high))
       continue;
-    const bool inside =
-        polygon_method == 0
-            ? area.rect_x_low <= p.x && p.x <= area.rect_x_high && area.rect_y_low <= p.y && p.y <= area.rect_y_high
-            : pnpoly(static_cast<int>(area.check_xy.size()), p.x, p.y, area.check_xy.data()) == 1;
-    if (!inside)
+    if (!area.contains(p.x, p.y))
       continue;
     cloud.push_back(p);
     ++kept_count;

@@ -351,3 +351,70 @@ TEST(FrameProcessing, ShortFramesAreDroppedWithAThrottledWarning)
   EXPECT_TRUE(gate.frame_history.empty());
   EXPECT_EQ(0, gate.history_sum);
 }
+
+TEST(FrameProcessing, CheckAreaKinds)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(Area_Gate&)> setup;
+    CheckArea::Kind kind;
+    std::vector<pointXY> inside, outside;
+    std::array<size_t, 3> outline_sizes;
+  };
+  const std::vector<pointXY> triangle = {{28, -3}, {32, -3}, {30, 3}};
+  const std::vector<Case> cases = {
+      {"rectangle, also with a vertex list",
+       [&](Area_Gate& g)
+       {
+         polygonOf(g, triangle);
+         rectangleAhead(g);
+       },
+       CheckArea::kRectangle,
+       {{30, 0}, {31, 1}, {29, -1}},
+       {{31.01, 0}, {30, -1.01}, {0, 0}},
+       {4, 0, 0}},
+      {"triangle",
+       [&](Area_Gate& g) { polygonOf(g, triangle); },
+       CheckArea::kPolygon,
+       {{30, 0}, {29, -2.5}},
+       {{32, 2}, {30, 3.5}, {0, 0}},
+       {3, 3, 3}},
+      {"no vertex list", [](Area_Gate& g) { g.polygon_method = 1; }, CheckArea::kUnusable, {}, {{0, 0}}, {0, 0, 0}},
+      {"4 values",
+       [&](Area_Gate& g) {
+         polygonOf(g, {triangle[0], triangle[1]});
+       },
+       CheckArea::kUnusable,
+       {},
+       {{0, 0}, {30, -3}},
+       {0, 0, 0}},
+      {"7 values",
+       [&](Area_Gate& g)
+       {
+         polygonOf(g, triangle);
+         g.vertex_list.push_back(0.0);
+       },
+       CheckArea::kUnusable,
+       {},
+       {{0, 0}, {30, 0}},
+       {0, 0, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Area_Gate gate;
+    c.setup(gate);
+    testing::internal::CaptureStderr();
+    const CheckArea area = gate.checkArea(pointLONandLAT{0, 0}, 0);  // vehicle heading east
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.kind, area.kind);
+    for (const pointXY& p : c.inside)
+      EXPECT_TRUE(area.contains(p.x, p.y)) << p.x << ", " << p.y;
+    for (const pointXY& p : c.outside)
+      EXPECT_FALSE(area.contains(p.x, p.y)) << p.x << ", " << p.y;
+    const auto outlines = area.outlines();
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(c.outline_sizes[i], outlines[i].size()) << "outline " << i;
+  }
+}
