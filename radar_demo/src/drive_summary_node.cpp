@@ -50,7 +50,11 @@ struct Summary_Node
     finishWhenIn();
   }
 
-  void onTruth(const radar_check_msgs::SimTruth& truth) { summary.addTruth(truth); }
+  void onTruth(const radar_check_msgs::SimTruth& truth)
+  {
+    summary.addTruth(truth);
+    finishWhenIn();
+  }
 
   void onDriveEnd(ros::NodeHandle& nh, const std_msgs::Time& msg)
   {

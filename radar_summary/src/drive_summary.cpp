@@ -88,6 +88,7 @@ void DriveSummary::addTruth(const radar_check_msgs::SimTruth& truth)
   ++row.truth_frames;
   if (truth.in_view)
     ++row.in_view;
+  row.last_truth_stamp = std::max(row.last_truth_stamp, truth.header.stamp);
 }
 
 bool DriveSummary::verdictsIn(const ros::Time& end) const
@@ -95,7 +96,7 @@ bool DriveSummary::verdictsIn(const ros::Time& end) const
   for (const auto& entry : radars)
   {
     const RadarRow& row = entry.second;
-    if (row.frames == 0)
+    if (row.frames == 0 || (row.truth_frames > 0 && row.last_truth_stamp < row.last_verdict_stamp))
       return false;
     if (row.last_verdict_stamp >= end)
       continue;

@@ -32,9 +32,10 @@ radar_check_msgs::Verdict verdict(const std::string& topic, const Step& step, do
   return v;
 }
 
-radar_check_msgs::SimTruth truth(const std::string& topic, uint32_t seq, bool in_view)
+radar_check_msgs::SimTruth truth(const std::string& topic, uint32_t seq, bool in_view, double stamp_s = 0)
 {
   radar_check_msgs::SimTruth t;
+  t.header.stamp = ros::Time(stamp_s);
   t.radar_topic = topic;
   t.seq = seq;
   t.in_view = in_view;
@@ -166,6 +167,7 @@ TEST(DriveSummary, VerdictsInOnceEveryRadarReachedTheEnd)
     const char* name;
     std::vector<double> stamps_0, stamps_1;  // s, of the verdicts of radars 0 and 1
     bool in;
+    std::vector<double> truth_1 = {};  // s, stamps of radar 1's ground truth
   };
   const std::vector<Case> cases = {
       {"nothing yet", {}, {}, false},
@@ -176,6 +178,9 @@ TEST(DriveSummary, VerdictsInOnceEveryRadarReachedTheEnd)
       {"within half a frame period", {99.95, 100}, {99.9, 99.99}, true},
       {"a single verdict short of the end", {99.95, 100}, {99.99}, false},
       {"past the end", {100.05}, {99.95, 100}, true},
+      // The truth of a frame is published before its verdict can be.
+      {"ground truth still on its way", {99.95, 100}, {99.95, 100}, false, {99.95}},
+      {"ground truth in", {99.95, 100}, {99.95, 100}, true, {99.95, 100}},
   };
   for (const Case& c : cases)
   {
@@ -185,6 +190,8 @@ TEST(DriveSummary, VerdictsInOnceEveryRadarReachedTheEnd)
       summary.add(verdict("Radar_point_0", {0, true, 0}, stamp));
     for (double stamp : c.stamps_1)
       summary.add(verdict("Radar_point_1", {0, true, 0}, stamp));
+    for (double stamp : c.truth_1)
+      summary.addTruth(truth("Radar_point_1", 0, true, stamp));
     EXPECT_EQ(c.in, summary.verdictsIn(end));
   }
 }

@@ -42,10 +42,11 @@ struct RadarRow
   uint64_t truth_frames = 0;
   uint64_t in_view = 0;
 
-  // Stamps of the last two verdicts (radar frame stamps), for knowing when a
-  // drive is in.
+  // Stamps of the last two verdicts and of the last ground truth (radar
+  // frame stamps), for knowing when a drive is in.
   ros::Time last_verdict_stamp;
   ros::Time previous_verdict_stamp;
+  ros::Time last_truth_stamp;
   // Bookkeeping of the incremental counts.
   uint32_t last_seq = 0;
   uint64_t fail_run = 0;  // failing frames since the last pass
@@ -67,7 +68,8 @@ public:
   // Whether every row holds the verdicts of a drive that ended at `end` (the
   // stamp of its last sample): its last verdict is not before `end`, or lies
   // within half a frame period (the spacing of its last two verdicts) of it,
-  // so that no later frame fits in the drive.
+  // so that no later frame fits in the drive; and a row with ground truth has
+  // the truth of its last verdict's frame.
   bool verdictsIn(const ros::Time& end) const;
 
   // The rows, ordered by radar topic.
