@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <sstream>
 
 #include <pcl_conversions/pcl_conversions.h>
 
 #include "area_gate/area_gate.h"
+#include "area_gate/verdict_line.h"
 
 size_t Area_Gate::shortestTargetArray(const radar_msgs::RadarTarget& radar)
 {
@@ -28,7 +28,8 @@ void Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
     return;
   }
   CheckArea area;
-  std::cout << processFrame(*radar, *chassis, area) << std::endl;
+  const radar_check_msgs::Verdict verdict = processFrame(*radar, *chassis, area);
+  std::cout << verdictLine(verdict) << std::endl;
 
   pcl::toROSMsg(cloud, cloud_msg);
   cloud_msg.header.frame_id = pub_name;
@@ -39,10 +40,11 @@ void Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
   pub_check_area.publish(markers[0]);
   pub_ori_area.publish(markers[1]);
   pub_enlarge_area.publish(markers[2]);
+  pub_verdict.publish(verdict);
 }
 
-std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis,
-                                    CheckArea& area)
+radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget& radar,
+                                                  const radar_msgs::ChassisMsg& chassis, CheckArea& area)
 {
   cloud.clear();
   cloud.height = 1;
@@ -88,22 +90,34 @@ std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const 
     max_x = findbigger(max_x, p.x);
   }
 
-  const long long sum = recordFrame(kept_count != 0 ? 1 : 0);
-  std::ostringstream line;
-  line << "Radar_point_" << radar_num << "," << radar.header.seq << "," << kept_count << "," << area_x << "," << max_x
-       << "," << min_x << "," << (sum < check_frame_count ? "fail" : "pass");
-  return line.str();
+  radar_check_msgs::Verdict verdict;
+  verdict.header.stamp = radar.header.stamp;
+  verdict.header.frame_id = radar.header.frame_id;
+  verdict.radar_topic = "Radar_point_" + radar_num;
+  verdict.seq = radar.header.seq;
+  verdict.chassis_stamp = chassis.header.stamp;
+  verdict.kept = kept_count;
+  verdict.area_x = area_x;
+  verdict.max_x = max_x;
+  verdict.min_x = min_x;
+  verdict.window_kept = recordFrame(kept_count != 0 ? 1 : 0);
+  verdict.window_length = history_length;
+  verdict.window_needed = check_frame_count;
+  verdict.passed = verdict.window_kept >= check_frame_count;
+  return verdict;
 }
 
 long long Area_Gate::recordFrame(int kept)
 {
   history_sum += kept;
+  ++history_length;
   if (check_frame_number < 0)
     return history_sum;
   frame_history.push_back(kept);
   if (frame_history.size() > static_cast<size_t>(check_frame_number))
   {
     history_sum -= frame_history.front();
+    --history_length;
     frame_history.erase(frame_history.begin());
   }
   return history_sum;
