@@ -11,8 +11,8 @@
 #include <radar_check_msgs/SimTruth.h>
 #include <radar_check_msgs/Verdict.h>
 
+#include "radar_sim/radar_sim.h"
 #include "radar_summary/drive_summary.h"
-#include "radar_summary/radar_list.h"
 
 namespace
 {
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
   pnh.getParam("radars", radars_param);
   std::vector<int> radars;
   std::string error;
-  if (!radar_summary::readRadarList(radars_param, radars, error))
+  if (!radar_sim::parseRadars(radars_param, radars, error))
   {
     ROS_FATAL("drive_summary: parameter ~radars: %s", error.c_str());
     return 1;
@@ -101,16 +101,15 @@ int main(int argc, char** argv)
 
   std::vector<std::string> topics;
   for (int radar : radars)
-    topics.push_back(radar_summary::radarTopic(radar));
+    topics.push_back(radar_sim::radarTopic(radar));
   node.summary = radar_summary::DriveSummary(topics);
   for (int radar : radars)
   {
-    const std::string n = std::to_string(radar);
-    node.subs.push_back(nh.subscribe("verdict_" + n, 1000, &Summary_Node::onVerdict, &node));
-    node.subs.push_back(nh.subscribe("sim_truth_" + n, 1000, &Summary_Node::onTruth, &node));
+    node.subs.push_back(nh.subscribe("verdict_" + std::to_string(radar), 1000, &Summary_Node::onVerdict, &node));
+    node.subs.push_back(nh.subscribe(radar_sim::truthTopic(radar), 1000, &Summary_Node::onTruth, &node));
   }
   node.subs.push_back(nh.subscribe<std_msgs::Time>(
-      "/radar_sim/drive_end", 1, [&node, &nh](const std_msgs::Time::ConstPtr& msg) { node.onDriveEnd(nh, *msg); }));
+      radar_sim::kDriveEndTopic, 1, [&node, &nh](const std_msgs::Time::ConstPtr& msg) { node.onDriveEnd(nh, *msg); }));
 
   ros::spin();
   node.print();

@@ -13,6 +13,7 @@
 #include <radar_check_msgs/SimTruth.h>
 #include <radar_check_msgs/Verdict.h>
 
+#include "radar_sim/radar_sim.h"
 #include "radar_summary/drive_summary.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/wait_until.h"
@@ -43,10 +44,10 @@ struct Drive
     for (int radar : radars)
     {
       verdicts.push_back(nh.advertise<radar_check_msgs::Verdict>("verdict_" + std::to_string(radar), 100));
-      truths.push_back(nh.advertise<radar_check_msgs::SimTruth>("sim_truth_" + std::to_string(radar), 100));
-      topics.push_back(radar_summary::radarTopic(radar));
+      truths.push_back(nh.advertise<radar_check_msgs::SimTruth>(radar_sim::truthTopic(radar), 100));
+      topics.push_back(radar_sim::radarTopic(radar));
     }
-    end = nh.advertise<std_msgs::Time>("/radar_sim/drive_end", 1, true);
+    end = nh.advertise<std_msgs::Time>(radar_sim::kDriveEndTopic, 1, true);
     expected = radar_summary::DriveSummary(topics);
   }
 
@@ -69,7 +70,7 @@ struct Drive
   {
     radar_check_msgs::SimTruth t;
     t.header.stamp = ros::Time(stamp_s);
-    t.radar_topic = radar_summary::radarTopic(radars[i]);
+    t.radar_topic = radar_sim::radarTopic(radars[i]);
     t.seq = seq;
     t.in_view = passed;
     truths[i].publish(t);
@@ -137,7 +138,7 @@ TEST(DriveSummaryNode, PrintsEndWaitAfterTheEndWhenAFrameIsHeld)
 
 TEST(DriveSummaryNode, PrintsWhenInterrupted)
 {
-  auto summary = startSummary("interrupted", {"_radars:=[2]"});
+  auto summary = startSummary("interrupted", {"_radars:=2"});
   Drive drive({2});
   ASSERT_TRUE(drive.waitForSummary()) << summary->err();
   drive.frame(0, 0, 1.0, true);
@@ -157,7 +158,7 @@ TEST(DriveSummaryNode, RefusesUnusableParameters)
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"radar_outside", {"_radars:=0,6"}, "parameter ~radars: radar 6 is outside 0 to 5"},
+      {"radar_outside", {"_radars:=0,6"}, "parameter ~radars: radar 6 is not a radar number: each must be 0 to 5"},
       {"negative_end_wait", {"_end_wait:=-1"}, "parameter ~end_wait must be 0 or more seconds, not -1"},
   };
   for (const Case& c : cases)

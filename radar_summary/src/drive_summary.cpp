@@ -42,8 +42,6 @@ void appendLine(std::string& out, const std::string& radar, size_t radar_width, 
 }
 }  // namespace
 
-std::string radarTopic(int radar) { return "Radar_point_" + std::to_string(radar); }
-
 DriveSummary::DriveSummary(const std::vector<std::string>& radar_topics)
 {
   for (const std::string& topic : radar_topics)

@@ -82,10 +82,6 @@ public:
 
   std::map<std::string, RadarRow> radars;
 };
-
-// "Radar_point_" followed by the radar number: the topic that names a radar in
-// its verdicts and its ground truth.
-std::string radarTopic(int radar);
 }  // namespace radar_summary
 
 #endif  // RADAR_SUMMARY_DRIVE_SUMMARY_H
