@@ -40,20 +40,26 @@ fi
 
 home=$(mktemp -d -t radar_demo_XXXXXX)
 master_pid=""
-launch_pid=""
+check_pid=""
+sim_pid=""
 summary_pid=""
-# Ends what the demo started, by PID, also when it is interrupted.
+# Ends what the demo started, by PID, also when it is interrupted: the nodes
+# and roslaunch with SIGINT, as Ctrl-C would, the master with SIGTERM (a
+# program started in the background of a script ignores SIGINT unless it
+# handles it itself, as roslaunch and the nodes do).
 stop() {
+  local signal=$1
+  shift
   for pid in "$@"; do
-    [ -n "$pid" ] && kill -INT "$pid" 2>/dev/null || true
+    [ -n "$pid" ] && kill "-$signal" "$pid" 2>/dev/null || true
   done
   for pid in "$@"; do
     [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
   done
 }
 cleanup() {
-  stop "$summary_pid" "$launch_pid"
-  stop "$master_pid"
+  stop INT "$summary_pid" "$sim_pid" "$check_pid"
+  stop TERM "$master_pid"
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -84,17 +90,32 @@ while not rosgraph.is_master_online():
   exit 1
 fi
 
-# The summary listens before the nodes start, so that it gets every verdict;
-# its table is shown once roslaunch has ended.
-rosrun radar_demo drive_summary _radars:="$radars" >"$home/summary.txt" &
+# The gates and the tally first, drive_summary until it listens to every
+# gate, then the drive: so the summary counts every verdict line printed.
+rosrun radar_demo drive_summary _radars:="$radars" _wait_for_gates:=30 >"$home/summary.txt" &
 summary_pid=$!
-roslaunch radar_demo demo.launch "${launch_args[@]}" &
-launch_pid=$!
+roslaunch --no-summary --skip-log-check radar_demo demo.launch sim:=false "${launch_args[@]}" &
+check_pid=$!
+first_radar=${radars%%,*}
+if ! /usr/bin/python3 -c '
+import sys, time, rosgraph
+master, topic = rosgraph.Master("/demo"), "/sim_truth_" + sys.argv[1].strip()
+end = time.time() + 40
+while time.time() < end:
+    if any(t == topic and "/drive_summary" in nodes for t, nodes in master.getSystemState()[1]):
+        sys.exit(0)
+    time.sleep(0.05)
+sys.exit(1)' "$first_radar"; then
+  echo "demo.sh: drive_summary is not listening; the drive starts all the same" >&2
+fi
+roslaunch --no-summary --skip-log-check radar_demo demo.launch check:=false "${launch_args[@]}" &
+sim_pid=$!
 
 status=0
 wait "$summary_pid" || status=$?
 summary_pid=""
-stop "$launch_pid"
-launch_pid=""
+stop INT "$sim_pid" "$check_pid"
+sim_pid=""
+check_pid=""
 cat "$home/summary.txt"
 exit "$status"

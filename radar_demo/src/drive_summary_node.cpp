@@ -74,6 +74,30 @@ struct Summary_Node
     finishWhenIn();
   }
 };
+
+// Waits, at most `timeout_s` of wall time, until every subscription in
+// `verdicts` is connected to a publisher (a gate).
+void waitForGates(const std::vector<ros::Subscriber>& verdicts, double timeout_s)
+{
+  if (timeout_s <= 0)
+    return;
+  const ros::WallTime end = ros::WallTime::now() + ros::WallDuration(timeout_s);
+  for (;;)
+  {
+    std::string waiting;
+    for (const ros::Subscriber& sub : verdicts)
+      if (sub.getNumPublishers() == 0)
+        waiting += " " + sub.getTopic();
+    if (waiting.empty() || !ros::ok())
+      return;
+    if (ros::WallTime::now() >= end)
+    {
+      ROS_WARN("drive_summary: no gate publishes on%s yet; listening to the drive all the same", waiting.c_str());
+      return;
+    }
+    ros::WallDuration(0.01).sleep();
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,22 +116,29 @@ int main(int argc, char** argv)
     return 1;
   }
   Summary_Node node;
+  double wait_for_gates_s = 0;
   pnh.param("end_wait", node.end_wait_s, node.end_wait_s);
-  if (!(node.end_wait_s >= 0))
-  {
-    ROS_FATAL("drive_summary: parameter ~end_wait must be 0 or more seconds, not %g", node.end_wait_s);
-    return 1;
-  }
+  pnh.param("wait_for_gates", wait_for_gates_s, wait_for_gates_s);
+  for (const auto& wait :
+       {std::make_pair("end_wait", node.end_wait_s), std::make_pair("wait_for_gates", wait_for_gates_s)})
+    if (!(wait.second >= 0))
+    {
+      ROS_FATAL("drive_summary: parameter ~%s must be 0 or more seconds, not %g", wait.first, wait.second);
+      return 1;
+    }
 
   std::vector<std::string> topics;
   for (int radar : radars)
     topics.push_back(radar_sim::radarTopic(radar));
   node.summary = radar_summary::DriveSummary(topics);
   for (int radar : radars)
-  {
     node.subs.push_back(nh.subscribe("verdict_" + std::to_string(radar), 1000, &Summary_Node::onVerdict, &node));
+  waitForGates(node.subs, wait_for_gates_s);
+  // The simulator waits for the subscribers that its truth topics have when
+  // it starts: one started once these are there (tools/demo.sh waits for
+  // them) plays no frame before every gate can reach this node.
+  for (int radar : radars)
     node.subs.push_back(nh.subscribe(radar_sim::truthTopic(radar), 1000, &Summary_Node::onTruth, &node));
-  }
   node.subs.push_back(nh.subscribe<std_msgs::Time>(
       radar_sim::kDriveEndTopic, 1, [&node, &nh](const std_msgs::Time::ConstPtr& msg) { node.onDriveEnd(nh, *msg); }));
 

@@ -1,7 +1,8 @@
 // The drive_summary program against a master of this test's own: it prints
 // the library's table once the drive's verdicts are in, end_wait after the
-// drive's end when a verdict never comes, or when it is interrupted; it
-// refuses a radar list it cannot use.
+// drive's end when a verdict never comes, or when it is interrupted; with
+// wait_for_gates it subscribes to the truth only once every gate is there; it
+// refuses parameters it cannot use.
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +150,20 @@ TEST(DriveSummaryNode, PrintsWhenInterrupted)
   EXPECT_EQ(drive.expected.table(), summary->out());
 }
 
+TEST(DriveSummaryNode, ListensToTheTruthOnlyOnceEveryGateIsConnected)
+{
+  auto summary = startSummary("gate_wait", {"_radars:=0,1", "_wait_for_gates:=60"});
+  ros::NodeHandle nh;
+  ros::Publisher truth = nh.advertise<radar_check_msgs::SimTruth>(radar_sim::truthTopic(0), 10);
+  ros::Publisher gate_0 = nh.advertise<radar_check_msgs::Verdict>("verdict_0", 10);
+  ASSERT_TRUE(radar_test_tools::waitUntil([&] { return gate_0.getNumSubscribers() > 0; }, kWait)) << summary->err();
+  ros::WallDuration(0.5).sleep();
+  EXPECT_EQ(0u, truth.getNumSubscribers()) << "listens to the truth while gate 1 is missing";
+  ros::Publisher gate_1 = nh.advertise<radar_check_msgs::Verdict>("verdict_1", 10);
+  EXPECT_TRUE(radar_test_tools::waitUntil([&] { return truth.getNumSubscribers() > 0; }, kWait)) << summary->err();
+  EXPECT_EQ(0, summary->interrupt(kWait));
+}
+
 TEST(DriveSummaryNode, RefusesUnusableParameters)
 {
   struct Case
@@ -160,6 +175,9 @@ TEST(DriveSummaryNode, RefusesUnusableParameters)
   const std::vector<Case> cases = {
       {"radar_outside", {"_radars:=0,6"}, "parameter ~radars: radar 6 is not a radar number: each must be 0 to 5"},
       {"negative_end_wait", {"_end_wait:=-1"}, "parameter ~end_wait must be 0 or more seconds, not -1"},
+      {"negative_gate_wait",
+       {"_wait_for_gates:=-0.5"},
+       "parameter ~wait_for_gates must be 0 or more seconds, not -0.5"},
   };
   for (const Case& c : cases)
   {
