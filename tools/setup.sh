@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(g++ cmake make libpcl-conversions-dev librviz-dev libgtest-dev rosbash python3-rostest
+PACKAGES=(g++ cmake make libpcl-conversions-dev librviz-dev libroslib-dev libgtest-dev rosbash python3-rostest
   python3-rostopic python3-rosnode python3-roslaunch tf-tools rviz xvfb xauth imagemagick
   ros-message-generation ros-message-runtime ros-std-msgs ros-geometry-msgs python3-std-msgs
   python3-geometry-msgs librosbag-dev python3-rosbag libdiagnostic-updater-dev rosdiagnostic

@@ -70,6 +70,7 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
   pub_check_area = nh.advertise<visualization_msgs::Marker>("check_area_" + radar_num, 10);
   pub_ori_area = nh.advertise<visualization_msgs::Marker>("ori_area_" + radar_num, 10);
   pub_enlarge_area = nh.advertise<visualization_msgs::Marker>("enlarge_area_" + radar_num, 10);
+  pub_verdict = nh.advertise<radar_check_msgs::Verdict>("verdict_" + radar_num, 100);
 
   ros::spin();
 }

@@ -23,7 +23,7 @@ void appendClosedOutline(visualization_msgs::Marker& marker, const std::vector<p
 }
 }  // namespace
 
-std::array<visualization_msgs::Marker, 3> Area_Gate::areaMarkers(const CheckArea& area) const
+std::array<visualization_msgs::Marker, 3> Area_Gate::areaMarkers(const CheckArea& area)
 {
   struct Look
   {
@@ -51,19 +51,8 @@ std::array<visualization_msgs::Marker, 3> Area_Gate::areaMarkers(const CheckArea
     marker.color.a = 1;
   }
 
-  if (polygon_method == 0)
-  {
-    const std::vector<pointXY> rectangle = {{area.rect_x_low, area.rect_y_high},
-                                            {area.rect_x_high, area.rect_y_high},
-                                            {area.rect_x_high, area.rect_y_low},
-                                            {area.rect_x_low, area.rect_y_low}};
-    appendClosedOutline(markers[0], rectangle);
-  }
-  else if (!area.check_xy.empty())
-  {
-    appendClosedOutline(markers[0], area.check_xy);
-    appendClosedOutline(markers[1], vertex_xy);
-    appendClosedOutline(markers[2], area.scaled_xy);
-  }
+  const std::array<std::vector<pointXY>, 3> outlines = area.outlines();
+  for (int i = 0; i < 3; ++i)
+    appendClosedOutline(markers[i], outlines[i]);
   return markers;
 }

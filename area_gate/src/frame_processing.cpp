@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <sstream>
 
 #include <pcl_conversions/pcl_conversions.h>
 
 #include "area_gate/area_gate.h"
+#include "area_gate/verdict_line.h"
 
 size_t Area_Gate::shortestTargetArray(const radar_msgs::RadarTarget& radar)
 {
@@ -28,7 +28,8 @@ void Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
     return;
   }
   CheckArea area;
-  std::cout << processFrame(*radar, *chassis, area) << std::endl;
+  const radar_check_msgs::Verdict verdict = processFrame(*radar, *chassis, area);
+  std::cout << verdictLine(verdict) << std::endl;
 
   pcl::toROSMsg(cloud, cloud_msg);
   cloud_msg.header.frame_id = pub_name;
@@ -39,10 +40,11 @@ void Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
   pub_check_area.publish(markers[0]);
   pub_ori_area.publish(markers[1]);
   pub_enlarge_area.publish(markers[2]);
+  pub_verdict.publish(verdict);
 }
 
-std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis,
-                                    CheckArea& area)
+radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget& radar,
+                                                  const radar_msgs::ChassisMsg& chassis, CheckArea& area)
 {
   cloud.clear();
   cloud.height = 1;
@@ -52,57 +54,12 @@ std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const 
   center_x = 0;
   center_y = 0;
 
-  const size_t n = vertex_list.size();
-  const size_t m = n / 2;
-  vertex_xy.resize(m);
-
   // Squares and sum in single precision, the root in double precision.
   const double speed =
       std::sqrt(static_cast<double>(chassis.velocity_x * chassis.velocity_x + chassis.velocity_y * chassis.velocity_y));
   const double heading = heading2enu(chassis.heading);
-  const pointLONandLAT vehicle{chassis.longitude, chassis.latitude};
-
-  float area_x = 0, area_y = 0;
-  if (polygon_method == 0)
-  {
-    const pointXY target = DistanceFromA2BXY(vehicle, pointLONandLAT{target_longitude, target_latitude}, heading);
-    area_x = static_cast<float>(target.x);
-    area_y = static_cast<float>(target.y);
-    area.rect_x_high = area_x + area_times * dis_x_far;
-    area.rect_x_low = area_x - area_times * dis_x_close;
-    area.rect_y_high = area_y + area_times * dis_y_left;
-    area.rect_y_low = area_y - area_times * dis_y_right;
-  }
-  else
-  {
-    if (n >= 6 && n % 2 == 0)
-    {
-      float sum_x = 0, sum_y = 0;
-      for (size_t i = 0; i < m; ++i)
-      {
-        vertex_xy[i] = DistanceFromA2BXY(vehicle, pointLONandLAT{vertex_list[2 * i], vertex_list[2 * i + 1]}, heading);
-        sum_x += vertex_xy[i].x;  // added in double precision, kept in single
-        sum_y += vertex_xy[i].y;
-      }
-      center_x = sum_x / m;
-      center_y = sum_y / m;
-      const pointXY center{center_x, center_y};
-      area.scaled_xy.resize(m);
-      area.check_xy.resize(m);
-      for (size_t j = 0; j < m; ++j)
-      {
-        area.scaled_xy[j].x = area_times * vertex_xy[j].x + static_cast<double>((1 - area_times) * center_x);
-        area.scaled_xy[j].y = area_times * vertex_xy[j].y + static_cast<double>((1 - area_times) * center_y);
-        area.check_xy[j] = enlargeAlongAlfa(enlarge_angle, enlarge_times, center, area.scaled_xy[j]);
-      }
-    }
-    else
-    {
-      ROS_ERROR(">>>>> number of vertexes of polygon error!");
-    }
-    area_x = center_x;
-    area_y = center_y;
-  }
+  area = checkArea(pointLONandLAT{chassis.longitude, chassis.latitude}, heading);
+  const float area_x = area.area_x, area_y = area.area_y;
 
   // Squares and sum in single precision, the root and the division in double.
   const double expected_v = area_x * speed / std::sqrt(static_cast<double>(area_x * area_x + area_y * area_y));
@@ -125,11 +82,7 @@ std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const 
     const double v = std::fabs(p.normal_x);
     if (!(v_low < v && v < v_high))
       continue;
-    const bool inside =
-        polygon_method == 0
-            ? area.rect_x_low <= p.x && p.x <= area.rect_x_high && area.rect_y_low <= p.y && p.y <= area.rect_y_high
-            : pnpoly(static_cast<int>(area.check_xy.size()), p.x, p.y, area.check_xy.data()) == 1;
-    if (!inside)
+    if (!area.contains(p.x, p.y))
       continue;
     cloud.push_back(p);
     ++kept_count;
@@ -137,22 +90,34 @@ std::string Area_Gate::processFrame(const radar_msgs::RadarTarget& radar, const 
     max_x = findbigger(max_x, p.x);
   }
 
-  const long long sum = recordFrame(kept_count != 0 ? 1 : 0);
-  std::ostringstream line;
-  line << "Radar_point_" << radar_num << "," << radar.header.seq << "," << kept_count << "," << area_x << "," << max_x
-       << "," << min_x << "," << (sum < check_frame_count ? "fail" : "pass");
-  return line.str();
+  radar_check_msgs::Verdict verdict;
+  verdict.header.stamp = radar.header.stamp;
+  verdict.header.frame_id = radar.header.frame_id;
+  verdict.radar_topic = "Radar_point_" + radar_num;
+  verdict.seq = radar.header.seq;
+  verdict.chassis_stamp = chassis.header.stamp;
+  verdict.kept = kept_count;
+  verdict.area_x = area_x;
+  verdict.max_x = max_x;
+  verdict.min_x = min_x;
+  verdict.window_kept = recordFrame(kept_count != 0 ? 1 : 0);
+  verdict.window_length = history_length;
+  verdict.window_needed = check_frame_count;
+  verdict.passed = verdict.window_kept >= check_frame_count;
+  return verdict;
 }
 
 long long Area_Gate::recordFrame(int kept)
 {
   history_sum += kept;
+  ++history_length;
   if (check_frame_number < 0)
     return history_sum;
   frame_history.push_back(kept);
   if (frame_history.size() > static_cast<size_t>(check_frame_number))
   {
     history_sum -= frame_history.front();
+    --history_length;
     frame_history.erase(frame_history.begin());
   }
   return history_sum;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "area_gate/area_gate.h"
+#include "area_gate/verdict_line.h"
 #include "gate_scene.h"
 
 using namespace gate_scene;
@@ -29,7 +30,8 @@ std::vector<std::string> run(Area_Gate& gate, const std::vector<std::vector<Targ
   for (size_t i = 0; i < frames.size(); ++i)
   {
     CheckArea area;
-    lines.push_back(gate.processFrame(radar_test_tools::makeFrame(i, ros::Time(), frames[i]), chassis(), area));
+    lines.push_back(
+        verdictLine(gate.processFrame(radar_test_tools::makeFrame(i, ros::Time(), frames[i]), chassis(), area)));
   }
   return lines;
 }
@@ -248,9 +250,9 @@ TEST(FrameProcessing, PolygonCentreAndArea)
   gate.area_times = 2;
   gate.enlarge_times = 1.5f;  // along x: the area runs from 24 to 36
   CheckArea area;
-  const std::string line = gate.processFrame(
+  const std::string line = verdictLine(gate.processFrame(
       radar_test_tools::makeFrame(0, ros::Time(), {at(24.5f, 0, 5), at(35.5f, 3.5f, 5), at(36.5f, 0, 5)}), chassis(),
-      area);
+      area));
   EXPECT_EQ("Radar_point_1,0,2,30,35.5,24.5,fail", line);
   EXPECT_NEAR(30, gate.center_x, 1e-5);
   EXPECT_NEAR(0, gate.center_y, 1e-5);
@@ -293,7 +295,7 @@ TEST(FrameProcessing, NonFiniteValuesFlowThrough)
         polygonOf(gate, {{28, -3}, {32, -3}, {30, 3}});
       CheckArea area;
       const std::string line =
-          gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), {c.target}), c.chassis, area);
+          verdictLine(gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), {c.target}), c.chassis, area));
       EXPECT_EQ(0u, line.find("Radar_point_1,0,0,")) << c.name << ": " << line;
       EXPECT_NE(std::string::npos, line.find(",-999,999,fail")) << c.name << ": " << line;
     }
@@ -350,4 +352,126 @@ TEST(FrameProcessing, ShortFramesAreDroppedWithAThrottledWarning)
   EXPECT_NE(std::string::npos, err.find("WARN")) << err;
   EXPECT_TRUE(gate.frame_history.empty());
   EXPECT_EQ(0, gate.history_sum);
+}
+
+TEST(FrameProcessing, CheckAreaKinds)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(Area_Gate&)> setup;
+    CheckArea::Kind kind;
+    std::vector<pointXY> inside, outside;
+    std::array<size_t, 3> outline_sizes;
+  };
+  const std::vector<pointXY> triangle = {{28, -3}, {32, -3}, {30, 3}};
+  const std::vector<Case> cases = {
+      {"rectangle, also with a vertex list",
+       [&](Area_Gate& g)
+       {
+         polygonOf(g, triangle);
+         rectangleAhead(g);
+       },
+       CheckArea::kRectangle,
+       {{30, 0}, {31, 1}, {29, -1}},
+       {{31.01, 0}, {30, -1.01}, {0, 0}},
+       {4, 0, 0}},
+      {"triangle",
+       [&](Area_Gate& g) { polygonOf(g, triangle); },
+       CheckArea::kPolygon,
+       {{30, 0}, {29, -2.5}},
+       {{32, 2}, {30, 3.5}, {0, 0}},
+       {3, 3, 3}},
+      {"no vertex list", [](Area_Gate& g) { g.polygon_method = 1; }, CheckArea::kUnusable, {}, {{0, 0}}, {0, 0, 0}},
+      {"4 values",
+       [&](Area_Gate& g) {
+         polygonOf(g, {triangle[0], triangle[1]});
+       },
+       CheckArea::kUnusable,
+       {},
+       {{0, 0}, {30, -3}},
+       {0, 0, 0}},
+      {"7 values",
+       [&](Area_Gate& g)
+       {
+         polygonOf(g, triangle);
+         g.vertex_list.push_back(0.0);
+       },
+       CheckArea::kUnusable,
+       {},
+       {{0, 0}, {30, 0}},
+       {0, 0, 0}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Area_Gate gate;
+    c.setup(gate);
+    testing::internal::CaptureStderr();
+    const CheckArea area = gate.checkArea(pointLONandLAT{0, 0}, 0);  // vehicle heading east
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(c.kind, area.kind);
+    for (const pointXY& p : c.inside)
+      EXPECT_TRUE(area.contains(p.x, p.y)) << p.x << ", " << p.y;
+    for (const pointXY& p : c.outside)
+      EXPECT_FALSE(area.contains(p.x, p.y)) << p.x << ", " << p.y;
+    const auto outlines = area.outlines();
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(c.outline_sizes[i], outlines[i].size()) << "outline " << i;
+  }
+}
+
+TEST(FrameProcessing, VerdictMessage)
+{
+  Area_Gate gate;
+  rectangleAhead(gate);
+  gate.radar_num = "3";
+  gate.check_frame_number = 3;
+  gate.check_frame_count = 2;
+  // kept, window_kept, window_length, passed of each frame
+  struct Step
+  {
+    int kept;
+    long long window_kept, window_length;
+    bool passed;
+  };
+  const std::vector<Step> steps = {{1, 1, 1, false}, {2, 2, 2, true}, {0, 2, 3, true}, {0, 1, 3, false}};
+  for (size_t i = 0; i < steps.size(); ++i)
+  {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    std::vector<Target> targets(steps[i].kept, at(30, 0, 5));
+    radar_msgs::RadarTarget frame = radar_test_tools::makeFrame(40 + i, ros::Time(100 + i, 250), targets);
+    frame.header.frame_id = "radar_3";
+    const radar_msgs::ChassisMsg vehicle =
+        radar_test_tools::makeChassis(ros::Time(100 + i, 999), 0, 0, 3, 4, 90);  // the synchroniser's pair
+    CheckArea area;
+    const radar_check_msgs::Verdict v = gate.processFrame(frame, vehicle, area);
+    EXPECT_EQ(ros::Time(100 + i, 250), v.header.stamp);
+    EXPECT_EQ("radar_3", v.header.frame_id);
+    EXPECT_EQ(0u, v.header.seq);
+    EXPECT_EQ("Radar_point_3", v.radar_topic);
+    EXPECT_EQ(40 + i, v.seq);
+    EXPECT_EQ(ros::Time(100 + i, 999), v.chassis_stamp);
+    EXPECT_EQ(static_cast<uint32_t>(steps[i].kept), v.kept);
+    EXPECT_EQ(30, v.area_x);
+    EXPECT_EQ(steps[i].kept ? 30 : -999, v.max_x);
+    EXPECT_EQ(steps[i].kept ? 30 : 999, v.min_x);
+    EXPECT_EQ(steps[i].window_kept, v.window_kept);
+    EXPECT_EQ(steps[i].window_length, v.window_length);
+    EXPECT_EQ(2, v.window_needed);
+    EXPECT_EQ(steps[i].passed, v.passed);
+  }
+
+  // A window that never forgets holds every frame.
+  Area_Gate endless;
+  rectangleAhead(endless);
+  endless.check_frame_number = -1;
+  radar_check_msgs::Verdict v;
+  for (int i = 0; i < 7; ++i)
+  {
+    CheckArea area;
+    v = endless.processFrame(radar_test_tools::makeFrame(i, ros::Time(), {at(30, 0, 5)}), chassis(), area);
+  }
+  EXPECT_EQ(7, v.window_kept);
+  EXPECT_EQ(7, v.window_length);
 }

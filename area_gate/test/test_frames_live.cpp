@@ -1,15 +1,18 @@
 // Frames through the real area_gate program against a master of the test's
-// own: the verdict line on standard output, the cloud and the three markers.
+// own: the verdict line on standard output, the cloud, the three markers and
+// the verdict message.
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <radar_check_msgs/Verdict.h>
 #include <ros/ros.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <sensor_msgs/point_cloud2_iterator.h>
 #include <visualization_msgs/Marker.h>
 
+#include "area_gate/verdict_line.h"
 #include "radar_test_tools/collector.h"
 #include "radar_test_tools/frame_publisher.h"
 #include "radar_test_tools/frames.h"
@@ -52,7 +55,8 @@ public:
       cloud(nh, "/pcl_" + radar_num),
       check_area(nh, "/check_area_" + radar_num),
       ori_area(nh, "/ori_area_" + radar_num),
-      enlarge_area(nh, "/enlarge_area_" + radar_num)
+      enlarge_area(nh, "/enlarge_area_" + radar_num),
+      verdict(nh, "/verdict_" + radar_num)
   {
     writeFile(dir + "/default.conf", kCalibration);
     std::vector<std::string> all = {"_radar_num:=" + radar_num};
@@ -70,7 +74,7 @@ public:
   {
     return pub.waitForSubscribers(kTimeout, true) && cloud.waitForPublisher(kTimeout) &&
            check_area.waitForPublisher(kTimeout) && ori_area.waitForPublisher(kTimeout) &&
-           enlarge_area.waitForPublisher(kTimeout);
+           enlarge_area.waitForPublisher(kTimeout) && verdict.waitForPublisher(kTimeout);
   }
 
   // A vehicle state and a radar frame with the same stamp.
@@ -83,7 +87,7 @@ public:
   bool outputs(size_t n) const
   {
     return cloud.waitFor(n, kTimeout) && check_area.waitFor(n, kTimeout) && ori_area.waitFor(n, kTimeout) &&
-           enlarge_area.waitFor(n, kTimeout);
+           enlarge_area.waitFor(n, kTimeout) && verdict.waitFor(n, kTimeout);
   }
 
   ros::NodeHandle nh;
@@ -91,6 +95,7 @@ public:
   FramePublisher pub;
   Collector<sensor_msgs::PointCloud2> cloud;
   Collector<visualization_msgs::Marker> check_area, ori_area, enlarge_area;
+  Collector<radar_check_msgs::Verdict> verdict;
   std::unique_ptr<NodeProcess> node;
 };
 
@@ -181,6 +186,29 @@ TEST(FramesLive, RectangleAheadWithMovedAndTurnedRadar)
   ASSERT_TRUE(gate.outputs(2)) << gate.node->err();
   EXPECT_EQ("Radar_point_3,0,2,30,30.5,29,fail\nRadar_point_3,2,1,30,29,29,fail\n", gate.node->out());
   EXPECT_EQ(2u, gate.cloud.size());
+
+  // One verdict per served frame, none for the dropped one; each gives the
+  // printed line.
+  const std::vector<radar_check_msgs::Verdict> verdicts = gate.verdict.snapshot();
+  ASSERT_EQ(2u, verdicts.size());
+  EXPECT_EQ(gate.node->out(), verdictLine(verdicts[0]) + "\n" + verdictLine(verdicts[1]) + "\n");
+  const uint32_t seqs[2] = {0, 2};
+  const uint32_t kept[2] = {2, 1};
+  for (int i = 0; i < 2; ++i)
+  {
+    SCOPED_TRACE("verdict " + std::to_string(i));
+    const radar_check_msgs::Verdict& v = verdicts[i];
+    EXPECT_EQ(ros::Time(100 + seqs[i], 0), v.header.stamp);
+    EXPECT_EQ("radar", v.header.frame_id);
+    EXPECT_EQ("Radar_point_3", v.radar_topic);
+    EXPECT_EQ(seqs[i], v.seq);
+    EXPECT_EQ(ros::Time(100 + seqs[i], 0), v.chassis_stamp);
+    EXPECT_EQ(kept[i], v.kept);
+    EXPECT_EQ(i + 1, v.window_kept);
+    EXPECT_EQ(i + 1, v.window_length);
+    EXPECT_EQ(3, v.window_needed);
+    EXPECT_FALSE(v.passed);
+  }
   EXPECT_EQ(0, gate.node->interrupt(kTimeout));
 }
 

@@ -11,23 +11,23 @@ namespace pinned_frames_plugin
 {
 namespace
 {
-const double PASSES_PER_SECOND = 100.0;
-const ros::WallDuration WAIT_SLICE(0.001);
+const double kPassesPerSecond = 100.0;
+const ros::WallDuration kWaitSlice(0.001);
 
 // Sends one row to tf as the transform from its parent to its child frame;
 // rows without a child or parent name are skipped.
 void sendRow(tf::TransformBroadcaster& broadcaster, const QVector<QString>& v)
 {
-  if (v[CHILD_FRAME].isEmpty() || v[PARENT_FRAME].isEmpty())
+  if (v[kChildFrame].isEmpty() || v[kParentFrame].isEmpty())
     return;
-  const std::string child = v[CHILD_FRAME].toStdString();
-  const std::string parent = v[PARENT_FRAME].toStdString();
-  const double x = v[X_VALUE].toDouble();
-  const double y = v[Y_VALUE].toDouble();
-  const double z = v[Z_VALUE].toDouble();
-  const double yaw = v[YAW_RAD].toDouble();
-  const double pitch = -v[PITCH_RAD].toDouble();
-  const double roll = v[ROLL_RAD].toDouble();
+  const std::string child = v[kChildFrame].toStdString();
+  const std::string parent = v[kParentFrame].toStdString();
+  const double x = v[kXValue].toDouble();
+  const double y = v[kYValue].toDouble();
+  const double z = v[kZValue].toDouble();
+  const double yaw = v[kYawRad].toDouble();
+  const double pitch = -v[kPitchRad].toDouble();
+  const double roll = v[kRollRad].toDouble();
   tf::Transform transform;
   transform.setOrigin(tf::Vector3(x, y, z));
   tf::Quaternion rotation;
@@ -58,7 +58,7 @@ void waitForNextPeriod(ros::Time& period_start, const ros::Duration& period, con
     const ros::Time t = ros::Time::now();
     if (t >= next || t < now)
       return;
-    WAIT_SLICE.sleep();
+    kWaitSlice.sleep();
   }
 }
 }  // namespace
@@ -70,7 +70,7 @@ void BroadcastTFThread::broadcastTF()
   // One broadcaster for the whole process, made on the first call of any
   // panel's worker; the initialisation of a local static is thread-safe.
   static tf::TransformBroadcaster broadcaster;
-  const ros::Duration period(1.0 / PASSES_PER_SECOND);
+  const ros::Duration period(1.0 / kPassesPerSecond);
   ros::Time period_start = ros::Time::now();
   while (ros::ok() && running)
   {

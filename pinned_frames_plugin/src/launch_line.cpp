@@ -56,17 +56,17 @@ QString broadcastPitchText(const QString& pitch)
 
 QString launchLine(const QVector<QString>& values)
 {
-  const QString args[] = {values[X_VALUE],
-                          values[Y_VALUE],
-                          values[Z_VALUE],
-                          values[YAW_RAD],
-                          broadcastPitchText(values[PITCH_RAD]),
-                          values[ROLL_RAD],
-                          values[PARENT_FRAME],
-                          values[CHILD_FRAME]};
+  const QString args[] = {values[kXValue],
+                          values[kYValue],
+                          values[kZValue],
+                          values[kYawRad],
+                          broadcastPitchText(values[kPitchRad]),
+                          values[kRollRad],
+                          values[kParentFrame],
+                          values[kChildFrame]};
   QString line =
       QStringLiteral("<node pkg=\"tf\" type=\"static_transform_publisher\" name=\"static_transform_publisher_");
-  line += nodeNameSafe(values[CHILD_FRAME]);  // holds nothing to escape
+  line += nodeNameSafe(values[kChildFrame]);  // holds nothing to escape
   line += QStringLiteral("\" args=\"");
   for (const QString& arg : args)
     line += QLatin1Char(' ') + xmlEscaped(arg);

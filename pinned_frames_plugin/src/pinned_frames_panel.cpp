@@ -13,7 +13,7 @@ namespace pinned_frames_plugin
 {
 namespace
 {
-const int FIRST_ROWS = 6;
+const int kFirstRows = 6;
 }
 
 PinnedFramesPanel::PinnedFramesPanel(QWidget* parent) : rviz::Panel(parent)
@@ -37,7 +37,7 @@ PinnedFramesPanel::PinnedFramesPanel(QWidget* parent) : rviz::Panel(parent)
   rows_layout->setSpacing(0);
 
   // The worker is not running yet, so the lock Add takes is always free here.
-  for (int i = 0; i < FIRST_ROWS; ++i)
+  for (int i = 0; i < kFirstRows; ++i)
     addOneTFWidget();
 
   content->setLayout(rows_layout);

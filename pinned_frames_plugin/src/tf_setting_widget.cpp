@@ -4,7 +4,7 @@
 
 namespace pinned_frames_plugin
 {
-QString radianText(const QString& degrees) { return QString::number(degrees.toDouble() * DEGREE_FACTOR, 'f', 6); }
+QString radianText(const QString& degrees) { return QString::number(degrees.toDouble() * kDegreeFactor, 'f', 6); }
 
 TFSettingWidget::TFSettingWidget(QWidget* parent) : QWidget(parent)
 {
@@ -17,7 +17,7 @@ TFSettingWidget::TFSettingWidget(QWidget* parent) : QWidget(parent)
   roll_field = new QLineEdit();
   yaw_field = new QLineEdit();
   pitch_field = new QLineEdit();
-  values.resize(TF_VALUE_COUNT);
+  values.resize(kTfValueCount);
 
   child_field->setPlaceholderText(tr("child name"));
   parent_field->setPlaceholderText(tr("parent name"));
@@ -38,15 +38,15 @@ TFSettingWidget::TFSettingWidget(QWidget* parent) : QWidget(parent)
 
 void TFSettingWidget::tfValueChanged()
 {
-  QVector<QString> fresh(TF_VALUE_COUNT);
-  fresh[CHILD_FRAME] = child_field->text();
-  fresh[PARENT_FRAME] = parent_field->text();
-  fresh[X_VALUE] = x_field->text();
-  fresh[Y_VALUE] = y_field->text();
-  fresh[Z_VALUE] = z_field->text();
-  fresh[YAW_RAD] = radianText(yaw_field->text());
-  fresh[PITCH_RAD] = radianText(pitch_field->text());
-  fresh[ROLL_RAD] = radianText(roll_field->text());
+  QVector<QString> fresh(kTfValueCount);
+  fresh[kChildFrame] = child_field->text();
+  fresh[kParentFrame] = parent_field->text();
+  fresh[kXValue] = x_field->text();
+  fresh[kYValue] = y_field->text();
+  fresh[kZValue] = z_field->text();
+  fresh[kYawRad] = radianText(yaw_field->text());
+  fresh[kPitchRad] = radianText(pitch_field->text());
+  fresh[kRollRad] = radianText(roll_field->text());
   QMutexLocker hold(broadcast_lock);  // no lock when the row has no panel
   values.swap(fresh);
 }

@@ -17,14 +17,14 @@ using namespace pinned_frames_test;
 
 namespace
 {
-const double WAIT_S = 10.0;
+const double kWaitSeconds = 10.0;
 
 tf::StampedTransform lookup(const tf::TransformListener& listener, const std::string& parent, const std::string& child)
 {
   tf::StampedTransform t;
   std::string error;
   EXPECT_TRUE(
-      listener.waitForTransform(parent, child, ros::Time(0), ros::Duration(WAIT_S), ros::Duration(0.01), &error))
+      listener.waitForTransform(parent, child, ros::Time(0), ros::Duration(kWaitSeconds), ros::Duration(0.01), &error))
       << parent << " -> " << child << ": " << error;
   if (listener.canTransform(parent, child, ros::Time(0)))
     listener.lookupTransform(parent, child, ros::Time(0), t);
@@ -54,7 +54,7 @@ TEST_F(Broadcast, CompleteRowIsSentFromParentToChildWithItsOrigin)
   EXPECT_EQ(0.0, q.z());
   EXPECT_EQ(1.0, q.w());
 
-  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "laser") > 0; }, WAIT_S));
+  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "laser") > 0; }, kWaitSeconds));
   const geometry_msgs::TransformStamped sent = sentFor(tf, "laser").back();
   EXPECT_EQ("base_link", sent.header.frame_id);
   EXPECT_NEAR(ros::Time::now().toSec(), sent.header.stamp.toSec(), 5.0);  // stamped with the current time
@@ -120,11 +120,11 @@ TEST_F(Broadcast, OnlyRowsNamingBothFramesAreSent)
   typeRow(panel.rows[1], RowText{"", "parent_only", "1", "1", "1", "", "", ""});
   typeRow(panel.rows[2], RowText{"kept", "base", "1", "2", "3", "", "", ""});
   typeRow(panel.rows[3], RowText{"blank_parent", " ", "0", "0", "0", "", "", ""});
-  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "kept") >= 20; }, WAIT_S));
+  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "kept") >= 20; }, kWaitSeconds));
   EXPECT_EQ(0u, countFor(tf, "orphan"));
   EXPECT_EQ(0u, countFor(tf, ""));
   // A name of blanks only is a name, used unchanged.
-  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "blank_parent") > 0; }, WAIT_S));
+  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "blank_parent") > 0; }, kWaitSeconds));
   EXPECT_EQ(" ", sentFor(tf, "blank_parent").back().header.frame_id);
   for (const tf2_msgs::TFMessage& m : tf.snapshot())
     for (const geometry_msgs::TransformStamped& t : m.transforms)
@@ -135,7 +135,7 @@ TEST_F(Broadcast, KeepsSendingAtAboutOneHundredPassesASecond)
 {
   PinnedFramesPanel panel;
   typeRow(panel.rows[0], RowText{"steady", "base", "1", "0", "0", "", "", ""});
-  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "steady") > 0; }, WAIT_S));
+  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "steady") > 0; }, kWaitSeconds));
   const size_t before = countFor(tf, "steady");
   ros::WallDuration(1.0).sleep();
   const size_t in_one_second = countFor(tf, "steady") - before;
@@ -152,9 +152,9 @@ TEST_F(Broadcast, EditsClearedNamesAndDeletedRowsTakeEffect)
   tf::TransformListener listener;
   pinned_frames_plugin::TFSettingWidget* last = panel.rows.last();
   typeRow(last, RowText{"edited", "base", "1", "0", "0", "", "", ""});
-  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "edited") > 0; }, WAIT_S));
+  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "edited") > 0; }, kWaitSeconds));
   last->x_field->setText("5");
-  ASSERT_TRUE(waitUntil([&] { return sentFor(tf, "edited").back().transform.translation.x == 5.0; }, WAIT_S));
+  ASSERT_TRUE(waitUntil([&] { return sentFor(tf, "edited").back().transform.translation.x == 5.0; }, kWaitSeconds));
 
   const auto stopsSending = [&](const std::string& child)
   {
@@ -167,7 +167,7 @@ TEST_F(Broadcast, EditsClearedNamesAndDeletedRowsTakeEffect)
   EXPECT_TRUE(stopsSending("edited"));
   const size_t cleared = countFor(tf, "edited");
   last->child_field->setText("edited");
-  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "edited") > cleared; }, WAIT_S));
+  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "edited") > cleared; }, kWaitSeconds));
   panel.delOneTFWidget();
   EXPECT_TRUE(stopsSending("edited"));
 }
@@ -178,7 +178,7 @@ TEST_F(Broadcast, DestroyingThePanelJoinsItsWorkerAndEndsItsBroadcasts)
   typeRow(other->rows[0], RowText{"other", "base", "0", "0", "0", "", "", ""});
   std::unique_ptr<PinnedFramesPanel> panel(new PinnedFramesPanel());
   typeRow(panel->rows[0], RowText{"going", "base", "0", "0", "0", "", "", ""});
-  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "going") > 0 && countFor(tf, "other") > 0; }, WAIT_S));
+  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "going") > 0 && countFor(tf, "other") > 0; }, kWaitSeconds));
   {
     Watchdog watchdog(20.0, "destroying a broadcasting panel");
     panel.reset();
@@ -198,10 +198,10 @@ TEST_F(Broadcast, ClearingTheRunningFlagEndsTheLoop)
 {
   PinnedFramesPanel panel;
   typeRow(panel.rows[0], RowText{"flagged", "base", "0", "0", "0", "", "", ""});
-  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "flagged") > 0; }, WAIT_S));
+  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "flagged") > 0; }, kWaitSeconds));
   EXPECT_FALSE(loopReturned(panel.broadcast_worker, 0.3));  // still broadcasting
   panel.broadcast_worker->running = false;
-  EXPECT_TRUE(loopReturned(panel.broadcast_worker, WAIT_S));
+  EXPECT_TRUE(loopReturned(panel.broadcast_worker, kWaitSeconds));
   ros::WallDuration(0.1).sleep();
   const size_t stopped = countFor(tf, "flagged");
   ros::WallDuration(0.3).sleep();

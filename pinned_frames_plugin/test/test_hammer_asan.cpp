@@ -34,8 +34,8 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace
 {
-const int MAX_ROWS = 12;
-const double HAMMER_S = 3.0;
+const int kMaxRows = 12;
+const double kHammerSeconds = 3.0;
 
 // A row named hammer_<k> under hammer_base at (k, 2k, 3k); typeRow gives the
 // names last, so the row is complete only with all its numbers.
@@ -61,11 +61,11 @@ TEST(Hammer, AddDeleteAndEditsAgainstABroadcastingPanel)
   std::mt19937 random(5);
   int next_id = 1;
   long operations = 0;
-  const ros::WallTime end = ros::WallTime::now() + ros::WallDuration(HAMMER_S);
+  const ros::WallTime end = ros::WallTime::now() + ros::WallDuration(kHammerSeconds);
   while (ros::WallTime::now() < end)
   {
     const int rows = panel.rows.size();
-    const int op = rows == 0 ? 0 : rows >= MAX_ROWS ? 1 : static_cast<int>(random() % 4);
+    const int op = rows == 0 ? 0 : rows >= kMaxRows ? 1 : static_cast<int>(random() % 4);
     if (op == 0)
     {
       panel.addOneTFWidget();

@@ -19,14 +19,14 @@ using namespace pinned_frames_test;
 
 namespace
 {
-const std::string PREFIX = "<node pkg=\"tf\" type=\"static_transform_publisher\" name=\"static_transform_publisher_";
+const std::string kPrefix = "<node pkg=\"tf\" type=\"static_transform_publisher\" name=\"static_transform_publisher_";
 
 // The lines of `n` new rows: empty names, only spaces before the period.
 std::string emptyLines(int n)
 {
   std::string text;
   for (int i = 0; i < n; ++i)
-    text += PREFIX + "\" args=\"         1000\" />\r\n";
+    text += kPrefix + "\" args=\"         1000\" />\r\n";
   return text;
 }
 
@@ -149,7 +149,7 @@ TEST(PinnedFramesPanel, CopyWritesOneLinePerRowInRowOrder)
   typeRow(panel.rows[0], RowText{"laser", "base_link", "0.1", "0", "0.2", "90", "", ""});
   typeRow(panel.rows[1], RowText{"camera", "laser", "1", "2", "3", "", "10", "-30"});
   panel.copyTFParameters();
-  EXPECT_EQ(PREFIX + "laser\" args=\" 0.1 0 0.2 1.570500 0.000000 0.000000 base_link laser 1000\" />\r\n" + PREFIX +
+  EXPECT_EQ(kPrefix + "laser\" args=\" 0.1 0 0.2 1.570500 0.000000 0.000000 base_link laser 1000\" />\r\n" + kPrefix +
                 "camera\" args=\" 1 2 3 0.000000 -0.174500 -0.523500 laser camera 1000\" />\r\n",
             clipboard());
 }
@@ -186,7 +186,7 @@ TEST(PinnedFramesPanel, CopyWritesTheBroadcastPitchAndKeepsTheTypedOneInTheRow)
     typeRow(panel.rows[0], RowText{"c", "p", "1", "2", "3", "", c.pitch, ""});
     EXPECT_EQ(c.stored, panel.rows[0]->values[6].toStdString()) << c.pitch;
     panel.copyTFParameters();
-    EXPECT_EQ(PREFIX + "c\" args=\" 1 2 3 0.000000 " + c.copied + " 0.000000 p c 1000\" />\r\n", clipboard())
+    EXPECT_EQ(kPrefix + "c\" args=\" 1 2 3 0.000000 " + c.copied + " 0.000000 p c 1000\" />\r\n", clipboard())
         << c.pitch;
   }
 }
@@ -199,9 +199,9 @@ TEST(PinnedFramesPanel, CopyEscapesXmlAndGivesValidNodeNames)
   typeRow(panel.rows[1], RowText{"cam<\"1\">", "a&b", "1", "2", "3", "", "", ""});
   panel.rows[2]->parent_field->setText("odom");  // no child: still copied
   panel.copyTFParameters();
-  EXPECT_EQ(PREFIX + "_laser\" args=\" 1 2 3 0.000000 0.000000 0.000000 base_link /laser 1000\" />\r\n" + PREFIX +
+  EXPECT_EQ(kPrefix + "_laser\" args=\" 1 2 3 0.000000 0.000000 0.000000 base_link /laser 1000\" />\r\n" + kPrefix +
                 "cam__1__\" args=\" 1 2 3 0.000000 0.000000 0.000000 a&amp;b cam&lt;&quot;1&quot;&gt; 1000\" />\r\n" +
-                PREFIX + "\" args=\"    0.000000 0.000000 0.000000 odom  1000\" />\r\n",
+                kPrefix + "\" args=\"    0.000000 0.000000 0.000000 odom  1000\" />\r\n",
             clipboard());
 }
 

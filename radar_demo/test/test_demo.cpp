@@ -1,4 +1,4 @@
-// The drive-by demo end to end: roslaunch starts the feeder, the gate and the
+// The drive-by demo end to end: roslaunch starts the simulator, the gate and the
 // tally on this test's master; the gate must pass while the object is ahead
 // and fail once the vehicle has passed it, and the launch must end cleanly.
 #include <algorithm>
@@ -14,7 +14,7 @@ TEST(Demo, DriveByPassesThenFails)
 {
   // 2 m a frame from 80 m before the object: it is passed at about frame 40.
   radar_test_tools::NodeProcess launch("/usr/bin/roslaunch",
-                                       {"radar_demo", "demo.launch", "frames:=60", "rate:=20", "speed:=40"});
+                                       {"radar_demo", "demo.launch", "duration:=3", "rate_factor:=2", "speed:=40"});
   ASSERT_EQ(0, launch.wait(120.0)) << launch.err();
 
   std::vector<std::string> verdicts;

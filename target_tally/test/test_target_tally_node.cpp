@@ -1,4 +1,7 @@
-// The check_point_cloud program, run for real against a private master.
+// The check_point_cloud program, run for real against a private master: the
+// topic it subscribes to, its silence with debug_print 0, the refusal of a
+// publisher with another MD5 sum and the exit on a bad topic name. The counts
+// themselves are tested without a master (test_tally_frames.cpp).
 #include <string>
 #include <vector>
 
@@ -83,66 +86,6 @@ struct Serializer<WrongSumTarget> : Serializer<radar_msgs::RadarTarget>
 }  // namespace serialization
 }  // namespace ros
 
-TEST(TargetTallyNode, TallyLinesAndBadFrames)
-{
-  ros::NodeHandle nh;
-  ros::param::set("/tally_main/radar_num", std::string("3"));
-  ros::param::set("/tally_main/debug_print", 1);
-  auto node = startTally("tally_main", {});
-  FramePublisher pub(nh, "/Radar_point_3");
-  ASSERT_TRUE(pub.waitForSubscribers(kWait)) << node->err();
-
-  const ros::Time t(1000, 0);
-  pub.publish(makeFrame(0, t, targetsOf({1, 1, 4, 6, 2}, {0, 1, 1, 0, 7})));
-  pub.publish(makeFrame(0, t, {}));  // empty frame: the index and eight zeros
-  // Classes 0, 2, 7 and flags from 2 up count only as targets.
-  pub.publish(makeFrame(0, t, targetsOf({0, 2, 7, 5, 3}, {2, 3, 9, 1, 0})));
-
-  radar_msgs::RadarTarget longer = makeFrame(0, t, targetsOf({1, 1, 1}, {0, 0, 0}));
-  longer.target_count = 2;  // only the first two count
-  pub.publish(longer);
-
-  radar_msgs::RadarTarget short_class = makeFrame(0, t, targetsOf({1, 1, 1}, {0, 0, 0}));
-  short_class.target_class.pop_back();
-  pub.publish(short_class);  // seq 4
-
-  radar_msgs::RadarTarget huge;  // all arrays empty
-  huge.target_count = 4294967295u;
-  pub.publish(huge);
-
-  pub.publish(makeFrame(0, t, targetsOf({6}, {1})));
-
-  const std::string expected = line("3,5,2,0,1,0,1,2,2,") + line("3,0,0,0,0,0,0,0,0,") + line("3,5,0,1,0,1,0,1,1,") +
-                               line("3,2,2,0,0,0,0,2,0,") + line("3,1,0,0,0,0,1,0,1,");
-  ASSERT_TRUE(node->waitForOut(line("3,1,0,0,0,0,1,0,1,"), kWait)) << node->out() << node->err();
-  EXPECT_EQ(expected, node->out());
-  // One warning for the short frame; the oversized count a moment later
-  // falls within the same one-second throttle window.
-  const std::string err = node->err();
-  EXPECT_NE(std::string::npos, err.find("seq 4")) << err;
-  EXPECT_NE(std::string::npos, err.find("target_count is 3")) << err;
-  EXPECT_NE(std::string::npos, err.find("hold only 2 elements")) << err;
-
-  EXPECT_EQ(0, node->interrupt(kWait));
-}
-
-TEST(TargetTallyNode, HugeCountIsDroppedWithWarning)
-{
-  ros::NodeHandle nh;
-  auto node = startTally("tally_huge", {"_radar_num:=2", "_debug_print:=1"});
-  FramePublisher pub(nh, "/Radar_point_2");
-  ASSERT_TRUE(pub.waitForSubscribers(kWait)) << node->err();
-  radar_msgs::RadarTarget huge;
-  huge.target_count = 4294967295u;
-  pub.publish(huge);
-  pub.publish(makeFrame(0, ros::Time(1, 0), {}));
-  ASSERT_TRUE(node->waitForOut(line("2,0,0,0,0,0,0,0,0,"), kWait)) << node->out() << node->err();
-  EXPECT_EQ(line("2,0,0,0,0,0,0,0,0,"), node->out());
-  EXPECT_NE(std::string::npos, node->err().find("target_count is 4294967295 but target_class/target_flag hold only 0"))
-      << node->err();
-  EXPECT_EQ(0, node->interrupt(kWait));
-}
-
 TEST(TargetTallyNode, DebugPrintSwitch)
 {
   struct Case
@@ -186,22 +129,22 @@ TEST(TargetTallyNode, RadarNumNamesTopicAndIndex)
   {
     std::string node;
     std::vector<std::string> args;  // how radar_num is given
-    std::string string_param;       // set on the master beforehand when not empty
+    const char* string_param;       // set on the master beforehand unless null
     std::string topic;
     std::string index;
   };
   const std::vector<Case> cases = {
-      {"tally_ten", {}, "10", "/Radar_point_10", "0"},                  // last character gives the index
-      {"tally_int", {"_radar_num:=3"}, "", "/Radar_point_3", "3"},      // an integer parameter
-      {"tally_x", {"_radar_num:=x"}, "", "/Radar_point_x", "72"},       // 'x' - '0'
-      {"tally_none", {}, "", "/Radar_point_1", "1"},                    // the default
-      {"tally_float", {"_radar_num:=2.5"}, "", "/Radar_point_1", "1"},  // other types: the default
+      {"tally_ten", {}, "10", "/Radar_point_10", "0"},                       // last character gives the index
+      {"tally_int", {"_radar_num:=3"}, nullptr, "/Radar_point_3", "3"},      // an integer parameter
+      {"tally_none", {}, nullptr, "/Radar_point_1", "1"},                    // the default
+      {"tally_float", {"_radar_num:=2.5"}, nullptr, "/Radar_point_1", "1"},  // other types: the default
+      {"tally_empty", {}, "", "/Radar_point_", "0"},                         // empty: no last character
   };
   ros::NodeHandle nh;
   for (const Case& c : cases)
   {
-    if (!c.string_param.empty())
-      ros::param::set("/" + c.node + "/radar_num", c.string_param);
+    if (c.string_param)
+      ros::param::set("/" + c.node + "/radar_num", std::string(c.string_param));
     std::vector<std::string> args = c.args;
     args.push_back("_debug_print:=1");
     auto node = startTally(c.node, args);
@@ -211,21 +154,9 @@ TEST(TargetTallyNode, RadarNumNamesTopicAndIndex)
     pub.publish(makeFrame(0, ros::Time(1, 0), {}));
     const std::string expected = line(c.index + ",0,0,0,0,0,0,0,0,");
     EXPECT_TRUE(node->waitForOut(expected, kWait)) << c.node << ": " << node->out();
+    EXPECT_EQ(expected, node->out()) << c.node;
     EXPECT_EQ(0, node->interrupt(kWait)) << c.node;
   }
-}
-
-TEST(TargetTallyNode, EmptyRadarNumPrintsIndexZero)
-{
-  ros::NodeHandle nh;
-  ros::param::set("/tally_empty/radar_num", std::string(""));
-  auto node = startTally("tally_empty", {"_debug_print:=1"});
-  FramePublisher pub(nh, "/Radar_point_");
-  ASSERT_TRUE(pub.waitForSubscribers(kWait)) << node->err();
-  pub.publish(makeFrame(0, ros::Time(1, 0), targetsOf({1}, {0})));
-  ASSERT_TRUE(node->waitForOut("\n", kWait)) << node->err();
-  EXPECT_EQ(line("0,1,1,0,0,0,0,1,0,"), node->out());
-  EXPECT_EQ(0, node->interrupt(kWait));
 }
 
 TEST(TargetTallyNode, InvalidTopicNameExitsWithStatusOne)
@@ -233,7 +164,12 @@ TEST(TargetTallyNode, InvalidTopicNameExitsWithStatusOne)
   ros::param::set("/tally_space/radar_num", std::string("1 2"));
   auto node = startTally("tally_space", {});
   EXPECT_EQ(1, node->wait(kWait));
-  EXPECT_NE(std::string::npos, node->err().find("radar_num \"1 2\"")) << node->err();
+  // Logged through rosconsole at level Error, as the gate logs its refusals.
+  EXPECT_NE(std::string::npos, node->err().find("[ERROR]")) << node->err();
+  EXPECT_NE(
+      std::string::npos,
+      node->err().find("radar_num \"1 2\" gives the topic name \"Radar_point_1 2\", which is not a valid ROS name"))
+      << node->err();
   EXPECT_EQ("", node->out());
 }
 

@@ -15,6 +15,7 @@
 #include <sensor_msgs/PointCloud2.h>
 #include <visualization_msgs/Marker.h>
 
+#include <radar_check_msgs/Verdict.h>
 #include <radar_msgs/ChassisMsg.h>
 #include <radar_msgs/RadarTarget.h>
 
@@ -32,15 +33,38 @@ struct pointXY
   double y;
 };
 
-// The check area of one frame in the vehicle frame, as the markers draw it:
-// the rectangle bounds (rectangle mode), or the polygon scaled about its
-// centre and the polygon of the area test (polygon mode; empty when the
-// vertex list cannot form a polygon).
+// The check area of one frame in the vehicle frame (x ahead, y to the left,
+// metres). Area_Gate::checkArea decides its kind once per frame; the area
+// test and the outlines that the markers draw follow from the kind.
 struct CheckArea
 {
+  enum Kind
+  {
+    kRectangle,  // around the surveyed point
+    kPolygon,    // from the configured vertices, scaled and stretched
+    kUnusable,   // polygon mode with a vertex list that forms no polygon
+  };
+  Kind kind = kUnusable;
+  // Centre of the area: the surveyed point (rectangle), the polygon's centre
+  // (polygon), (0, 0) when unusable.
+  float area_x = 0, area_y = 0;
+  // Rectangle bounds.
   float rect_x_low = 0, rect_x_high = 0, rect_y_low = 0, rect_y_high = 0;
+  // Polygon: the configured vertices (one per vertex pair of vertex_list, at
+  // (0, 0) unless the kind is kPolygon), the polygon scaled about its centre
+  // by area_times, and that one stretched along enlarge_angle, which the area
+  // test uses. The last two are empty unless the kind is kPolygon.
+  std::vector<pointXY> vertex_xy;
   std::vector<pointXY> scaled_xy;
   std::vector<pointXY> check_xy;
+
+  // The area test on a point of the vehicle frame: the rectangle with its
+  // bounds included, the polygon by the even-odd rule; nothing is inside an
+  // unusable area.
+  bool contains(float x, float y) const;
+  // The outlines of the check-area, configured-polygon and scaled-polygon
+  // markers, in this order and not closed; empty where the kind draws none.
+  std::array<std::vector<pointXY>, 3> outlines() const;
 };
 
 class Area_Gate
@@ -55,20 +79,30 @@ public:
   Area_Gate();
 
   // Frame handler of the time synchroniser: prints the verdict line, then
-  // publishes the cloud and the three area markers. A frame in which an array
-  // the handler reads is shorter than target_count is dropped with a warning.
+  // publishes the cloud, the three area markers and the verdict. A frame in
+  // which an array the handler reads is shorter than target_count is dropped
+  // with a warning.
   void callback(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
   // Gates one frame: refills cloud, kept_count, min_x, max_x, center_x,
-  // center_y and vertex_xy, enters the frame into the history, fills `area`
-  // and returns the verdict line (without its line end).
-  std::string processFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis,
-                           CheckArea& area);
+  // center_y and vertex_xy, enters the frame into the history, sets `area`
+  // to the frame's check area and returns the frame's verdict (verdictLine
+  // of verdict_line.h gives its printed line). The verdict's header carries
+  // the radar frame's stamp and frame_id (its seq stays 0: publishing numbers
+  // it); `seq` is the radar frame's seq. Needs no ROS connection.
+  radar_check_msgs::Verdict processFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis,
+                                         CheckArea& area);
+  // The check area of a vehicle at `vehicle` heading `heading` (degrees
+  // counter-clockwise from east); also sets vertex_xy, and center_x and
+  // center_y to a polygon's centre (leaving them otherwise). Logs the vertex
+  // list error when polygon mode has no usable vertex list.
+  CheckArea checkArea(pointLONandLAT vehicle, double heading);
   // Enters one frame's result (1 kept a target, 0 kept none) into the window
-  // of recent frames and returns the number of frames in it that kept one.
+  // of recent frames and returns the number of frames in it that kept one
+  // (history_sum).
   long long recordFrame(int kept);
   // The check-area, configured-polygon and scaled-polygon markers, in this
-  // order, of the frame that processFrame has just computed.
-  std::array<visualization_msgs::Marker, 3> areaMarkers(const CheckArea& area) const;
+  // order, of the check area `area`.
+  static std::array<visualization_msgs::Marker, 3> areaMarkers(const CheckArea& area);
   // Length of the shortest of the eight arrays the frame handler reads.
   static size_t shortestTargetArray(const radar_msgs::RadarTarget& radar);
 
@@ -97,6 +131,7 @@ public:
   ros::Publisher pub_check_area;
   ros::Publisher pub_ori_area;
   ros::Publisher pub_enlarge_area;
+  ros::Publisher pub_verdict;
   pcl::PointCloud<pcl::PointXYZINormal> cloud;
   sensor_msgs::PointCloud2 cloud_msg;
   std::string radar_num = "1";
@@ -120,6 +155,9 @@ public:
   // check_frame_number the window never forgets: this counts every frame
   // since start-up and frame_history stays empty.
   long long history_sum = 0;
+  // Frames in the window: frame_history's size, or with a negative
+  // check_frame_number every frame since start-up.
+  long long history_length = 0;
 
   // 0 after a normal shutdown, 1 when start-up refused the parameters.
   int exit_status = 0;

@@ -16,23 +16,23 @@ namespace pinned_frames_plugin
 // Entries of the values list.
 enum TFValueIndex
 {
-  CHILD_FRAME = 0,
-  PARENT_FRAME = 1,
-  X_VALUE = 2,
-  Y_VALUE = 3,
-  Z_VALUE = 4,
-  YAW_RAD = 5,
-  PITCH_RAD = 6,
-  ROLL_RAD = 7,
-  TF_VALUE_COUNT = 8
+  kChildFrame = 0,
+  kParentFrame = 1,
+  kXValue = 2,
+  kYValue = 3,
+  kZValue = 4,
+  kYawRad = 5,
+  kPitchRad = 6,
+  kRollRad = 7,
+  kTfValueCount = 8
 };
 
 // Degrees to radians as the panel has always converted them (not pi / 180).
-constexpr double DEGREE_FACTOR = 0.01745;
+constexpr double kDegreeFactor = 0.01745;
 
 // An angle field's text in degrees as the radian text of the values list:
 // QString::toDouble (C locale, 0 for anything that is not a number) times
-// DEGREE_FACTOR, fixed-point with six decimals.
+// kDegreeFactor, fixed-point with six decimals.
 QString radianText(const QString& degrees);
 
 class TFSettingWidget : public QWidget

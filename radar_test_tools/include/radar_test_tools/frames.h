@@ -1,5 +1,4 @@
-// Builders for the two radar message types, for test publishers and the
-// scenario feeder.
+// Builders for the two radar message types, for test publishers.
 #ifndef RADAR_TEST_TOOLS_FRAMES_H
 #define RADAR_TEST_TOOLS_FRAMES_H
 

@@ -1,0 +1,95 @@
+// The drive simulator node: plays a drive past a standing object as the
+// chassis/RTK node and the radar drivers would, live on a master or written
+// to a rosbag, with the truth about the object per radar frame.
+#ifndef RADAR_SIM_RADAR_SIM_H
+#define RADAR_SIM_RADAR_SIM_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <ros/ros.h>
+#include <xmlrpcpp/XmlRpcValue.h>
+
+#include <radar_check_msgs/SimTruth.h>
+#include <radar_msgs/ChassisMsg.h>
+#include <radar_msgs/RadarTarget.h>
+
+#include "radar_sim/drive_model.h"
+
+namespace radar_sim
+{
+// Every parameter of the node, at its default.
+struct SimConfig
+{
+  std::string calib_file_path;  // empty: the gate's example calibration
+  std::vector<int> radars{0};
+  DriveParams drive;
+  SensorParams sensor;
+  double chassis_rate = 100;        // Hz
+  double radar_rate = 20;           // Hz
+  std::string bag;                  // empty: publish live
+  double start_stamp = 1700000000;  // s, first stamp of a bag
+  double rate_factor = 1;           // simulated s per wall-clock s, live
+};
+
+// The radar numbers of the `radars` parameter: an integer, a list of
+// integers or a comma-separated string such as "0,1,2". False, with the
+// reason in `error`, for anything else, a number outside 0 to 5 or a number
+// given twice.
+bool parseRadars(const XmlRpc::XmlRpcValue& value, std::vector<int>& radars, std::string& error);
+
+// Reads the private parameters over `config`'s defaults. Every unusable
+// value is reported in `errors` (one line each); false when there is one.
+bool readConfig(ros::NodeHandle& pnh, SimConfig& config, std::vector<std::string>& errors);
+
+// The checks of readConfig that need no parameter server.
+void checkConfig(const SimConfig& config, std::vector<std::string>& errors);
+
+// The mountings of radars 0 to 5 from the calibration file (the identity
+// where it has no entry). False, with the reason in `error`, when the file
+// cannot be read or a radar of `radars` has no entry.
+bool loadMountings(const std::string& path, const std::vector<int>& radars, std::vector<Mounting>& mountings,
+                   std::string& error);
+
+// One instant of the drive: the chassis sample and, when a radar frame falls
+// on it, one frame and its truth per radar (in the order of config.radars).
+struct Sample
+{
+  double t = 0;  // simulated s
+  ros::Time stamp;
+  radar_msgs::ChassisMsg chassis;
+  std::vector<radar_msgs::RadarTarget> frames;
+  std::vector<radar_check_msgs::SimTruth> truths;
+};
+
+// Computes the drive sample by sample, stamps start + t, and hands each to
+// `emit` in time order; stops early when `emit` returns false. Frames and
+// truths carry seq 0, 1, 2, ... per radar.
+void playDrive(const SimConfig& config, const Drive& drive, const ros::Time& start,
+               const std::function<bool(const Sample&)>& emit);
+
+// The drive of `config` with `mountings` (radars 0 to 5).
+Drive makeDrive(const SimConfig& config, const std::vector<Mounting>& mountings);
+
+radar_msgs::RadarTarget frameMessage(const RadarFrame& frame, int radar, uint32_t seq, const ros::Time& stamp);
+radar_check_msgs::SimTruth truthMessage(const ObjectTruth& truth, int radar, uint32_t seq, const ros::Time& stamp);
+radar_msgs::ChassisMsg chassisMessage(const VehicleState& vehicle, uint32_t seq, const ros::Time& stamp);
+
+std::string radarTopic(int radar);        // "Radar_point_<n>"
+std::string truthTopic(int radar);        // "sim_truth_<n>"
+extern const char* const kChassisTopic;   // "/Chassis_RTK"
+extern const char* const kDriveEndTopic;  // "/radar_sim/drive_end"
+
+// Writes the drive to the bag file config.bag, topics resolved through `nh`.
+// False, with the reason in `error`, when the bag cannot be written.
+bool writeBag(const SimConfig& config, const Drive& drive, ros::NodeHandle& nh, std::string& error);
+
+// Publishes the drive live through `nh`: waits (at most 5 s) for a
+// subscriber on every topic, plays the samples at config.rate_factor,
+// publishes the latched drive end and lingers a moment so that the last
+// messages reach their subscribers.
+void publishLive(const SimConfig& config, const Drive& drive, ros::NodeHandle& nh);
+}  // namespace radar_sim
+
+#endif  // RADAR_SIM_RADAR_SIM_H

@@ -1,0 +1,460 @@
+// The simulator's ROS side: parameters, calibration, messages, and the two
+// ways out (live publishers or a rosbag).
+#include "radar_sim/radar_sim.h"
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <sstream>
+
+#include <ros/package.h>
+#include <rosbag/bag.h>
+#include <std_msgs/Time.h>
+
+#include "area_gate/radar_calib_config.h"
+
+namespace radar_sim
+{
+const char* const kChassisTopic = "/Chassis_RTK";
+const char* const kDriveEndTopic = "/radar_sim/drive_end";
+
+namespace
+{
+// Live start-up waits this long (wall s) for subscribers, and the node stays
+// this long after the drive end so that the last messages get out.
+const double kSubscriberWaitS = 5.0;
+const double kLingerS = 1.0;
+
+bool parseRadarNumber(const std::string& text, int& radar)
+{
+  const size_t first = text.find_first_not_of(" \t");
+  const size_t last = text.find_last_not_of(" \t");
+  if (first == std::string::npos)
+    return false;
+  const std::string digits = text.substr(first, last - first + 1);
+  if (digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  radar = std::stoi(digits);
+  return true;
+}
+
+bool addRadar(int radar, std::vector<int>& radars, std::string& error)
+{
+  if (radar < 0 || radar > 5)
+  {
+    error = "radar " + std::to_string(radar) + " is not a radar number: each must be 0 to 5";
+    return false;
+  }
+  for (int r : radars)
+    if (r == radar)
+    {
+      error = "radar " + std::to_string(radar) + " is given twice";
+      return false;
+    }
+  radars.push_back(radar);
+  return true;
+}
+
+// Reads ~name into `value` when it is set; a value of another type is an
+// error. Integers serve for doubles.
+template <typename T>
+void readParam(ros::NodeHandle& pnh, const std::string& name, T& value, const char* kind,
+               std::vector<std::string>& errors)
+{
+  if (!pnh.hasParam(name))
+    return;
+  T read;
+  if (pnh.getParam(name, read))
+    value = read;
+  else
+    errors.push_back("parameter ~" + name + " must be " + kind);
+}
+
+void requireRange(std::vector<std::string>& errors, const std::string& name, double value, double low, double high,
+                  const std::string& meaning)
+{
+  if (!(value >= low && value <= high))
+  {
+    std::ostringstream s;
+    s << "parameter ~" << name << " is " << value << ": it must be " << meaning;
+    errors.push_back(s.str());
+  }
+}
+
+ros::Time stampAt(const ros::Time& start, double t) { return start + ros::Duration(t); }
+
+// The topics that some node has subscribed to, as the master knows them.
+std::set<std::string> subscribedTopics()
+{
+  std::set<std::string> topics;
+  XmlRpc::XmlRpcValue args, result, payload;
+  args[0] = ros::this_node::getName();
+  if (!ros::master::execute("getSystemState", args, result, payload, false) ||
+      payload.getType() != XmlRpc::XmlRpcValue::TypeArray || payload.size() < 2)
+    return topics;
+  XmlRpc::XmlRpcValue& subscribers = payload[1];
+  for (int i = 0; i < subscribers.size(); ++i)
+    if (subscribers[i].getType() == XmlRpc::XmlRpcValue::TypeArray && subscribers[i].size() > 0 &&
+        subscribers[i][0].getType() == XmlRpc::XmlRpcValue::TypeString)
+      topics.insert(static_cast<std::string>(subscribers[i][0]));
+  return topics;
+}
+}  // namespace
+
+bool parseRadars(const XmlRpc::XmlRpcValue& value, std::vector<int>& radars, std::string& error)
+{
+  radars.clear();
+  XmlRpc::XmlRpcValue v = value;  // the accessors are not const
+  switch (v.getType())
+  {
+    case XmlRpc::XmlRpcValue::TypeInt:
+      return addRadar(static_cast<int>(v), radars, error);
+    case XmlRpc::XmlRpcValue::TypeArray:
+      for (int i = 0; i < v.size(); ++i)
+      {
+        if (v[i].getType() != XmlRpc::XmlRpcValue::TypeInt)
+        {
+          error = "radars: every element of the list must be an integer 0 to 5";
+          return false;
+        }
+        if (!addRadar(static_cast<int>(v[i]), radars, error))
+          return false;
+      }
+      break;
+    case XmlRpc::XmlRpcValue::TypeString:
+    {
+      std::istringstream in(static_cast<std::string>(v));
+      for (std::string item; std::getline(in, item, ',');)
+      {
+        int radar = 0;
+        if (!parseRadarNumber(item, radar))
+        {
+          error = "radars \"" + static_cast<std::string>(v) + "\": \"" + item + "\" is not a radar number 0 to 5";
+          return false;
+        }
+        if (!addRadar(radar, radars, error))
+          return false;
+      }
+      break;
+    }
+    default:
+      error = "radars must be an integer, a list of integers or a comma-separated string such as \"0,1,2\"";
+      return false;
+  }
+  if (radars.empty())
+  {
+    error = "radars names no radar";
+    return false;
+  }
+  return true;
+}
+
+bool readConfig(ros::NodeHandle& pnh, SimConfig& config, std::vector<std::string>& errors)
+{
+  readParam(pnh, "calib_file_path", config.calib_file_path, "a string", errors);
+  XmlRpc::XmlRpcValue radars;
+  if (pnh.getParam("radars", radars))
+  {
+    std::string error;
+    if (!parseRadars(radars, config.radars, error))
+      errors.push_back(error);
+  }
+  DriveParams& d = config.drive;
+  readParam(pnh, "target_longitude", d.target_longitude, "a number (degrees)", errors);
+  readParam(pnh, "target_latitude", d.target_latitude, "a number (degrees)", errors);
+  readParam(pnh, "start_distance", d.start_distance, "a number (m)", errors);
+  readParam(pnh, "lateral_offset", d.lateral_offset, "a number (m)", errors);
+  readParam(pnh, "heading", d.heading, "a number (compass degrees)", errors);
+  readParam(pnh, "speed", d.speed, "a number (m/s)", errors);
+  readParam(pnh, "turn_rate", d.turn_rate, "a number (degrees/s)", errors);
+  readParam(pnh, "duration", d.duration, "a number (s)", errors);
+  readParam(pnh, "chassis_rate", config.chassis_rate, "a number (Hz)", errors);
+  readParam(pnh, "radar_rate", config.radar_rate, "a number (Hz)", errors);
+  readParam(pnh, "start_stamp", config.start_stamp, "a number (s)", errors);
+  SensorParams& s = config.sensor;
+  readParam(pnh, "field_of_view", s.field_of_view, "a number (degrees)", errors);
+  readParam(pnh, "max_range", s.max_range, "a number (m)", errors);
+  readParam(pnh, "detection_probability", s.detection_probability, "a number from 0 to 1", errors);
+  readParam(pnh, "clutter", s.clutter, "an integer", errors);
+  readParam(pnh, "movers", s.movers, "an integer", errors);
+  readParam(pnh, "position_noise", s.position_noise, "a number (m)", errors);
+  readParam(pnh, "velocity_noise", s.velocity_noise, "a number (m/s)", errors);
+  int seed = static_cast<int>(s.seed);
+  readParam(pnh, "seed", seed, "an integer", errors);
+  if (seed < 0)
+    errors.push_back("parameter ~seed must not be negative");
+  s.seed = static_cast<uint32_t>(seed);
+  readParam(pnh, "bag", config.bag, "a string (a file path)", errors);
+  readParam(pnh, "rate_factor", config.rate_factor, "a number", errors);
+  checkConfig(config, errors);
+  return errors.empty();
+}
+
+void checkConfig(const SimConfig& config, std::vector<std::string>& errors)
+{
+  const double kHuge = 1e9;
+  requireRange(errors, "target_latitude", config.drive.target_latitude, -89, 89, "a latitude between -89 and 89");
+  requireRange(errors, "target_longitude", config.drive.target_longitude, -360, 360, "a longitude");
+  requireRange(errors, "start_distance", config.drive.start_distance, -kHuge, kHuge, "finite");
+  requireRange(errors, "lateral_offset", config.drive.lateral_offset, -kHuge, kHuge, "finite");
+  requireRange(errors, "heading", config.drive.heading, -kHuge, kHuge, "finite");
+  requireRange(errors, "speed", config.drive.speed, -kHuge, kHuge, "finite");
+  requireRange(errors, "turn_rate", config.drive.turn_rate, -kHuge, kHuge, "finite");
+  requireRange(errors, "duration", config.drive.duration, 0, 86400, "from 0 to 86400 s");
+  requireRange(errors, "chassis_rate", config.chassis_rate, 1e-3, 1e4, "above 0 and at most 10000 Hz");
+  requireRange(errors, "radar_rate", config.radar_rate, 1e-3, 1e4, "above 0 and at most 10000 Hz");
+  if (samplesPerFrame(config.chassis_rate, config.radar_rate) == 0)
+  {
+    std::ostringstream s;
+    s << "chassis_rate " << config.chassis_rate << " Hz is not a multiple of radar_rate " << config.radar_rate << " Hz";
+    errors.push_back(s.str());
+  }
+  requireRange(errors, "start_stamp", config.start_stamp, 0, 4e9, "from 0 to 4e9 s");
+  requireRange(errors, "field_of_view", config.sensor.field_of_view, 0, 360, "from 0 to 360 degrees");
+  requireRange(errors, "max_range", config.sensor.max_range, 0, kHuge, "0 or more (m)");
+  requireRange(errors, "detection_probability", config.sensor.detection_probability, 0, 1, "from 0 to 1");
+  requireRange(errors, "clutter", config.sensor.clutter, 0, 1000, "from 0 to 1000");
+  requireRange(errors, "movers", config.sensor.movers, 0, 100, "from 0 to 100");
+  requireRange(errors, "position_noise", config.sensor.position_noise, 0, kHuge, "0 or more (m)");
+  requireRange(errors, "velocity_noise", config.sensor.velocity_noise, 0, kHuge, "0 or more (m/s)");
+  requireRange(errors, "rate_factor", config.rate_factor, 1e-3, 1e6, "above 0");
+}
+
+bool loadMountings(const std::string& path, const std::vector<int>& radars, std::vector<Mounting>& mountings,
+                   std::string& error)
+{
+  RadarCalibConfigSet calib = {};
+  const int result = readRadarCalibrationConfig(path.c_str(), &calib);
+  std::fflush(stdout);
+  if (result != 0)
+  {
+    error = "cannot read the calibration file \"" + path + "\"";
+    return false;
+  }
+  for (int radar : radars)
+    if (!calib[radar].loaded)
+    {
+      error = "radar " + std::to_string(radar) + " has no calibration entry Radar4D_" + std::to_string(radar) +
+              " in \"" + path + "\"";
+      return false;
+    }
+  mountings.clear();
+  for (const RadarCalibConfig& c : calib)
+    mountings.push_back(Mounting{c.pos_x, c.pos_y, c.pos_z, c.yaw, c.pitch, c.roll});
+  return true;
+}
+
+std::string radarTopic(int radar) { return "Radar_point_" + std::to_string(radar); }
+std::string truthTopic(int radar) { return "sim_truth_" + std::to_string(radar); }
+
+radar_msgs::RadarTarget frameMessage(const RadarFrame& frame, int radar, uint32_t seq, const ros::Time& stamp)
+{
+  radar_msgs::RadarTarget m;
+  m.header.seq = seq;
+  m.header.stamp = stamp;
+  m.header.frame_id = "radar_" + std::to_string(radar);
+  const size_t n = frame.targets.size();
+  m.target_count = static_cast<uint32_t>(n);
+  for (const SimTarget& t : frame.targets)
+  {
+    m.x.push_back(t.x);
+    m.y.push_back(t.y);
+    m.z.push_back(t.z);
+    m.radial_velocity.push_back(t.radial_velocity);
+    m.intensity.push_back(t.intensity);
+    m.target_class.push_back(t.target_class);
+    m.target_flag.push_back(t.target_flag);
+  }
+  // Every other array holds one zero per target.
+  for (auto* a : {&m.f32_array_5, &m.f32_array_6, &m.f32_array_8, &m.f32_array_9, &m.f32_array_10, &m.f32_array_11,
+                  &m.f32_array_12, &m.f32_array_13})
+    a->assign(n, 0.0f);
+  for (auto* a : {&m.u16_array_2, &m.u16_array_4, &m.u16_array_5, &m.u16_array_6, &m.u16_array_7, &m.u16_array_8,
+                  &m.u16_array_9, &m.u16_array_10})
+    a->assign(n, 0);
+  for (auto* a : {&m.i16_array_1, &m.i16_array_2, &m.i16_array_3, &m.i16_array_4, &m.i16_array_5, &m.i16_array_6})
+    a->assign(n, 0);
+  return m;
+}
+
+radar_check_msgs::SimTruth truthMessage(const ObjectTruth& truth, int radar, uint32_t seq, const ros::Time& stamp)
+{
+  radar_check_msgs::SimTruth m;
+  m.header.seq = seq;
+  m.header.stamp = stamp;
+  m.header.frame_id = "radar_" + std::to_string(radar);
+  m.radar_topic = radarTopic(radar);
+  m.seq = seq;
+  m.in_view = truth.in_view;
+  m.range = truth.range;
+  m.radar_position.x = truth.radar_position.x;
+  m.radar_position.y = truth.radar_position.y;
+  m.radar_position.z = truth.radar_position.z;
+  m.vehicle_position.x = truth.vehicle_position.x;
+  m.vehicle_position.y = truth.vehicle_position.y;
+  m.vehicle_position.z = truth.vehicle_position.z;
+  m.range_rate = truth.range_rate;
+  m.reported = truth.reported;
+  return m;
+}
+
+radar_msgs::ChassisMsg chassisMessage(const VehicleState& vehicle, uint32_t seq, const ros::Time& stamp)
+{
+  radar_msgs::ChassisMsg m;
+  m.header.seq = seq;
+  m.header.stamp = stamp;
+  m.header.frame_id = "gnss";
+  m.latitude = vehicle.latitude;
+  m.longitude = vehicle.longitude;
+  m.velocity_x = static_cast<float>(vehicle.velocity_east);
+  m.velocity_y = static_cast<float>(vehicle.velocity_north);
+  m.heading = static_cast<float>(vehicle.heading);
+  return m;
+}
+
+Drive makeDrive(const SimConfig& config, const std::vector<Mounting>& mountings)
+{
+  const std::vector<double> times = sampleTimes(config.drive.duration, config.chassis_rate);
+  const int every = samplesPerFrame(config.chassis_rate, config.radar_rate);
+  std::vector<double> frame_times;
+  for (size_t k = 0; k < times.size(); k += every)
+    frame_times.push_back(times[k]);
+  return Drive(config.drive, config.sensor, mountings, frame_times);
+}
+
+void playDrive(const SimConfig& config, const Drive& drive, const ros::Time& start,
+               const std::function<bool(const Sample&)>& emit)
+{
+  const std::vector<double> times = sampleTimes(config.drive.duration, config.chassis_rate);
+  const int every = samplesPerFrame(config.chassis_rate, config.radar_rate);
+  for (size_t k = 0; k < times.size(); ++k)
+  {
+    Sample sample;
+    sample.t = times[k];
+    sample.stamp = stampAt(start, sample.t);
+    const VehicleState vehicle = vehicleAt(config.drive, sample.t);
+    sample.chassis = chassisMessage(vehicle, static_cast<uint32_t>(k), sample.stamp);
+    if (k % every == 0)
+    {
+      const uint32_t index = static_cast<uint32_t>(k / every);
+      for (int radar : config.radars)
+      {
+        const RadarFrame frame = drive.frame(radar, index, vehicle);
+        sample.frames.push_back(frameMessage(frame, radar, index, sample.stamp));
+        sample.truths.push_back(truthMessage(frame.truth, radar, index, sample.stamp));
+      }
+    }
+    if (!emit(sample))
+      return;
+  }
+}
+
+bool writeBag(const SimConfig& config, const Drive& drive, ros::NodeHandle& nh, std::string& error)
+{
+  try
+  {
+    rosbag::Bag bag(config.bag, rosbag::bagmode::Write);
+    const std::string chassis_topic = nh.resolveName(kChassisTopic);
+    std::vector<std::string> radar_topics, truth_topics;
+    for (int radar : config.radars)
+    {
+      radar_topics.push_back(nh.resolveName(radarTopic(radar)));
+      truth_topics.push_back(nh.resolveName(truthTopic(radar)));
+    }
+    ros::Time last;
+    playDrive(config, drive, ros::Time(config.start_stamp),
+              [&](const Sample& s)
+              {
+                bag.write(chassis_topic, s.stamp, s.chassis);
+                for (size_t i = 0; i < s.frames.size(); ++i)
+                {
+                  bag.write(radar_topics[i], s.stamp, s.frames[i]);
+                  bag.write(truth_topics[i], s.stamp, s.truths[i]);
+                }
+                last = s.stamp;
+                return true;
+              });
+    std_msgs::Time end;
+    end.data = last;
+    bag.write(nh.resolveName(kDriveEndTopic), last, end);
+    bag.close();
+  }
+  catch (const rosbag::BagException& e)
+  {
+    error = "cannot write the bag \"" + config.bag + "\": " + e.what();
+    return false;
+  }
+  return true;
+}
+
+void publishLive(const SimConfig& config, const Drive& drive, ros::NodeHandle& nh)
+{
+  ros::Publisher chassis = nh.advertise<radar_msgs::ChassisMsg>(kChassisTopic, 100);
+  std::vector<ros::Publisher> frames, truths;
+  for (int radar : config.radars)
+  {
+    frames.push_back(nh.advertise<radar_msgs::RadarTarget>(radarTopic(radar), 100));
+    truths.push_back(nh.advertise<radar_check_msgs::SimTruth>(truthTopic(radar), 100));
+  }
+  ros::Publisher drive_end = nh.advertise<std_msgs::Time>(kDriveEndTopic, 1, true);
+
+  // Every radar topic and the chassis topic with a subscriber connected, and
+  // every truth topic that someone subscribed to at the master; or the wait
+  // is up.
+  std::vector<const ros::Publisher*> needed{&chassis};
+  for (const ros::Publisher& f : frames)
+    needed.push_back(&f);
+  const ros::WallTime wait_end = ros::WallTime::now() + ros::WallDuration(kSubscriberWaitS);
+  for (;;)
+  {
+    std::vector<const ros::Publisher*> all = needed;
+    const std::set<std::string> wanted = subscribedTopics();
+    for (const ros::Publisher& t : truths)
+      if (wanted.count(t.getTopic()) != 0)
+        all.push_back(&t);
+    std::vector<std::string> waiting;
+    for (const ros::Publisher* p : all)
+      if (p->getNumSubscribers() == 0)
+        waiting.push_back(p->getTopic());
+    if (waiting.empty() || !ros::ok())
+      break;
+    if (ros::WallTime::now() >= wait_end)
+    {
+      std::ostringstream s;
+      for (const std::string& t : waiting)
+        s << " " << t;
+      ROS_INFO_STREAM("starting the drive; no subscriber yet on" << s.str());
+      break;
+    }
+    ros::WallDuration(0.01).sleep();
+  }
+
+  const ros::Time start = ros::Time::now();
+  const ros::WallTime wall_start = ros::WallTime::now();
+  ros::Time last = start;
+  playDrive(config, drive, start,
+            [&](const Sample& s)
+            {
+              const ros::WallTime due = wall_start + ros::WallDuration(s.t / config.rate_factor);
+              const ros::WallDuration ahead = due - ros::WallTime::now();
+              if (ahead > ros::WallDuration(0))
+                ahead.sleep();
+              if (!ros::ok())
+                return false;
+              chassis.publish(s.chassis);
+              for (size_t i = 0; i < s.frames.size(); ++i)
+              {
+                frames[i].publish(s.frames[i]);
+                truths[i].publish(s.truths[i]);
+              }
+              last = s.stamp;
+              return true;
+            });
+  if (!ros::ok())
+    return;
+  std_msgs::Time end;
+  end.data = last;
+  drive_end.publish(end);
+  ros::WallDuration(kLingerS).sleep();
+}
+}  // namespace radar_sim

@@ -1,0 +1,247 @@
+// The drive model without a master: its mounting inverse against the gate's
+// own transform, its geodesy against the gate's helpers, range rates, the
+// field of view, the sample schedule, the radars parameter, and whole drives
+// run through the gate's frame processing.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <ros/package.h>
+
+#include "area_gate/area_gate.h"
+#include "radar_sim/drive_model.h"
+#include "radar_sim/radar_sim.h"
+
+namespace
+{
+using radar_sim::Mounting;
+using radar_sim::Vec3;
+
+const double kPi = 3.141592653589793;
+const double kDeg = kPi / 180;
+
+// A mounting as the gate holds it: the calibration's single-precision values.
+Mounting asGate(double x, double y, double z, double yaw_deg, double pitch_deg, double roll_deg)
+{
+  return Mounting{static_cast<float>(x),
+                  static_cast<float>(y),
+                  static_cast<float>(z),
+                  static_cast<float>(yaw_deg * kDeg),
+                  static_cast<float>(pitch_deg * kDeg),
+                  static_cast<float>(roll_deg * kDeg)};
+}
+
+Vec3 gateTf(const Mounting& m, const Vec3& radar_point)
+{
+  float x = static_cast<float>(radar_point.x), y = static_cast<float>(radar_point.y),
+        z = static_cast<float>(radar_point.z);
+  Area_Gate::tf(x, y, z, static_cast<float>(m.x), static_cast<float>(m.y), static_cast<float>(m.z),
+                static_cast<float>(m.yaw), static_cast<float>(m.pitch), static_cast<float>(m.roll));
+  return Vec3{x, y, z};
+}
+
+TEST(Mounting, VehiclePointsRoundTripThroughTheGateTransform)
+{
+  struct Case
+  {
+    const char* name;
+    Mounting mounting;
+  };
+  const Case cases[] = {
+      {"identity", asGate(0, 0, 0, 0, 0, 0)},
+      {"front centre", asGate(3.6, 0, 0.5, 0, 0, 0)},
+      {"yawed left corner", asGate(3.4, 0.8, 0.5, 45, 0, 0)},
+      {"yawed rear", asGate(-1.1, 0, 0.5, 180, 0, 0)},
+      {"pitched down", asGate(3.6, 0, 0.7, 0, -8, 0)},
+      {"pitched up", asGate(3.6, 0, 0.7, 0, 12, 0)},
+      {"rolled", asGate(3.4, -0.8, 0.5, 0, 0, 15)},
+      {"yawed, pitched and rolled", asGate(3.4, -0.8, 0.6, -135, 5, -7)},
+      {"steep everything", asGate(-0.9, 0.8, 1.2, 100, -30, 40)},
+  };
+  const Vec3 points[] = {{80, -3, 0.5}, {5, 2, 0}, {-30, 10, 1.5}, {0.3, -0.2, 0.4}, {60, 60, -2}};
+  for (const Case& c : cases)
+    for (const Vec3& p : points)
+    {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+      const Vec3 back = gateTf(c.mounting, radar_sim::radarFromVehicle(c.mounting, p));
+      EXPECT_NEAR(p.x, back.x, 1e-4);
+      EXPECT_NEAR(p.y, back.y, 1e-4);
+      EXPECT_NEAR(p.z, back.z, 1e-4);
+    }
+}
+
+TEST(Mounting, ATurnedMountingSeesAheadOffItsAxis)
+{
+  // A radar turned 90 degrees left sees a point ahead of the vehicle on its
+  // right (negative y).
+  const Vec3 r = radar_sim::radarFromVehicle(asGate(0, 0, 0, 90, 0, 0), Vec3{10, 0, 0});
+  EXPECT_NEAR(0, r.x, 1e-6);
+  EXPECT_NEAR(-10, r.y, 1e-6);
+}
+
+// Drives of different shapes; the gate's geodesy must give back the object
+// where the model has it.
+struct DriveCase
+{
+  const char* name;
+  double heading, turn_rate, lateral_offset, latitude;
+};
+const DriveCase kDrives[] = {
+    {"north, straight", 0, 0, 3, 31},
+    {"north-east, straight, object left", 37, 0, -4, 48.5},
+    {"west, turning right", 270, 4, 3, -33},
+    {"south-east, turning left", 130, -6, 2, 60},
+};
+
+radar_sim::DriveParams driveOf(const DriveCase& c)
+{
+  radar_sim::DriveParams d;
+  d.target_longitude = 121;
+  d.target_latitude = c.latitude;
+  d.heading = c.heading;
+  d.turn_rate = c.turn_rate;
+  d.lateral_offset = c.lateral_offset;
+  return d;
+}
+
+TEST(Vehicle, TheGateFindsTheObjectWhereTheModelPutsIt)
+{
+  for (const DriveCase& c : kDrives)
+  {
+    const radar_sim::DriveParams d = driveOf(c);
+    for (double t : {0.0, 3.3, 7.0, 12.0})
+    {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(t) + " s");
+      const radar_sim::VehicleState v = radar_sim::vehicleAt(d, t);
+      const radar_msgs::ChassisMsg chassis = radar_sim::chassisMessage(v, 0, ros::Time(1));
+      const pointXY gate = Area_Gate::DistanceFromA2BXY(pointLONandLAT{chassis.longitude, chassis.latitude},
+                                                        pointLONandLAT{d.target_longitude, d.target_latitude},
+                                                        Area_Gate::heading2enu(chassis.heading));
+      const Vec3 model = radar_sim::vehicleFromWorld(v, Vec3{0, 0, radar_sim::kObjectHeight});
+      EXPECT_NEAR(model.x, gate.x, 2e-3);
+      EXPECT_NEAR(model.y, gate.y, 2e-3);
+      EXPECT_NEAR(d.speed, std::hypot(chassis.velocity_x, chassis.velocity_y), 1e-5);
+      if (t == 0)
+      {
+        EXPECT_NEAR(d.start_distance, gate.x, 2e-3);
+        EXPECT_NEAR(-d.lateral_offset, gate.y, 2e-3);
+      }
+    }
+  }
+}
+
+TEST(Vehicle, RangeRateIsTheRateOfTheRangeFromTheMountingPoint)
+{
+  const Mounting mountings[] = {asGate(3.6, 0, 0.5, 0, 0, 0), asGate(3.4, 0.8, 0.5, 45, 0, 0),
+                                asGate(-0.9, -0.8, 0.5, -135, 3, 2)};
+  for (const DriveCase& c : kDrives)
+    for (const Mounting& m : mountings)
+    {
+      const radar_sim::DriveParams d = driveOf(c);
+      radar_sim::SensorParams s;
+      for (double t : {0.5, 6.0, 9.5})
+      {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(t) + " s, yaw " + std::to_string(m.yaw));
+        const double dt = 1e-4;
+        const double before = radar_sim::objectTruth(s, m, radar_sim::vehicleAt(d, t - dt)).range;
+        const double after = radar_sim::objectTruth(s, m, radar_sim::vehicleAt(d, t + dt)).range;
+        const radar_sim::ObjectTruth now = radar_sim::objectTruth(s, m, radar_sim::vehicleAt(d, t));
+        EXPECT_NEAR((after - before) / (2 * dt), now.range_rate, 1e-4);
+      }
+    }
+  // Approaching: negative; passed: positive.
+  radar_sim::DriveParams d;
+  radar_sim::SensorParams s;
+  EXPECT_LT(radar_sim::objectTruth(s, Mounting{}, radar_sim::vehicleAt(d, 1)).range_rate, 0);
+  EXPECT_GT(radar_sim::objectTruth(s, Mounting{}, radar_sim::vehicleAt(d, 11)).range_rate, 0);
+}
+
+TEST(Sensor, FieldOfViewAndRange)
+{
+  radar_sim::SensorParams s;  // 120 degrees, 150 m
+  struct Case
+  {
+    const char* name;
+    Vec3 p;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"straight ahead", {50, 0, 0}, true},
+      {"59 degrees left", {std::cos(59 * kDeg) * 10, std::sin(59 * kDeg) * 10, 0}, true},
+      {"61 degrees right", {std::cos(61 * kDeg) * 10, -std::sin(61 * kDeg) * 10, 0}, false},
+      {"behind", {-10, 0, 0}, false},
+      {"at the range", {150, 0, 0}, true},
+      {"beyond the range", {149, 0, 20}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.seen, radar_sim::inView(s, c.p));
+  }
+}
+
+TEST(Schedule, SamplesAndFrames)
+{
+  const std::vector<double> times = radar_sim::sampleTimes(12, 100);
+  ASSERT_EQ(1201u, times.size());
+  EXPECT_DOUBLE_EQ(12.0, times.back());
+  EXPECT_EQ(3u, radar_sim::sampleTimes(0.25, 10).size());
+  EXPECT_EQ(5, radar_sim::samplesPerFrame(100, 20));
+  EXPECT_EQ(1, radar_sim::samplesPerFrame(20, 20));
+  EXPECT_EQ(3, radar_sim::samplesPerFrame(0.3, 0.1));
+  EXPECT_EQ(0, radar_sim::samplesPerFrame(100, 30));
+  EXPECT_EQ(0, radar_sim::samplesPerFrame(10, 20));
+  EXPECT_EQ(0, radar_sim::samplesPerFrame(100, 0));
+}
+
+XmlRpc::XmlRpcValue list(std::initializer_list<XmlRpc::XmlRpcValue> items)
+{
+  XmlRpc::XmlRpcValue v;
+  v.setSize(static_cast<int>(items.size()));
+  int i = 0;
+  for (const XmlRpc::XmlRpcValue& item : items)
+    v[i++] = item;
+  return v;
+}
+
+TEST(Parameters, RadarsAsNumberListOrString)
+{
+  struct Case
+  {
+    const char* name;
+    XmlRpc::XmlRpcValue value;
+    std::vector<int> radars;  // empty: refused
+  };
+  const Case cases[] = {
+      {"integer", XmlRpc::XmlRpcValue(3), {3}},
+      {"list", list({XmlRpc::XmlRpcValue(0), XmlRpc::XmlRpcValue(5), XmlRpc::XmlRpcValue(2)}), {0, 5, 2}},
+      {"string", XmlRpc::XmlRpcValue("0,1,2"), {0, 1, 2}},
+      {"string with blanks", XmlRpc::XmlRpcValue(" 4 , 1"), {4, 1}},
+      {"one in a string", XmlRpc::XmlRpcValue("5"), {5}},
+      {"integer 6", XmlRpc::XmlRpcValue(6), {}},
+      {"integer -1", XmlRpc::XmlRpcValue(-1), {}},
+      {"7 in a list", list({XmlRpc::XmlRpcValue(1), XmlRpc::XmlRpcValue(7)}), {}},
+      {"text in a list", list({XmlRpc::XmlRpcValue("1")}), {}},
+      {"6 in a string", XmlRpc::XmlRpcValue("0,6"), {}},
+      {"empty item", XmlRpc::XmlRpcValue("0,,1"), {}},
+      {"word", XmlRpc::XmlRpcValue("front"), {}},
+      {"empty string", XmlRpc::XmlRpcValue(""), {}},
+      {"empty list", list({}), {}},
+      {"twice", XmlRpc::XmlRpcValue("1,1"), {}},
+      {"double", XmlRpc::XmlRpcValue(1.0), {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<int> radars;
+    std::string error;
+    const bool ok = radar_sim::parseRadars(c.value, radars, error);
+    EXPECT_EQ(!c.radars.empty(), ok) << error;
+    if (ok)
+      EXPECT_EQ(c.radars, radars);
+    else
+      EXPECT_FALSE(error.empty());
+  }
+}
+}  // namespace

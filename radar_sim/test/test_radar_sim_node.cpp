@@ -1,0 +1,170 @@
+// The radar_sim program on a master of its own: start-up refusals, the bag it
+// writes, and the live topics with their stamps, seq and the drive end.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <ros/package.h>
+#include <ros/ros.h>
+#include <rosbag/bag.h>
+#include <rosbag/view.h>
+#include <std_msgs/Time.h>
+
+#include "radar_check_msgs/SimTruth.h"
+#include "radar_msgs/ChassisMsg.h"
+#include "radar_msgs/RadarTarget.h"
+#include "radar_test_tools/collector.h"
+#include "radar_test_tools/node_process.h"
+#include "radar_test_tools/private_master.h"
+
+namespace
+{
+using radar_test_tools::NodeProcess;
+
+std::string sim() { return radar_test_tools::develProgram("radar_sim", "radar_sim"); }
+
+// Each run gets a node name of its own, so that runs never share parameters.
+std::vector<std::string> args(const std::string& name, std::vector<std::string> params)
+{
+  params.push_back("__name:=" + name);
+  return params;
+}
+
+TEST(RadarSimNode, RefusesUnusableParameters)
+{
+  const std::string dir = radar_test_tools::makeTempDir("radar_sim_calib");
+  const std::string partial = dir + "/partial.conf";
+  radar_test_tools::writeFile(partial, "Radar4D_0 = 3.6,0,0.5,0,0,0\n");
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> params;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"radar 6", {"_radars:=6"}, "radar 6 is not a radar number"},
+      {"radar 7 in a string", {"_radars:=0,7"}, "radar 7 is not a radar number"},
+      {"no entry", {"_radars:=0,2", "_calib_file_path:=" + partial}, "radar 2 has no calibration entry Radar4D_2"},
+      {"no file", {"_calib_file_path:=" + dir + "/none.conf"}, "cannot read the calibration file"},
+      {"rates", {"_chassis_rate:=100", "_radar_rate:=30"}, "is not a multiple of radar_rate"},
+      {"probability", {"_detection_probability:=1.5"}, "detection_probability"},
+      {"wrong type", {"_clutter:=many"}, "~clutter must be an integer"},
+  };
+  int run = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    NodeProcess p(sim(), args("sim_refuse_" + std::to_string(run++), c.params));
+    EXPECT_EQ(1, p.wait(20.0));
+    EXPECT_NE(std::string::npos, (p.out() + p.err()).find(c.message)) << p.out() << p.err();
+  }
+  radar_test_tools::removeTree(dir);
+}
+
+TEST(RadarSimNode, WritesTheDriveToABag)
+{
+  const std::string dir = radar_test_tools::makeTempDir("radar_sim_bag");
+  const std::string path = dir + "/drive.bag";
+  // The radars as a list, as a launch file's rosparam gives them.
+  XmlRpc::XmlRpcValue radars;
+  radars[0] = 0;
+  radars[1] = 3;
+  ros::param::set("/sim_bag/radars", radars);
+  NodeProcess p(sim(), args("sim_bag", {"_bag:=" + path, "_duration:=2.0", "_chassis_rate:=50", "_radar_rate:=10",
+                                        "_start_stamp:=1600000000"}));
+  ASSERT_EQ(0, p.wait(30.0)) << p.err();
+
+  rosbag::Bag bag(path, rosbag::bagmode::Read);
+  std::map<std::string, std::vector<uint32_t>> seqs;
+  std::map<std::string, std::vector<ros::Time>> stamps;
+  ros::Time end;
+  for (const rosbag::MessageInstance& m : rosbag::View(bag))
+  {
+    if (auto chassis = m.instantiate<radar_msgs::ChassisMsg>())
+    {
+      seqs[m.getTopic()].push_back(chassis->header.seq);
+      stamps[m.getTopic()].push_back(chassis->header.stamp);
+      EXPECT_EQ(m.getTime(), chassis->header.stamp);
+    }
+    else if (auto frame = m.instantiate<radar_msgs::RadarTarget>())
+    {
+      seqs[m.getTopic()].push_back(frame->header.seq);
+      stamps[m.getTopic()].push_back(frame->header.stamp);
+      EXPECT_EQ("radar_" + m.getTopic().substr(m.getTopic().size() - 1), frame->header.frame_id);
+      for (const size_t size : {frame->x.size(), frame->radial_velocity.size(), frame->target_class.size(),
+                                frame->i16_array_6.size(), frame->f32_array_13.size()})
+        EXPECT_EQ(frame->target_count, size);
+    }
+    else if (auto truth = m.instantiate<radar_check_msgs::SimTruth>())
+    {
+      seqs[m.getTopic()].push_back(truth->seq);
+      stamps[m.getTopic()].push_back(truth->header.stamp);
+    }
+    else if (auto time = m.instantiate<std_msgs::Time>())
+    {
+      EXPECT_EQ("/radar_sim/drive_end", m.getTopic());
+      end = time->data;
+    }
+  }
+  // 2 s at 50 Hz and 10 Hz, both ends included; seq 0, 1, 2, ... per topic.
+  const std::map<std::string, size_t> counts{{"/Chassis_RTK", 101u},
+                                             {"/Radar_point_0", 21u},
+                                             {"/Radar_point_3", 21u},
+                                             {"/sim_truth_0", 21u},
+                                             {"/sim_truth_3", 21u}};
+  ASSERT_EQ(counts.size(), seqs.size());
+  for (const auto& c : counts)
+  {
+    SCOPED_TRACE(c.first);
+    ASSERT_EQ(c.second, seqs[c.first].size());
+    for (size_t i = 0; i < c.second; ++i)
+      EXPECT_EQ(i, seqs[c.first][i]);
+  }
+  // Every frame carries the stamp of the chassis sample of its instant.
+  const std::vector<ros::Time>& chassis = stamps["/Chassis_RTK"];
+  EXPECT_EQ(ros::Time(1600000000), chassis.front());
+  for (size_t i = 0; i < 21; ++i)
+  {
+    EXPECT_EQ(chassis[5 * i], stamps["/Radar_point_0"][i]);
+    EXPECT_EQ(chassis[5 * i], stamps["/sim_truth_3"][i]);
+  }
+  EXPECT_EQ(chassis.back(), end);
+  EXPECT_EQ(ros::Time(1600000002), end);
+  radar_test_tools::removeTree(dir);
+}
+
+TEST(RadarSimNode, PublishesLiveWithSeqAndStampsThenEnds)
+{
+  ros::NodeHandle nh;
+  radar_test_tools::Collector<radar_msgs::ChassisMsg> chassis(nh, "/Chassis_RTK", 1000);
+  radar_test_tools::Collector<radar_msgs::RadarTarget> frames(nh, "/Radar_point_1", 1000);
+  radar_test_tools::Collector<radar_check_msgs::SimTruth> truths(nh, "/sim_truth_1", 1000);
+  radar_test_tools::Collector<std_msgs::Time> end(nh, "/radar_sim/drive_end", 10);
+  const ros::Time before = ros::Time::now();
+  NodeProcess p(sim(), args("sim_live", {"_radars:=1", "_duration:=3.0", "_rate_factor:=6"}));
+  ASSERT_EQ(0, p.wait(30.0)) << p.err();
+  ASSERT_TRUE(end.waitFor(1, 5.0));
+
+  const auto c = chassis.snapshot();
+  const auto f = frames.snapshot();
+  const auto t = truths.snapshot();
+  ASSERT_EQ(301u, c.size());
+  ASSERT_EQ(61u, f.size());
+  ASSERT_EQ(61u, t.size());
+  EXPECT_GE(c.front().header.stamp, before);
+  for (size_t i = 0; i < f.size(); ++i)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(i, f[i].header.seq);
+    EXPECT_EQ(i, t[i].seq);
+    EXPECT_EQ(c[5 * i].header.stamp, f[i].header.stamp);
+    EXPECT_EQ(f[i].header.stamp, t[i].header.stamp);
+    EXPECT_EQ("radar_1", f[i].header.frame_id);
+    EXPECT_EQ("Radar_point_1", t[i].radar_topic);
+  }
+  // Simulated seconds, not wall seconds: 3 s of stamps.
+  EXPECT_NEAR(3.0, (c.back().header.stamp - c.front().header.stamp).toSec(), 1e-6);
+  EXPECT_EQ(c.back().header.stamp, end.snapshot().front().data);
+}
+}  // namespace
