@@ -11,6 +11,8 @@
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
 
+#include "area_gate/verdict_line.h"
+
 namespace radar_report
 {
 namespace
@@ -22,51 +24,15 @@ using Sync = message_filters::Synchronizer<SyncPolicy>;
 const uint32_t kSyncQueue = 10;
 const std::regex kRadarTopic("/?Radar_point_([0-9]+)");
 
-// PROVISIONAL until the gate gives its verdict as a message and the check
-// area its centre: the facts of the frame the gate has just processed.
-struct FrameFacts
+// The radial speed (m/s) that the gate expects of a standing object at the
+// centre of `area`: the vehicle's ground speed projected on the line of
+// sight, in the gate's precision. The gate keeps it to itself; the mounting
+// check compares the kept targets with it.
+double expectedRadialSpeed(const CheckArea& area, const radar_msgs::ChassisMsg& chassis)
 {
-  float area_x = 0, area_y = 0;
-  double expected_v = 0;
-};
-FrameFacts factsOf(const Area_Gate& g, const radar_msgs::ChassisMsg& chassis)
-{
-  FrameFacts f;
-  if (g.polygon_method == 0)
-  {
-    const pointXY t = Area_Gate::DistanceFromA2BXY(pointLONandLAT{chassis.longitude, chassis.latitude},
-                                                   pointLONandLAT{g.target_longitude, g.target_latitude},
-                                                   Area_Gate::heading2enu(chassis.heading));
-    f.area_x = static_cast<float>(t.x);
-    f.area_y = static_cast<float>(t.y);
-  }
-  else
-  {
-    f.area_x = g.center_x;
-    f.area_y = g.center_y;
-  }
   const double speed =
       std::sqrt(static_cast<double>(chassis.velocity_x * chassis.velocity_x + chassis.velocity_y * chassis.velocity_y));
-  f.expected_v = f.area_x * speed / std::sqrt(static_cast<double>(f.area_x * f.area_x + f.area_y * f.area_y));
-  return f;
-}
-radar_check_msgs::Verdict verdictOf(const Area_Gate& g, const radar_msgs::RadarTarget& radar,
-                                    const radar_msgs::ChassisMsg& chassis, const FrameFacts& f)
-{
-  radar_check_msgs::Verdict v;
-  v.header = radar.header;
-  v.radar_topic = "Radar_point_" + g.radar_num;
-  v.seq = radar.header.seq;
-  v.chassis_stamp = chassis.header.stamp;
-  v.kept = g.kept_count;
-  v.area_x = f.area_x;
-  v.max_x = g.max_x;
-  v.min_x = g.min_x;
-  v.window_kept = g.history_sum;
-  v.window_length = g.frame_history.size();
-  v.window_needed = g.check_frame_count;
-  v.passed = v.window_kept >= v.window_needed;
-  return v;
+  return area.area_x * speed / std::sqrt(static_cast<double>(area.area_x * area.area_x + area.area_y * area.area_y));
 }
 
 // One radar's gate and synchroniser, fed from the bag.
@@ -81,16 +47,15 @@ struct RadarChannel
     if (Area_Gate::shortestTargetArray(*radar) < radar->target_count)
       return;  // the node drops such a frame with a warning
     CheckArea area;
-    const std::string line = gate.processFrame(*radar, *chassis, area);
-    run->lines.push_back(line);
-    const FrameFacts facts = factsOf(gate, *chassis);
-    run->verdicts.push_back(verdictOf(gate, *radar, *chassis, facts));
+    run->verdicts.push_back(gate.processFrame(*radar, *chassis, area));
+    run->lines.push_back(verdictLine(run->verdicts.back()));
     run->pairing_offsets.push_back((radar->header.stamp - chassis->header.stamp).toSec());
+    const double expected = std::fabs(expectedRadialSpeed(area, *chassis));
     for (const pcl::PointXYZINormal& p : gate.cloud)
     {
-      run->kept_dx.push_back(p.x - facts.area_x);
-      run->kept_dy.push_back(p.y - facts.area_y);
-      run->kept_dv.push_back(std::fabs(p.normal_x) - std::fabs(facts.expected_v));
+      run->kept_dx.push_back(p.x - area.area_x);
+      run->kept_dy.push_back(p.y - area.area_y);
+      run->kept_dv.push_back(std::fabs(p.normal_x) - expected);
     }
   }
 };

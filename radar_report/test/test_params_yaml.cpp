@@ -113,7 +113,7 @@ TEST(ParamsYaml, GateTakesWhatItCanRead)
   ASSERT_EQ("",
             yamlToXmlRpc("tolerantV: 0.5\n"
                          "check_frame_count: 4\n"
-                         "check_frame_number: 6.0\n"  // not an integer: the default stays
+                         "check_frame_number: true\n"  // not a number: the default stays
                          "dis_x_far: 2\n"             // an integer serves a float
                          "polygon_method: '0'\n"      // a string: the default stays
                          "calib_file_path: from_params.conf\n",
