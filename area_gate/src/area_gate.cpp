@@ -6,19 +6,16 @@
 #include <cstdlib>
 
 #include <message_filters/subscriber.h>
-#include <message_filters/sync_policies/approximate_time.h>
-#include <message_filters/synchronizer.h>
 #include <visualization_msgs/Marker.h>
 #include <xmlrpcpp/XmlRpcValue.h>
 
+#include "area_gate/frame_pairing.h"
 #include "area_gate/radar_calib_config.h"
 
 Area_Gate* Area_Gate::self = nullptr;
 
 namespace
 {
-using SyncPolicy = message_filters::sync_policies::ApproximateTime<radar_msgs::RadarTarget, radar_msgs::ChassisMsg>;
-
 // The radar number as text: a string parameter as it is, an integer one as
 // its decimal text; anything else keeps `fallback`.
 std::string readRadarNum(ros::NodeHandle& pnh, const std::string& fallback)
@@ -61,10 +58,13 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
   }
   loadCalibration(calib_file_path);
 
+  // Every stamp passes the guard before it reaches the synchroniser.
+  FramePairing pairing([this](const radar_msgs::RadarTarget::ConstPtr& radar,
+                              const radar_msgs::ChassisMsg::ConstPtr& chassis) { callback(radar, chassis); });
   message_filters::Subscriber<radar_msgs::RadarTarget> radar_sub(nh, "Radar_point_" + radar_num, 100);
   message_filters::Subscriber<radar_msgs::ChassisMsg> chassis_sub(nh, "/Chassis_RTK", 100);
-  message_filters::Synchronizer<SyncPolicy> sync(SyncPolicy(10), radar_sub, chassis_sub);
-  sync.registerCallback(&Area_Gate::callback, this);
+  radar_sub.registerCallback(&FramePairing::addRadar, &pairing);
+  chassis_sub.registerCallback(&FramePairing::addChassis, &pairing);
 
   pub_cloud = nh.advertise<sensor_msgs::PointCloud2>("pcl_" + radar_num, 100);
   pub_check_area = nh.advertise<visualization_msgs::Marker>("check_area_" + radar_num, 10);
