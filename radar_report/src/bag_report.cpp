@@ -6,22 +6,16 @@
 #include <memory>
 #include <regex>
 
-#include <message_filters/sync_policies/approximate_time.h>
-#include <message_filters/synchronizer.h>
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
 
+#include "area_gate/frame_pairing.h"
 #include "area_gate/verdict_line.h"
 
 namespace radar_report
 {
 namespace
 {
-using SyncPolicy = message_filters::sync_policies::ApproximateTime<radar_msgs::RadarTarget, radar_msgs::ChassisMsg>;
-using Sync = message_filters::Synchronizer<SyncPolicy>;
-
-// The node's policy queue size.
-const uint32_t kSyncQueue = 10;
 const std::regex kRadarTopic("/?Radar_point_([0-9]+)");
 
 // The radial speed (m/s) that the gate expects of a standing object at the
@@ -35,12 +29,13 @@ double expectedRadialSpeed(const CheckArea& area, const radar_msgs::ChassisMsg& 
   return area.area_x * speed / std::sqrt(static_cast<double>(area.area_x * area.area_x + area.area_y * area.area_y));
 }
 
-// One radar's gate and synchroniser, fed from the bag.
+// One radar's gate and the node's pairing, fed from the bag.
 struct RadarChannel
 {
   Area_Gate gate;
-  std::unique_ptr<Sync> sync;
   RadarRun* run = nullptr;
+  FramePairing pairing{[this](const radar_msgs::RadarTarget::ConstPtr& radar,
+                              const radar_msgs::ChassisMsg::ConstPtr& chassis) { onPair(radar, chassis); }};
 
   void onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis)
   {
@@ -168,12 +163,12 @@ std::string processBag(const std::string& path, const GateSetup& setup, const st
     RadarRun& run = report.radars[i];
     run.topic = found[i].second;
     run.radar_num = radarNumOf(run.topic);
-    std::unique_ptr<RadarChannel> channel(new RadarChannel{setup.gate, nullptr, &run});
+    std::unique_ptr<RadarChannel> channel(new RadarChannel);
+    channel->gate = setup.gate;
+    channel->run = &run;
     channel->gate.radar_num = run.radar_num;
     channel->gate.pub_name = "pcl_" + run.radar_num;
     channel->gate.loadCalibration(setup.calib_file);
-    channel->sync.reset(new Sync(SyncPolicy(kSyncQueue)));
-    channel->sync->registerCallback(&RadarChannel::onPair, channel.get());
     channels.push_back(std::move(channel));
     topics.push_back(run.topic);
   }
@@ -191,12 +186,12 @@ std::string processBag(const std::string& path, const GateSetup& setup, const st
         const radar_msgs::ChassisMsg::ConstPtr chassis = m.instantiate<radar_msgs::ChassisMsg>();
         const ros::MessageEvent<radar_msgs::ChassisMsg const> event(chassis, m.getTime());
         for (const std::unique_ptr<RadarChannel>& c : channels)
-          c->sync->add<1>(event);
+          c->pairing.addChassis(event);
         continue;
       }
       for (const std::unique_ptr<RadarChannel>& c : channels)
         if (c->run->topic == m.getTopic())
-          c->sync->add<0>(
+          c->pairing.addRadar(
               ros::MessageEvent<radar_msgs::RadarTarget const>(m.instantiate<radar_msgs::RadarTarget>(), m.getTime()));
       if (progress)
         progress(++done, report.frames);

@@ -1,6 +1,6 @@
 // Runs the gate's frame processing over a recorded drive: every radar topic
-// of a bag paired with the chassis topic by the node's own approximate-time
-// policy, fed in recorded order, without a master.
+// of a bag paired with the chassis topic by the node's own pairing (stamp
+// guard and approximate-time policy), fed in recorded order, without a master.
 #ifndef RADAR_REPORT_BAG_REPORT_H
 #define RADAR_REPORT_BAG_REPORT_H
 
