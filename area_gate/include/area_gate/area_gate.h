@@ -14,6 +14,7 @@
 #include <ros/ros.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <visualization_msgs/Marker.h>
+#include <xmlrpcpp/XmlRpcValue.h>
 
 #include <radar_check_msgs/Verdict.h>
 #include <radar_msgs/ChassisMsg.h>
@@ -162,9 +163,18 @@ public:
   // 0 after a normal shutdown, 1 when start-up refused the parameters.
   int exit_status = 0;
 
-  // Start-up steps of the node constructor.
+  // Start-up steps of the node constructor; also for programs that process
+  // frames as the node does.
+  // Reads the private namespace of `pnh` as one struct (below).
   void readParameters(ros::NodeHandle& pnh, std::string& calib_file_path);
+  // Sets the parameter members, and `calib_file_path`, from the struct
+  // `params` (names as the node's private parameters; gate_parameters.h gives
+  // the type rules): absent or wrongly typed means the default.
+  void readParameters(const XmlRpc::XmlRpcValue& params, std::string& calib_file_path);
+  // Logs and refuses a radar number or area kind the gate cannot serve.
   bool parametersUsable() const;
+  // Takes this radar's mounting from the calibration file; warns and keeps
+  // the identity mounting when the file holds no entry for it.
   void loadCalibration(const std::string& calib_file_path);
 };
 
