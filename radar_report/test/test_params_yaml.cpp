@@ -114,8 +114,8 @@ TEST(ParamsYaml, GateTakesWhatItCanRead)
             yamlToXmlRpc("tolerantV: 0.5\n"
                          "check_frame_count: 4\n"
                          "check_frame_number: true\n"  // not a number: the default stays
-                         "dis_x_far: 2\n"             // an integer serves a float
-                         "polygon_method: '0'\n"      // a string: the default stays
+                         "dis_x_far: 2\n"              // an integer serves a float
+                         "polygon_method: '0'\n"       // a string: the default stays
                          "calib_file_path: from_params.conf\n",
                          params));
   radar_report::GateSetup setup;
