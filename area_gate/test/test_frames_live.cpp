@@ -18,6 +18,7 @@
 #include "radar_test_tools/frames.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
+#include "radar_test_tools/raw_message.h"
 
 using namespace radar_test_tools;
 
@@ -227,5 +228,53 @@ TEST(FramesLive, TriangleWithOwnCloudFrameId)
   expectOutline(triangle, gate.check_area.snapshot()[0]);
   expectOutline(triangle, gate.ori_area.snapshot()[0]);
   expectOutline(triangle, gate.enlarge_area.snapshot()[0]);
+  EXPECT_EQ(0, gate.node->interrupt(kTimeout));
+}
+
+TEST(FramesLive, VertexListWithAQuotedNumberIsUnusable)
+{
+  // The triangle above with its last latitude quoted: the whole list falls
+  // back to the empty default, so no polygon at longitude/latitude 0 is
+  // checked; the frame handler reports the unusable list.
+  const double m = 1 / kMetresPerDegree;
+  XmlRpc::XmlRpcValue vertices;
+  const double values[5] = {2 * m, 28 * m, -2 * m, 28 * m, 0};
+  for (int i = 0; i < 5; ++i)
+    vertices[i] = values[i];
+  vertices[5] = std::to_string(32 * m);
+  ros::param::set("/show_RadarTargets/vertex_list", vertices);
+  LiveGate gate("5", {"_check_frame_count:=1"});
+  ASSERT_TRUE(gate.connected()) << gate.node->err();
+  gate.send(makeFrame(0, ros::Time(100, 0), {target(29.5f, 0, 0, 5)}));
+  ASSERT_TRUE(gate.outputs(1)) << gate.node->err();
+  EXPECT_TRUE(gate.node->waitForErr(">>>>> number of vertexes of polygon error!", kTimeout)) << gate.node->err();
+  EXPECT_EQ("Radar_point_5,0,0,0,-999,999,fail\n", gate.node->out());
+  for (const auto* marker : {&gate.check_area, &gate.ori_area, &gate.enlarge_area})
+    EXPECT_TRUE(marker->snapshot()[0].points.empty());
+  EXPECT_EQ(0, gate.node->interrupt(kTimeout));
+}
+
+TEST(FramesLive, ArrayLongerThanTheFrameIsDroppedAndTheNextServed)
+{
+  ros::param::set("/show_RadarTargets/target_latitude", 30 / kMetresPerDegree);
+  LiveGate gate("3", {"_polygon_method:=0"});
+  // A peer that sends raw bytes on the radar topic, next to the sound frames.
+  ros::Publisher raw = gate.nh.advertise<RawMessage<radar_msgs::RadarTarget>>("/Radar_point_3", 10);
+  ASSERT_TRUE(gate.connected()) << gate.node->err();
+
+  // x claims 2^30 floats and target_class 2^31 uint16: 4 GiB each once the
+  // count times the element size wraps to 0 in 32 bits.
+  for (const auto& hostile : {std::make_pair(0, 1u << 30), std::make_pair(8, 1u << 31)})
+  {
+    gate.pub.publish(makeChassis(ros::Time(100, 0), 0, 0, 3, 4, 0));
+    raw.publish(RawMessage<radar_msgs::RadarTarget>{
+        frameClaimingElements(0, ros::Time(100, 0), hostile.first, hostile.second)});
+  }
+  gate.send(makeFrame(1, ros::Time(101, 0), {target(0, -29.5f, 0, -5)}));
+  ASSERT_TRUE(gate.outputs(1)) << gate.node->err();
+  // roscpp numbers what the topic sends: the two refused frames were 0 and 1.
+  EXPECT_EQ("Radar_point_3,2,1,30,30.5,30.5,fail\n", gate.node->out());
+  EXPECT_TRUE(gate.node->waitForErr("needs 4294967296 bytes", kTimeout)) << gate.node->err();
+  EXPECT_LT(gate.node->peakResidentBytes(), size_t{1} << 30);
   EXPECT_EQ(0, gate.node->interrupt(kTimeout));
 }

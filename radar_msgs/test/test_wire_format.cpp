@@ -1,6 +1,8 @@
 // Wire layout of the two radar message types, checked against bytes written
 // out by hand from the field tables rather than against a round trip alone.
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,46 @@ T readAt(const std::vector<uint8_t>& buf, size_t offset)
   T v;
   std::memcpy(&v, buf.data() + offset, sizeof(T));
   return v;
+}
+
+// An allocator that refuses any block above 1 MiB and remembers the largest
+// one asked for: deserialising into a message built on it shows that a
+// hostile length prefix is refused before anything big is allocated.
+const size_t kAllocationCap = 1 << 20;
+size_t largest_allocation = 0;
+
+template <typename T>
+struct CappedAllocator
+{
+  typedef T value_type;
+  template <typename U>
+  struct rebind
+  {
+    typedef CappedAllocator<U> other;
+  };
+  CappedAllocator() = default;
+  template <typename U>
+  CappedAllocator(const CappedAllocator<U>&)
+  {
+  }
+  T* allocate(size_t n)
+  {
+    largest_allocation = std::max(largest_allocation, n * sizeof(T));
+    if (n * sizeof(T) > kAllocationCap)
+      throw std::bad_alloc();
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, size_t n) { std::allocator<T>().deallocate(p, n); }
+};
+template <typename T, typename U>
+bool operator==(const CappedAllocator<T>&, const CappedAllocator<U>&)
+{
+  return true;
+}
+template <typename T, typename U>
+bool operator!=(const CappedAllocator<T>&, const CappedAllocator<U>&)
+{
+  return false;
 }
 
 radar_msgs::RadarTarget radarWithTargets(size_t n, const std::string& frame_id)
@@ -198,6 +240,53 @@ TEST(RadarTargetWire, TruncatedFrameIsRejected)
   EXPECT_THROW(deserialise<radar_msgs::RadarTarget>(bytes), ros::serialization::StreamOverrunException);
 }
 
+// A frame with no targets and a 9-byte frame_id (161 bytes) in which one array's
+// count promises elements that the message does not hold.
+TEST(RadarTargetWire, ArrayLongerThanTheMessageIsRefusedUnallocated)
+{
+  struct Case
+  {
+    const char* name;
+    size_t array;  // wire position among the 29 arrays
+    uint32_t count;
+  };
+  const Case cases[] = {
+      {"x of 2^30 floats: 4 * count wraps to 0 in 32 bits", 0, 1u << 30},
+      {"target_class of 2^31 uint16: 2 * count wraps to 0", 8, 1u << 31},
+      {"i16_array_6 of 2^31 + 1 int16: 2 * count wraps to 2", 23, (1u << 31) + 1},
+      {"f32_array_13 of 2^32 - 1 floats", 28, 0xffffffffu},
+      {"f32_array_13 of one float that is not there", 28, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Bytes g;
+    g.header(7, 100, 0, "Radar4D_0").put<uint32_t>(0).put<uint32_t>(0).put<uint32_t>(0).put<uint32_t>(0);
+    g.put<uint32_t>(0);
+    for (size_t a = 0; a < 29; ++a)
+      g.put<uint32_t>(a == c.array ? c.count : 0);
+    ASSERT_EQ(161u, g.data.size());
+
+    radar_msgs::RadarTarget_<CappedAllocator<void>> m;
+    ros::serialization::IStream in(g.data.data(), static_cast<uint32_t>(g.data.size()));
+    largest_allocation = 0;
+    EXPECT_THROW(ros::serialization::deserialize(in, m), ros::serialization::StreamOverrunException);
+    EXPECT_LE(largest_allocation, 64u);  // at most the frame_id
+  }
+
+  // The same reader takes an array that ends exactly at the message's end.
+  Bytes g;
+  g.header(7, 100, 0, "").put<uint32_t>(0).put<uint32_t>(0).put<uint32_t>(0).put<uint32_t>(1).put<uint32_t>(0);
+  for (size_t a = 0; a < 28; ++a)
+    g.put<uint32_t>(0);
+  g.array(std::vector<float>{2.5f});
+  radar_msgs::RadarTarget_<CappedAllocator<void>> m;
+  ros::serialization::IStream in(g.data.data(), static_cast<uint32_t>(g.data.size()));
+  ros::serialization::deserialize(in, m);
+  EXPECT_EQ(1u, m.f32_array_13.size());
+  EXPECT_EQ(2.5f, m.f32_array_13.at(0));
+}
+
 TEST(ChassisMsgWire, DefaultMessageIs196ZeroBytes)
 {
   radar_msgs::ChassisMsg m;
@@ -313,4 +402,16 @@ TEST(ChassisMsgWire, EveryFieldAtItsOffset)
   EXPECT_EQ(m.heading, back.heading);
   EXPECT_EQ(m.u8_value_9, back.u8_value_9);
   EXPECT_EQ(serialise(m), serialise(back));
+}
+
+TEST(ChassisMsgWire, FrameIdLongerThanTheMessageIsRefusedUnallocated)
+{
+  std::vector<uint8_t> bytes(196, 0);
+  const uint32_t length = 1u << 31;
+  std::memcpy(bytes.data() + 12, &length, 4);
+  radar_msgs::ChassisMsg_<CappedAllocator<void>> m;
+  ros::serialization::IStream in(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  largest_allocation = 0;
+  EXPECT_THROW(ros::serialization::deserialize(in, m), ros::serialization::StreamOverrunException);
+  EXPECT_EQ(0u, largest_allocation);
 }

@@ -1,5 +1,9 @@
 #include "radar_test_tools/frames.h"
 
+#include <cstring>
+
+#include <ros/serialization.h>
+
 namespace radar_test_tools
 {
 radar_msgs::RadarTarget makeFrame(uint32_t seq, const ros::Time& stamp, const std::vector<Target>& targets)
@@ -30,6 +34,18 @@ radar_msgs::RadarTarget makeFrame(uint32_t seq, const ros::Time& stamp, const st
   for (auto* a : {&m.i16_array_1, &m.i16_array_2, &m.i16_array_3, &m.i16_array_4, &m.i16_array_5, &m.i16_array_6})
     a->assign(n, 0);
   return m;
+}
+
+std::vector<uint8_t> frameClaimingElements(uint32_t seq, const ros::Time& stamp, size_t array, uint32_t count)
+{
+  const radar_msgs::RadarTarget frame = makeFrame(seq, stamp, {});
+  std::vector<uint8_t> bytes(ros::serialization::serializationLength(frame));
+  ros::serialization::OStream out(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  ros::serialization::serialize(out, frame);
+  // Header, five uint32 scalars, then one 4-byte count per (empty) array.
+  const size_t at = 16 + frame.header.frame_id.size() + 20 + 4 * array;
+  std::memcpy(bytes.data() + at, &count, sizeof(count));
+  return bytes;
 }
 
 radar_msgs::ChassisMsg makeChassis(const ros::Time& stamp, double longitude, double latitude, float velocity_x,

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -115,6 +116,20 @@ bool NodeProcess::running()
     return false;
   }
   return true;
+}
+
+size_t NodeProcess::peakResidentBytes() const
+{
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  size_t kib = 0;
+  while (status >> key)
+  {
+    if (key == "VmHWM:" && status >> kib)
+      return kib * 1024;
+    status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return 0;
 }
 
 int NodeProcess::wait(double timeout_s)

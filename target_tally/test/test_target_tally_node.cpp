@@ -1,6 +1,7 @@
 // The check_point_cloud program, run for real against a private master: the
 // topic it subscribes to, its silence with debug_print 0, the refusal of a
-// publisher with another MD5 sum and the exit on a bad topic name. The counts
+// publisher with another MD5 sum, a frame whose array claims more bytes than
+// it holds, and the exit on a bad topic name. The counts
 // themselves are tested without a master (test_tally_frames.cpp).
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "radar_test_tools/frame_publisher.h"
 #include "radar_test_tools/frames.h"
 #include "radar_test_tools/node_process.h"
+#include "radar_test_tools/raw_message.h"
 #include "radar_test_tools/ros_graph.h"
 
 using radar_test_tools::FramePublisher;
@@ -85,6 +87,27 @@ struct Serializer<WrongSumTarget> : Serializer<radar_msgs::RadarTarget>
 };
 }  // namespace serialization
 }  // namespace ros
+
+TEST(TargetTallyNode, ArrayLongerThanTheFrameIsDroppedAndTheNextServed)
+{
+  ros::NodeHandle nh;
+  auto node = startTally("tally_overrun", {"_radar_num:=6", "_debug_print:=1"});
+  FramePublisher pub(nh, "/Radar_point_6");
+  // Raw bytes on the same topic: target_class claims 2^31 uint16 and x 2^30
+  // floats, 4 GiB each once count times element size wraps in 32 bits.
+  ros::Publisher raw = nh.advertise<radar_test_tools::RawMessage<radar_msgs::RadarTarget>>("/Radar_point_6", 10);
+  ASSERT_TRUE(pub.waitForSubscribers(kWait)) << node->err();
+  raw.publish(radar_test_tools::RawMessage<radar_msgs::RadarTarget>{
+      radar_test_tools::frameClaimingElements(0, ros::Time(1, 0), 8, 1u << 31)});
+  raw.publish(radar_test_tools::RawMessage<radar_msgs::RadarTarget>{
+      radar_test_tools::frameClaimingElements(0, ros::Time(1, 0), 0, 1u << 30)});
+  pub.publish(makeFrame(0, ros::Time(1, 0), targetsOf({5}, {0})));
+  ASSERT_TRUE(node->waitForOut("\n", kWait)) << node->err();
+  EXPECT_EQ(line("6,1,0,0,0,1,0,1,0,"), node->out());
+  EXPECT_TRUE(node->waitForErr("needs 4294967296 bytes", kWait)) << node->err();
+  EXPECT_LT(node->peakResidentBytes(), size_t{1} << 30);
+  EXPECT_EQ(0, node->interrupt(kWait));
+}
 
 TEST(TargetTallyNode, DebugPrintSwitch)
 {

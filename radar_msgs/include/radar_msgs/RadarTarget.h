@@ -18,6 +18,7 @@
 #include <ros/types.h>
 #include <std_msgs/Header.h>
 
+#include "radar_msgs/array_reader.h"
 #include "radar_msgs/message_traits.h"
 
 namespace radar_msgs
@@ -183,6 +184,8 @@ namespace serialization
 template <class A>
 struct Serializer<::radar_msgs::RadarTarget_<A>>
 {
+  // Arrays go through nextArray: a count that needs more bytes than the
+  // message has left is refused before anything is allocated.
   template <typename Stream, typename T>
   inline static void allInOne(Stream& stream, T m)
   {
@@ -192,35 +195,35 @@ struct Serializer<::radar_msgs::RadarTarget_<A>>
     stream.next(m.u32_value_3);
     stream.next(m.target_count);
     stream.next(m.u32_value_5);
-    stream.next(m.x);
-    stream.next(m.y);
-    stream.next(m.z);
-    stream.next(m.radial_velocity);
-    stream.next(m.f32_array_5);
-    stream.next(m.f32_array_6);
-    stream.next(m.intensity);
-    stream.next(m.f32_array_8);
-    stream.next(m.target_class);
-    stream.next(m.u16_array_2);
-    stream.next(m.target_flag);
-    stream.next(m.u16_array_4);
-    stream.next(m.u16_array_5);
-    stream.next(m.i16_array_1);
-    stream.next(m.u16_array_6);
-    stream.next(m.u16_array_7);
-    stream.next(m.u16_array_8);
-    stream.next(m.u16_array_9);
-    stream.next(m.u16_array_10);
-    stream.next(m.i16_array_2);
-    stream.next(m.i16_array_3);
-    stream.next(m.i16_array_4);
-    stream.next(m.i16_array_5);
-    stream.next(m.i16_array_6);
-    stream.next(m.f32_array_9);
-    stream.next(m.f32_array_10);
-    stream.next(m.f32_array_11);
-    stream.next(m.f32_array_12);
-    stream.next(m.f32_array_13);
+    ::radar_msgs::nextArray(stream, m.x);
+    ::radar_msgs::nextArray(stream, m.y);
+    ::radar_msgs::nextArray(stream, m.z);
+    ::radar_msgs::nextArray(stream, m.radial_velocity);
+    ::radar_msgs::nextArray(stream, m.f32_array_5);
+    ::radar_msgs::nextArray(stream, m.f32_array_6);
+    ::radar_msgs::nextArray(stream, m.intensity);
+    ::radar_msgs::nextArray(stream, m.f32_array_8);
+    ::radar_msgs::nextArray(stream, m.target_class);
+    ::radar_msgs::nextArray(stream, m.u16_array_2);
+    ::radar_msgs::nextArray(stream, m.target_flag);
+    ::radar_msgs::nextArray(stream, m.u16_array_4);
+    ::radar_msgs::nextArray(stream, m.u16_array_5);
+    ::radar_msgs::nextArray(stream, m.i16_array_1);
+    ::radar_msgs::nextArray(stream, m.u16_array_6);
+    ::radar_msgs::nextArray(stream, m.u16_array_7);
+    ::radar_msgs::nextArray(stream, m.u16_array_8);
+    ::radar_msgs::nextArray(stream, m.u16_array_9);
+    ::radar_msgs::nextArray(stream, m.u16_array_10);
+    ::radar_msgs::nextArray(stream, m.i16_array_2);
+    ::radar_msgs::nextArray(stream, m.i16_array_3);
+    ::radar_msgs::nextArray(stream, m.i16_array_4);
+    ::radar_msgs::nextArray(stream, m.i16_array_5);
+    ::radar_msgs::nextArray(stream, m.i16_array_6);
+    ::radar_msgs::nextArray(stream, m.f32_array_9);
+    ::radar_msgs::nextArray(stream, m.f32_array_10);
+    ::radar_msgs::nextArray(stream, m.f32_array_11);
+    ::radar_msgs::nextArray(stream, m.f32_array_12);
+    ::radar_msgs::nextArray(stream, m.f32_array_13);
   }
 
   ROS_DECLARE_ALLINONE_SERIALIZER

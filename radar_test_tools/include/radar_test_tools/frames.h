@@ -25,6 +25,11 @@ struct Target
 // holding one element per target (the arrays nobody reads hold zeros).
 radar_msgs::RadarTarget makeFrame(uint32_t seq, const ros::Time& stamp, const std::vector<Target>& targets);
 
+// The wire bytes of a frame without targets (every array empty) except that
+// the array at wire position `array` (0 for x to 28 for f32_array_13) claims
+// `count` elements and holds none.
+std::vector<uint8_t> frameClaimingElements(uint32_t seq, const ros::Time& stamp, size_t array, uint32_t count);
+
 // A vehicle-state sample; every other field stays 0.
 radar_msgs::ChassisMsg makeChassis(const ros::Time& stamp, double longitude, double latitude, float velocity_x,
                                    float velocity_y, float heading);

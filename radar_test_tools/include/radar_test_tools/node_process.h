@@ -36,6 +36,9 @@ public:
   // Sends SIGINT, as Ctrl-C would, and waits as wait() does.
   int interrupt(double timeout_s);
   bool running();
+  // The child's peak resident memory so far (VmHWM), in bytes; 0 when it
+  // cannot be read.
+  size_t peakResidentBytes() const;
 
   pid_t pid = -1;
   std::string out_path;
