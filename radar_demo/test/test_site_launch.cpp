@@ -116,14 +116,15 @@ TEST_F(SiteLaunch, SixGatesTakeTheSiteAndTheGivenArguments)
 
 TEST_F(SiteLaunch, TheDemoGivesTheSameObjectToTheSimulatorAndTheGate)
 {
-  const Params p = dumpParams({"radar_demo", "demo.launch", "site_file:=" + site, "object_latitude:=47.5"});
-  for (const std::string node : {"/radar_sim/", "/show_RadarTargets/"})
+  const Params p =
+      dumpParams({"radar_demo", "demo.launch", "radars:=0,4", "site_file:=" + site, "object_latitude:=47.5"});
+  for (const std::string node : {"/radar_sim/", "/show_RadarTargets_0/", "/show_RadarTargets_4/"})
   {
     SCOPED_TRACE(node);
     EXPECT_EQ("8.5", p.at(node + "target_longitude"));
     EXPECT_EQ("47.5", p.at(node + "target_latitude"));
   }
-  EXPECT_EQ("0.4", p.at("/show_RadarTargets/tolerantV"));
+  EXPECT_EQ("0.4", p.at("/show_RadarTargets_4/tolerantV"));
 }
 
 TEST_F(SiteLaunch, AGateWithoutASiteFileGetsOnlyWhatIsGiven)
