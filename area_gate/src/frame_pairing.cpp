@@ -17,6 +17,8 @@ constexpr int64_t StampGuard::kMaxGapNs;
 constexpr int StampGuard::kJumpFrames;
 constexpr int64_t StampGuard::kMaxSkewNs;
 constexpr uint32_t FramePairing::kSyncQueue;
+constexpr size_t FramePairing::kMaxAhead;
+constexpr size_t FramePairing::kMaxHeld;
 
 StampGuard::Decision StampGuard::check(Stream stream, const ros::Time& stamp)
 {
@@ -70,14 +72,42 @@ FramePairing::FramePairing(Handler handler) : handler(std::move(handler)) { star
 
 void FramePairing::addRadar(const ros::MessageEvent<radar_msgs::RadarTarget const>& frame)
 {
-  if (admit(StampGuard::kRadar, frame.getConstMessage()->header))
-    sync->add<0>(frame);
+  if (!admit(StampGuard::kRadar, frame.getConstMessage()->header))
+    return;
+  const ros::Time& stamp = frame.getConstMessage()->header.stamp;
+  if (!has_radar || newest_radar < stamp)
+  {
+    has_radar = true;
+    newest_radar = stamp;
+    while (!ahead.empty() && ahead.front() <= newest_radar)
+      ahead.pop_front();
+  }
+  // The samples it lets in go first: the frame's partner may be among them.
+  releaseChassis();
+  sync->add<0>(frame);
 }
 
 void FramePairing::addChassis(const ros::MessageEvent<radar_msgs::ChassisMsg const>& sample)
 {
-  if (admit(StampGuard::kChassis, sample.getConstMessage()->header))
+  if (!admit(StampGuard::kChassis, sample.getConstMessage()->header))
+    return;
+  held.push_back(sample);
+  if (held.size() > kMaxHeld)
+    held.pop_front();
+  releaseChassis();
+}
+
+void FramePairing::releaseChassis()
+{
+  while (!held.empty() && ahead.size() < kMaxAhead)
+  {
+    const ros::MessageEvent<radar_msgs::ChassisMsg const> sample = held.front();
+    held.pop_front();
+    const ros::Time& stamp = sample.getConstMessage()->header.stamp;
+    if (!has_radar || newest_radar < stamp)
+      ahead.push_back(stamp);
     sync->add<1>(sample);
+  }
 }
 
 bool FramePairing::admit(StampGuard::Stream stream, const std_msgs::Header& header)
@@ -103,6 +133,10 @@ bool FramePairing::admit(StampGuard::Stream stream, const std_msgs::Header& head
 
 void FramePairing::startSync()
 {
+  // Samples waiting or counted here belong to the time the streams left.
+  has_radar = false;
+  ahead.clear();
+  held.clear();
   sync.reset(new Sync(SyncPolicy(kSyncQueue)));
   sync->registerCallback(&FramePairing::onPair, this);
 }

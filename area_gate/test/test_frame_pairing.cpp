@@ -309,4 +309,76 @@ TEST(FramePairing, WholeStreamJumpIsFollowed)
     EXPECT_EQ(want, guarded(join(c.before, after)));
   }
 }
+
+// Radar frames every `radar_every` chassis samples (samples every 1 ms, each
+// frame stamped with a sample's instant), each frame arriving `lag` samples
+// after the sample of its own stamp.
+Arrivals laggingDrive(int samples, int radar_every, int lag)
+{
+  Arrivals chassis, radar;
+  uint32_t seq = 0;
+  for (int i = 0; i < samples; ++i)
+  {
+    const ros::Time stamp = ros::Time().fromNSec(kTodayNs + i * 1000000LL);
+    chassis.push_back(chassisAt(seq++, stamp));
+    if (i % radar_every == 0)
+      radar.push_back(radarAt(seq++, stamp));
+  }
+  Arrivals out;
+  size_t next_radar = 0;
+  for (int i = 0; i < samples; ++i)
+  {
+    out.push_back(chassis[i]);
+    // Deliver every frame whose own sample is `lag` samples back by now.
+    while (next_radar < radar.size() && (next_radar * radar_every) + lag <= static_cast<size_t>(i))
+      out.push_back(radar[next_radar++]);
+  }
+  while (next_radar < radar.size())
+    out.push_back(radar[next_radar++]);
+  return out;
+}
+
+// While radar frames come within a few samples of their own, the pacing of
+// the samples lets everything through: the pairs are the bare
+// synchroniser's, whatever the rates.
+TEST(FramePairing, PacingChangesNoPairAtRatesTheNodeTakes)
+{
+  struct Case
+  {
+    const char* name;
+    int radar_every, lag;
+  };
+  const std::vector<Case> cases = {
+      {"frames with their own sample", 5, 0},
+      {"frames 3 samples late", 5, 3},
+      {"frames 5 samples late", 5, 5},
+      {"one frame per sample", 1, 0},
+      {"slow radar: one frame per 40 samples", 40, 2},
+      {"frames 7 samples late, one per 2", 2, 7},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Arrivals arrivals = laggingDrive(400, c.radar_every, c.lag);
+    EXPECT_EQ(bareSync(arrivals), guarded(arrivals));
+  }
+}
+
+// A radar stream that lags far behind its samples (large frames queued in the
+// transport while the small samples arrive in full): the bare synchroniser's
+// 10 places hold only samples far newer than each frame that comes in, and it
+// pairs almost none; with the samples paced, every frame finds its own.
+TEST(FramePairing, LaggingRadarStreamStillFindsItsSamples)
+{
+  for (int lag : {30, 200, 1000})
+  {
+    SCOPED_TRACE("frames " + std::to_string(lag) + " samples late");
+    const Arrivals lagging = laggingDrive(3000, 1, lag);
+    const Arrivals in_step = laggingDrive(3000, 1, 0);
+    const Pairs want = bareSync(in_step);
+    ASSERT_EQ(3000u, want.size());
+    EXPECT_EQ(want, guarded(lagging));
+    EXPECT_LT(bareSync(lagging).size(), want.size() / 10);
+  }
+}
 }  // namespace

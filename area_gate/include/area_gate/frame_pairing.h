@@ -5,7 +5,9 @@
 #ifndef AREA_GATE_FRAME_PAIRING_H
 #define AREA_GATE_FRAME_PAIRING_H
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,6 +82,16 @@ public:
 // frame is logged as a throttled warning; an accepted jump is logged and
 // starts a fresh synchroniser, since what the old one holds is of the old
 // time.
+//
+// Chassis samples are paced by the radar frames: at most kMaxAhead samples
+// stamped after the newest radar frame are in the synchroniser; later ones
+// wait here (up to kMaxHeld, the oldest dropped first) until a radar frame
+// catches up. At rates the node keeps up with, a radar frame arrives within a
+// few samples of its own and nothing waits, so the pairs are those of the
+// bare synchroniser. When the radar stream lags (its large frames queue up in
+// the transport while the small samples arrive in full), the synchroniser's
+// 10 places would otherwise hold only samples far newer than every frame that
+// comes in, and almost no frame would find its partner.
 class FramePairing
 {
 public:
@@ -89,6 +101,8 @@ public:
       std::function<void(const radar_msgs::RadarTarget::ConstPtr&, const radar_msgs::ChassisMsg::ConstPtr&)>;
 
   static constexpr uint32_t kSyncQueue = 10;
+  static constexpr size_t kMaxAhead = kSyncQueue - 2;
+  static constexpr size_t kMaxHeld = 4096;
 
   explicit FramePairing(Handler handler);
 
@@ -98,11 +112,20 @@ public:
   StampGuard guard;
   Handler handler;
   std::unique_ptr<Sync> sync;
+  // Pacing: the newest radar stamp in the synchroniser, the stamps of the
+  // samples in it that are newer, and the samples waiting to enter it.
+  bool has_radar = false;
+  ros::Time newest_radar;
+  std::deque<ros::Time> ahead;
+  std::deque<ros::MessageEvent<radar_msgs::ChassisMsg const>> held;
 
 private:
   // Whether the message may enter the synchroniser; logs a drop or a jump.
   bool admit(StampGuard::Stream stream, const std_msgs::Header& header);
   void startSync();
+  // Moves waiting samples into the synchroniser while fewer than kMaxAhead
+  // of those in it are newer than the newest radar frame.
+  void releaseChassis();
   void onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
 };
 
