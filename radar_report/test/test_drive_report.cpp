@@ -153,7 +153,7 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
   std::sort(want.begin(), want.end());
   EXPECT_EQ(want, got);
 
-  for (const std::string& sub : {"/out/good", "/out/pair"})
+  for (const char* sub : {"/out/good", "/out/pair"})
   {
     SCOPED_TRACE(sub);
     const std::string out = dir + sub;
