@@ -28,6 +28,8 @@ namespace
 // this long after the drive end so that the last messages get out.
 const double kSubscriberWaitS = 5.0;
 const double kLingerS = 1.0;
+// Longest drive, in chassis samples (a day at 100 Hz).
+const double kMaxSamples = 8.64e6;
 
 bool parseRadarNumber(const std::string& text, int& radar)
 {
@@ -292,6 +294,13 @@ void checkConfig(const SimConfig& config, std::vector<std::string>& errors)
     s << "chassis_rate " << config.chassis_rate << " Hz is not a multiple of radar_rate " << config.radar_rate << " Hz";
     errors.push_back(s.str());
   }
+  if (config.drive.duration * config.chassis_rate > kMaxSamples)
+  {
+    std::ostringstream s;
+    s << "duration " << config.drive.duration << " s at chassis_rate " << config.chassis_rate << " Hz is more than "
+      << kMaxSamples << " chassis samples";
+    errors.push_back(s.str());
+  }
   requireRange(errors, "start_stamp", config.start_stamp, 0, 4e9, "from 0 to 4e9 s");
   requireRange(errors, "field_of_view", config.sensor.field_of_view, 0, 360, "from 0 to 360 degrees");
   requireRange(errors, "max_range", config.sensor.max_range, 0, kHuge, "0 or more (m)");
@@ -397,23 +406,23 @@ radar_msgs::ChassisMsg chassisMessage(const VehicleState& vehicle, uint32_t seq,
 
 Drive makeDrive(const SimConfig& config, const std::vector<Mounting>& mountings)
 {
-  const std::vector<double> times = sampleTimes(config.drive.duration, config.chassis_rate);
+  const size_t samples = sampleCount(config.drive.duration, config.chassis_rate);
   const int every = samplesPerFrame(config.chassis_rate, config.radar_rate);
   std::vector<double> frame_times;
-  for (size_t k = 0; k < times.size(); k += every)
-    frame_times.push_back(times[k]);
+  for (size_t k = 0; k < samples; k += every)
+    frame_times.push_back(k / config.chassis_rate);
   return Drive(config.drive, config.sensor, mountings, frame_times);
 }
 
 void playDrive(const SimConfig& config, const Drive& drive, const ros::Time& start,
                const std::function<bool(const Sample&)>& emit)
 {
-  const std::vector<double> times = sampleTimes(config.drive.duration, config.chassis_rate);
+  const size_t samples = sampleCount(config.drive.duration, config.chassis_rate);
   const int every = samplesPerFrame(config.chassis_rate, config.radar_rate);
-  for (size_t k = 0; k < times.size(); ++k)
+  for (size_t k = 0; k < samples; ++k)
   {
     Sample sample;
-    sample.t = times[k];
+    sample.t = k / config.chassis_rate;
     sample.stamp = stampAt(start, sample.t);
     const VehicleState vehicle = vehicleAt(config.drive, sample.t);
     sample.chassis = chassisMessage(vehicle, static_cast<uint32_t>(k), sample.stamp);

@@ -185,10 +185,10 @@ TEST(Sensor, FieldOfViewAndRange)
 
 TEST(Schedule, SamplesAndFrames)
 {
-  const std::vector<double> times = radar_sim::sampleTimes(12, 100);
-  ASSERT_EQ(1201u, times.size());
-  EXPECT_DOUBLE_EQ(12.0, times.back());
-  EXPECT_EQ(3u, radar_sim::sampleTimes(0.25, 10).size());
+  EXPECT_EQ(1201u, radar_sim::sampleCount(12, 100));
+  EXPECT_EQ(3u, radar_sim::sampleCount(0.25, 10));
+  EXPECT_EQ(3u, radar_sim::sampleCount(0.2999, 10));
+  EXPECT_EQ(1u, radar_sim::sampleCount(0, 100));
   EXPECT_EQ(5, radar_sim::samplesPerFrame(100, 20));
   EXPECT_EQ(1, radar_sim::samplesPerFrame(20, 20));
   EXPECT_EQ(3, radar_sim::samplesPerFrame(0.3, 0.1));
