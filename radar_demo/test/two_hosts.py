@@ -40,6 +40,13 @@ import time
 SKIP = 77
 DURATION_S = 32.0  # simulated s; at rate_factor 1 also wall-clock s
 FRAME_S = 0.05  # radar frame period, s (radar_rate 20 Hz)
+# Chassis samples at the radar rate: the simulator's publisher queue (100
+# messages a topic) then holds 5 s of each stream, more than the short
+# partition lasts, as it does for the radar frames. At 100 Hz it would hold 1 s
+# of samples only: the samples it discards during a 3 s partition leave a gap
+# of more than 1 s in the chassis stream, which the gate's stamp guard takes
+# for a jump, and frames after the heal are lost.
+CHASSIS_HZ = 20.0
 SHORT_AT_S, SHORT_S = 6.0, 3.0  # wall s after the first verdict line
 RESET_AT_S, RESET_S = 15.0, 5.0
 RESET_PHASE_S = 0.5  # the first part of the long partition, in which connections are reset
@@ -136,7 +143,7 @@ class Drive:
             "sys.exit(0 if any(t == '/sim_truth_0' and '/drive_summary' in n for t, n in s) else 1)",
             "drive_summary")
         self.sim = a.start("sim", os.path.join(lib, "radar_sim", "radar_sim"), [
-            "_radars:=0", "_duration:=%g" % DURATION_S, "_speed:=2.0", "_detection_probability:=0.7",
+            "_radars:=0", "_duration:=%g" % DURATION_S, "_chassis_rate:=%g" % CHASSIS_HZ, "_speed:=2.0", "_detection_probability:=0.7",
             "_target_longitude:=121.0", "_target_latitude:=31.0", "_calib_file_path:=" + self.test.calib
         ], a)
 
@@ -260,13 +267,22 @@ class Test:
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait()
+        ended = []
         for kind, path in self.groups:
             try:
-                pid = int(open(path).read().strip())
-                os.kill(-pid if kind == "group" else pid, signal.SIGTERM)
+                target = int(open(path).read().strip()) * (-1 if kind == "group" else 1)
+                os.kill(target, signal.SIGTERM)
+                ended.append(target)
             except (OSError, ValueError):
                 pass
-        time.sleep(0.2)
+        end = time.monotonic() + 5
+        for target in ended:  # gone before their namespace goes
+            while time.monotonic() < end:
+                try:
+                    os.kill(target, 0)
+                except OSError:
+                    break
+                time.sleep(0.05)
         for ns in self.namespaces:
             run("ip", "netns", "del", ns, check=False)
         shutil.rmtree(self.tmp, ignore_errors=True)
@@ -375,7 +391,10 @@ class Test:
         self.check(got[back][0] <= r1 + COMEBACK_S, "%s: the first line after the resets came %.1f s after the heal" %
                    (d.name, got[back][0] - r1))
         lost = [k for k in outside if k not in got and not (r1 < published(k) and k < back)]
-        self.check(not lost, "%s: verdicts lost outside the partitions: %s" % (d.name, lost[:20]))
+        self.check(not lost, "%s: verdicts lost outside the partitions: %s (frames seen: %s; partitions at frames "
+                   "%d-%d and %d-%d)\n%s" % (d.name, lost[:20], ranges(got), (s0 - t_first) / FRAME_S,
+                                             (s1 - t_first) / FRAME_S, (r0 - t_first) / FRAME_S,
+                                             (r1 - t_first) / FRAME_S, open(d.gate.err_path).read()[-2000:]))
 
         after_short = [k for k in got if published(k) > s1]
         resumed = min(got[k][0] for k in after_short) if after_short else None
@@ -420,7 +439,7 @@ def main():
             return 1
     test = Test()
     # SIGTERM (a test runner giving up) ends the test through its clean-up.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("two_hosts: ended by SIGTERM; its namespaces are removed"))
     try:
         test.main()
     except AssertionError as e:
