@@ -9,8 +9,8 @@ PACKAGES=(g++ cmake make libpcl-conversions-dev librviz-dev libroslib-dev libgte
   python3-rostopic python3-rosnode python3-roslaunch tf-tools rviz xvfb xauth imagemagick
   ros-message-generation ros-message-runtime ros-std-msgs ros-geometry-msgs python3-std-msgs
   python3-geometry-msgs librosbag-dev python3-rosbag libdiagnostic-updater-dev rosdiagnostic
-  libbenchmark-dev clang libclang-rt-14-dev catkin-lint python3-matplotlib nftables vde2 iproute2
-  libyaml-cpp-dev)
+  python3-diagnostic-msgs libbenchmark-dev clang libclang-rt-14-dev catkin-lint python3-matplotlib nftables vde2
+  iproute2 libyaml-cpp-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -24,6 +24,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# catkin caches the test environment when it first configures the build, and
+# puts the devel space's Python folder into it only if the folder exists then:
+# make it first, so the tests import the workspace's Python message modules
+# also on a fresh clone.
+mkdir -p devel/lib/python3/dist-packages
 # ROS Python lives in the system interpreter, whatever python3 is first on PATH.
 # JOBS sets the number of parallel compiler runs (default: one per core).
 build() {
