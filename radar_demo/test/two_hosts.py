@@ -128,11 +128,14 @@ class Drive:
         a, b, lib = self.a, self.b, os.path.join(DEVEL, "lib")
         self.master = a.start("master", "/usr/bin/rosmaster", ["--core", "-p", str(PORT)], a)
         self.wait_in(a, "import rosgraph, sys; sys.exit(0 if rosgraph.is_master_online() else 1)", "the master")
-        self.gate = b.start("gate", os.path.join(lib, "area_gate", "area_gate"), [
-            "__name:=show_RadarTargets", "_radar_num:=0", "_polygon_method:=0", "_target_longitude:=121.0",
-            "_target_latitude:=31.0", "_dis_x_far:=2.0", "_dis_x_close:=2.0", "_dis_y_left:=1.5", "_dis_y_right:=1.5",
-            "_tolerantV:=0.3", "_calib_file_path:=" + self.test.calib
-        ], a)
+        # The demo's site: the object and the check area of the gate, the
+        # object of the simulator.
+        site = os.path.join(SOURCE, "radar_demo", "config", "sites", "demo.yaml")
+        self.wait_in(a, "import rosparam, sys; [rosparam.upload_params(ns, p) for p, ns in "
+                     "rosparam.load_file(sys.argv[1]) for ns in ('/show_RadarTargets', '/radar_sim')]", "the site",
+                     args=[site])
+        self.gate = b.start("gate", os.path.join(lib, "area_gate", "area_gate"),
+                            ["__name:=show_RadarTargets", "_radar_num:=0", "_calib_file_path:=" + self.test.calib], a)
         self.summary = b.start("summary", os.path.join(lib, "radar_demo", "drive_summary"),
                                ["_radars:=0", "_wait_for_gates:=30"], a)
         self.gate_out, self.summary_out = Output(self.gate), Output(self.summary)
@@ -143,13 +146,18 @@ class Drive:
             "sys.exit(0 if any(t == '/sim_truth_0' and '/drive_summary' in n for t, n in s) else 1)",
             "drive_summary")
         self.sim = a.start("sim", os.path.join(lib, "radar_sim", "radar_sim"), [
-            "_radars:=0", "_duration:=%g" % DURATION_S, "_chassis_rate:=%g" % CHASSIS_HZ, "_speed:=2.0", "_detection_probability:=0.7",
-            "_target_longitude:=121.0", "_target_latitude:=31.0", "_calib_file_path:=" + self.test.calib
+            "_radars:=0", "_duration:=%g" % DURATION_S, "_chassis_rate:=%g" % CHASSIS_HZ, "_speed:=2.0",
+            "_detection_probability:=0.7", "_calib_file_path:=" + self.test.calib
         ], a)
 
-    def wait_in(self, host, probe, what, timeout_s=30.0):
+    def wait_in(self, host, probe, what, timeout_s=30.0, args=()):
+        """Runs the Python `probe` on `host`, connected to this drive's master,
+        until it succeeds."""
+        env = dict(os.environ, ROS_MASTER_URI="http://%s:%d" % (self.a.address, PORT), ROS_IP=host.address)
         end = time.monotonic() + timeout_s
-        while ns_run(host.ns, "/usr/bin/python3", "-c", probe, check=False).returncode != 0:
+        while subprocess.run(["ip", "netns", "exec", host.ns, "/usr/bin/python3", "-c", probe] + list(args), env=env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode != 0:
             if time.monotonic() > end:
                 raise AssertionError("%s: %s did not come up" % (self.name, what))
             time.sleep(0.1)
