@@ -50,6 +50,7 @@ TEST(RadarSimNode, RefusesUnusableParameters)
       {"rates", {"_chassis_rate:=100", "_radar_rate:=30"}, "is not a multiple of radar_rate"},
       {"probability", {"_detection_probability:=1.5"}, "detection_probability"},
       {"wrong type", {"_clutter:=many"}, "~clutter must be an integer"},
+      {"too long", {"_duration:=86400", "_chassis_rate:=1000"}, "chassis samples"},
   };
   int run = 0;
   for (const Case& c : cases)
@@ -131,6 +132,28 @@ TEST(RadarSimNode, WritesTheDriveToABag)
   }
   EXPECT_EQ(chassis.back(), end);
   EXPECT_EQ(ros::Time(1600000002), end);
+  radar_test_tools::removeTree(dir);
+}
+
+TEST(RadarSimNode, WritesABagWithoutAMaster)
+{
+  const std::string dir = radar_test_tools::makeTempDir("radar_sim_offline");
+  const std::string path = dir + "/drive.bag";
+  const std::string nowhere = "ROS_MASTER_URI=http://127.0.0.1:" + std::to_string(radar_test_tools::freeLoopbackPort());
+  NodeProcess live("/usr/bin/env", {nowhere, sim()});
+  EXPECT_EQ(1, live.wait(20.0));
+  EXPECT_NE(std::string::npos, live.err().find("no ROS master at")) << live.err();
+
+  NodeProcess p("/usr/bin/env", {nowhere, sim(), "_bag:=" + path, "_radars:=0,2", "_duration:=1"});
+  ASSERT_EQ(0, p.wait(20.0)) << p.err();
+  rosbag::Bag bag(path, rosbag::bagmode::Read);
+  std::map<std::string, size_t> counts;
+  for (const rosbag::MessageInstance& m : rosbag::View(bag))
+    ++counts[m.getTopic()];
+  const std::map<std::string, size_t> expected{{"/Chassis_RTK", 101u},  {"/Radar_point_0", 21u},
+                                               {"/Radar_point_2", 21u}, {"/sim_truth_0", 21u},
+                                               {"/sim_truth_2", 21u},   {"/radar_sim/drive_end", 1u}};
+  EXPECT_EQ(expected, counts);
   radar_test_tools::removeTree(dir);
 }
 
