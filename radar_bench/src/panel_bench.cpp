@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,7 @@
 #include <tf/transform_listener.h>
 
 #include "pinned_frames_plugin/pinned_frames_panel.h"
-#include "radar_test_tools/private_master.h"
+#include "bench_support.h"
 
 using namespace pinned_frames_plugin;
 
@@ -74,29 +75,18 @@ void fillRows(PinnedFramesPanel& panel, int count)
 
 int main(int argc, char** argv)
 {
-  double seconds = 3.0;
-  for (int i = 1; i + 1 < argc; i += 2)
-  {
-    if (std::string(argv[i]) == "--seconds")
-      seconds = std::atof(argv[i + 1]);
-    else
-    {
-      std::fprintf(stderr, "usage: panel_bench [--seconds S]\n");
-      return 2;
-    }
-  }
+  std::map<std::string, double> options = {{"seconds", 3.0}};
+  if (!radar_bench::readOptions(argc, argv, options, "panel_bench [--seconds S]"))
+    return 2;
+  const double seconds = options["seconds"];
   if (seconds <= 0)
   {
     std::fprintf(stderr, "panel_bench: --seconds must be positive\n");
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  radar_test_tools::PrivateMaster master;
-  master.exportEnvironment();
-  ros::init(argc, argv, "panel_bench", ros::init_options::NoSigintHandler);
+  radar_bench::OwnRos ros_own(argc, argv, "panel_bench");
   QApplication app(argc, argv);
-  ros::AsyncSpinner spinner(1);
-  spinner.start();
   tf::TransformListener listener;
 
   const Load baseline = measure(seconds, nullptr);
@@ -118,7 +108,5 @@ int main(int argc, char** argv)
               six.passes_per_s, perPass(six));
   std::printf("| panel with 200 rows | %.0f passes/s, %.1f us CPU per pass | a tf listener in the process |\n",
               many.passes_per_s, perPass(many));
-  spinner.stop();
-  ros::shutdown();
   return 0;
 }
