@@ -1,6 +1,7 @@
 // Publish-to-receive latency of the gates' clouds on a vehicle's worth of
 // radars: the drive simulator plays six radars at 20 Hz with about 1,000
-// targets per frame, six gates check them, and this program takes every
+// targets per frame (1,500 clutter points, of which about 1,000 are in a
+// radar's view), six gates check them, and this program takes every
 // "pcl_<n>" cloud and measures the wall time from the gate's stamp (set just
 // before it publishes) to the cloud's arrival here. Also reports the largest
 // resident memory of the simulator and of the gates. Prints Markdown table
@@ -72,7 +73,7 @@ double percentile(std::vector<double> v, double p)
 
 int main(int argc, char** argv)
 {
-  std::map<std::string, double> options = {{"duration", 12.0}, {"clutter", 1000}};
+  std::map<std::string, double> options = {{"duration", 12.0}, {"clutter", 1500}};
   if (!radar_bench::readOptions(argc, argv, options, "latency_bench [--duration SECONDS] [--clutter N]"))
     return 2;
   const double duration = options["duration"];
