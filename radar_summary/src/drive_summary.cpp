@@ -91,10 +91,15 @@ void DriveSummary::addTruth(const radar_check_msgs::SimTruth& truth)
 
 bool DriveSummary::verdictsIn(const ros::Time& end) const
 {
+  // Once any radar's ground truth came in, a simulator publishes it for
+  // every radar, though a truth topic may connect after the verdicts' did.
+  const bool with_truth =
+      std::any_of(radars.begin(), radars.end(),
+                  [](const std::pair<const std::string, RadarRow>& r) { return r.second.truth_frames > 0; });
   for (const auto& entry : radars)
   {
     const RadarRow& row = entry.second;
-    if (row.frames == 0 || (row.truth_frames > 0 && row.last_truth_stamp < row.last_verdict_stamp))
+    if (row.frames == 0 || (with_truth && row.last_truth_stamp < row.last_verdict_stamp))
       return false;
     if (row.last_verdict_stamp >= end)
       continue;

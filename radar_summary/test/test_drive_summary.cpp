@@ -168,6 +168,7 @@ TEST(DriveSummary, VerdictsInOnceEveryRadarReachedTheEnd)
     std::vector<double> stamps_0, stamps_1;  // s, of the verdicts of radars 0 and 1
     bool in;
     std::vector<double> truth_1 = {};  // s, stamps of radar 1's ground truth
+    std::vector<double> truth_0 = {};  // s, stamps of radar 0's ground truth
   };
   const std::vector<Case> cases = {
       {"nothing yet", {}, {}, false},
@@ -180,7 +181,10 @@ TEST(DriveSummary, VerdictsInOnceEveryRadarReachedTheEnd)
       {"past the end", {100.05}, {99.95, 100}, true},
       // The truth of a frame is published before its verdict can be.
       {"ground truth still on its way", {99.95, 100}, {99.95, 100}, false, {99.95}},
-      {"ground truth in", {99.95, 100}, {99.95, 100}, true, {99.95, 100}},
+      {"ground truth in", {99.95, 100}, {99.95, 100}, true, {99.95, 100}, {99.95, 100}},
+      // With a simulator's truth on the graph every radar's is on its way,
+      // though its topic may connect after the verdicts' did.
+      {"no ground truth yet of one radar", {99.95, 100}, {99.95, 100}, false, {}, {99.95, 100}},
   };
   for (const Case& c : cases)
   {
@@ -192,6 +196,8 @@ TEST(DriveSummary, VerdictsInOnceEveryRadarReachedTheEnd)
       summary.add(verdict("Radar_point_1", {0, true, 0}, stamp));
     for (double stamp : c.truth_1)
       summary.addTruth(truth("Radar_point_1", 0, true, stamp));
+    for (double stamp : c.truth_0)
+      summary.addTruth(truth("Radar_point_0", 0, true, stamp));
     EXPECT_EQ(c.in, summary.verdictsIn(end));
   }
 }

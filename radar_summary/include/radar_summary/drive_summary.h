@@ -68,8 +68,10 @@ public:
   // Whether every row holds the verdicts of a drive that ended at `end` (the
   // stamp of its last sample): its last verdict is not before `end`, or lies
   // within half a frame period (the spacing of its last two verdicts) of it,
-  // so that no later frame fits in the drive; and a row with ground truth has
-  // the truth of its last verdict's frame.
+  // so that no later frame fits in the drive; and, once any row has ground
+  // truth, every row has the truth of its last verdict's frame (a simulator
+  // publishes it for every radar, but a truth topic may connect after the
+  // verdicts' did).
   bool verdictsIn(const ros::Time& end) const;
 
   // The rows, ordered by radar topic.
