@@ -6,33 +6,17 @@
 #include <cstdlib>
 
 #include <message_filters/subscriber.h>
-#include <message_filters/sync_policies/approximate_time.h>
-#include <message_filters/synchronizer.h>
 #include <visualization_msgs/Marker.h>
 #include <xmlrpcpp/XmlRpcValue.h>
 
+#include "area_gate/frame_pairing.h"
+#include "area_gate/gate_parameters.h"
 #include "area_gate/radar_calib_config.h"
 
 Area_Gate* Area_Gate::self = nullptr;
 
 namespace
 {
-using SyncPolicy = message_filters::sync_policies::ApproximateTime<radar_msgs::RadarTarget, radar_msgs::ChassisMsg>;
-
-// The radar number as text: a string parameter as it is, an integer one as
-// its decimal text; anything else keeps `fallback`.
-std::string readRadarNum(ros::NodeHandle& pnh, const std::string& fallback)
-{
-  XmlRpc::XmlRpcValue value;
-  if (!pnh.getParam("radar_num", value))
-    return fallback;
-  if (value.getType() == XmlRpc::XmlRpcValue::TypeString)
-    return static_cast<std::string>(value);
-  if (value.getType() == XmlRpc::XmlRpcValue::TypeInt)
-    return std::to_string(static_cast<int>(value));
-  return fallback;
-}
-
 // True for a non-empty string of decimal digits whose value is 0 to 5.
 bool isRadarIndex(const std::string& text)
 {
@@ -61,10 +45,13 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
   }
   loadCalibration(calib_file_path);
 
+  // Every stamp passes the guard before it reaches the synchroniser.
+  FramePairing pairing([this](const radar_msgs::RadarTarget::ConstPtr& radar,
+                              const radar_msgs::ChassisMsg::ConstPtr& chassis) { callback(radar, chassis); });
   message_filters::Subscriber<radar_msgs::RadarTarget> radar_sub(nh, "Radar_point_" + radar_num, 100);
   message_filters::Subscriber<radar_msgs::ChassisMsg> chassis_sub(nh, "/Chassis_RTK", 100);
-  message_filters::Synchronizer<SyncPolicy> sync(SyncPolicy(10), radar_sub, chassis_sub);
-  sync.registerCallback(&Area_Gate::callback, this);
+  radar_sub.registerCallback(&FramePairing::addRadar, &pairing);
+  chassis_sub.registerCallback(&FramePairing::addChassis, &pairing);
 
   pub_cloud = nh.advertise<sensor_msgs::PointCloud2>("pcl_" + radar_num, 100);
   pub_check_area = nh.advertise<visualization_msgs::Marker>("check_area_" + radar_num, 10);
@@ -77,23 +64,32 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
 
 void Area_Gate::readParameters(ros::NodeHandle& pnh, std::string& calib_file_path)
 {
-  radar_num = readRadarNum(pnh, radar_num);
-  pnh.param<std::string>("pub_name", pub_name, "pcl_" + radar_num);
-  pnh.param("area_times", area_times, area_times);
-  pnh.param("target_longitude", target_longitude, target_longitude);
-  pnh.param("target_latitude", target_latitude, target_latitude);
-  pnh.param("dis_x_far", dis_x_far, dis_x_far);
-  pnh.param("dis_x_close", dis_x_close, dis_x_close);
-  pnh.param("dis_y_left", dis_y_left, dis_y_left);
-  pnh.param("dis_y_right", dis_y_right, dis_y_right);
-  pnh.param("tolerantV", tolerantV, tolerantV);
-  pnh.param("polygon_method", polygon_method, polygon_method);
-  pnh.getParam("vertex_list", vertex_list);
-  pnh.param("check_frame_count", check_frame_count, check_frame_count);
-  pnh.param("check_frame_number", check_frame_number, check_frame_number);
-  pnh.param("enlarge_angle", enlarge_angle, enlarge_angle);
-  pnh.param("enlarge_times", enlarge_times, enlarge_times);
-  pnh.param<std::string>("calib_file_path", calib_file_path, "default.conf");
+  XmlRpc::XmlRpcValue params;  // no members when the namespace holds nothing
+  pnh.getParam(pnh.getNamespace(), params);
+  readParameters(params, calib_file_path);
+}
+
+void Area_Gate::readParameters(const XmlRpc::XmlRpcValue& params, std::string& calib_file_path)
+{
+  readTextOrInteger(params, "radar_num", radar_num);
+  pub_name = "pcl_" + radar_num;
+  readParameter(params, "pub_name", pub_name);
+  readParameter(params, "area_times", area_times);
+  readParameter(params, "target_longitude", target_longitude);
+  readParameter(params, "target_latitude", target_latitude);
+  readParameter(params, "dis_x_far", dis_x_far);
+  readParameter(params, "dis_x_close", dis_x_close);
+  readParameter(params, "dis_y_left", dis_y_left);
+  readParameter(params, "dis_y_right", dis_y_right);
+  readParameter(params, "tolerantV", tolerantV);
+  readParameter(params, "polygon_method", polygon_method);
+  readParameter(params, "vertex_list", vertex_list);
+  readParameter(params, "check_frame_count", check_frame_count);
+  readParameter(params, "check_frame_number", check_frame_number);
+  readParameter(params, "enlarge_angle", enlarge_angle);
+  readParameter(params, "enlarge_times", enlarge_times);
+  calib_file_path = "default.conf";
+  readParameter(params, "calib_file_path", calib_file_path);
 }
 
 bool Area_Gate::parametersUsable() const

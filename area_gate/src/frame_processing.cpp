@@ -66,6 +66,7 @@ radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget&
   const double v_low = std::fabs((1 - tolerantV) * expected_v);
   const double v_high = std::fabs((1 + tolerantV) * expected_v);
 
+  const Mounting mounting(calib_x, calib_y, calib_z, calib_yaw, calib_pitch, calib_roll);
   for (uint32_t k = 0; k < radar.target_count; ++k)
   {
     pcl::PointXYZINormal p;
@@ -77,7 +78,7 @@ radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget&
     p.normal_z = static_cast<float>(radar.target_flag.at(k));
     p.intensity = radar.intensity.at(k);
     p.curvature = static_cast<float>(radar.target_class.at(k));
-    tf(p.x, p.y, p.z, calib_x, calib_y, calib_z, calib_yaw, calib_pitch, calib_roll);
+    mounting.apply(p.x, p.y, p.z);
 
     const double v = std::fabs(p.normal_x);
     if (!(v_low < v && v < v_high))
@@ -113,12 +114,21 @@ long long Area_Gate::recordFrame(int kept)
   ++history_length;
   if (check_frame_number < 0)
     return history_sum;
-  frame_history.push_back(kept);
-  if (frame_history.size() > static_cast<size_t>(check_frame_number))
+  const size_t length = static_cast<size_t>(check_frame_number);
+  if (frame_history.size() < length)
   {
-    history_sum -= frame_history.front();
-    --history_length;
-    frame_history.erase(frame_history.begin());
+    frame_history.push_back(kept);
+    return history_sum;
   }
+  --history_length;
+  if (length == 0)  // the frame leaves the window at once
+  {
+    history_sum -= kept;
+    return history_sum;
+  }
+  // A full window: the new entry takes the oldest one's place.
+  history_sum -= frame_history[history_oldest];
+  frame_history[history_oldest] = kept;
+  history_oldest = (history_oldest + 1) % length;
   return history_sum;
 }

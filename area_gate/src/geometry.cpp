@@ -9,18 +9,27 @@ const double kPi = 3.141592653589793;
 const double kMetresPerDegree = 111319.5;
 }  // namespace
 
-void Area_Gate::tf(float& x, float& y, float& z, float pos_x, float pos_y, float pos_z, float yaw, float pitch,
-                   float roll)
+Mounting::Mounting(float pos_x, float pos_y, float pos_z, float yaw, float pitch, float roll)
+  : pos_x(pos_x), pos_y(pos_y), pos_z(pos_z)
 {
   const float cy = std::cos(yaw), sy = std::sin(yaw);
   const float cp = std::cos(pitch), sp = std::sin(pitch);
   const float cr = std::cos(roll), sr = std::sin(roll);
-  const float rx = cy * cp * x - (sy * cr + cy * sp * sr) * y + (sy * sr - cy * sp * cr) * z;
-  const float ry = sy * cp * x + (cy * cr - sy * sp * sr) * y - (sy * sp * cr + cy * sr) * z;
-  const float rz = sp * x + cp * sr * y + cp * cr * z;
-  x = rx + pos_x;
-  y = ry + pos_y;
-  z = rz + pos_z;
+  r00 = cy * cp;
+  r01 = sy * cr + cy * sp * sr;
+  r02 = sy * sr - cy * sp * cr;
+  r10 = sy * cp;
+  r11 = cy * cr - sy * sp * sr;
+  r12 = sy * sp * cr + cy * sr;
+  r20 = sp;
+  r21 = cp * sr;
+  r22 = cp * cr;
+}
+
+void Area_Gate::tf(float& x, float& y, float& z, float pos_x, float pos_y, float pos_z, float yaw, float pitch,
+                   float roll)
+{
+  Mounting(pos_x, pos_y, pos_z, yaw, pitch, roll).apply(x, y, z);
 }
 
 pointXY Area_Gate::DistanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double angle)

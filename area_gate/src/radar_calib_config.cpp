@@ -1,9 +1,12 @@
+// The calibration file reader.
 #include "area_gate/radar_calib_config.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +40,10 @@ void applyLine(const char* line, RadarCalibConfigSet* set)
   float v[6];
   const bool complete =
       equals != nullptr && std::sscanf(equals + 1, "%f,%f,%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6;
-  if (number < 0 || number > 5 || !complete)
+  // "nan", "inf" and values beyond the range of float read as non-finite
+  // numbers, which would turn every target into NaN.
+  const bool finite = complete && std::all_of(v, v + 6, [](float x) { return std::isfinite(x); });
+  if (number < 0 || number > 5 || !finite)
   {
     std::printf("Radar4D_%d parameter format abnormal\n", number);
     return;

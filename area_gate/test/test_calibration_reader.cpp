@@ -119,6 +119,19 @@ TEST(CalibrationReader, FileContents)
        "Radar4D_2147483647 parameter format abnormal\nRadar4D_-2147483648 parameter format abnormal\n",
        {}},
       {"windows line ends", "Radar4D_1 = 1,2,3,4,5,6\r\n", "", {{1, 1, 2, 3, 4, 5, 6}}},
+      {"nan position", "Radar4D_1 = nan,2,3,4,5,6\n", "Radar4D_1 parameter format abnormal\n", {}},
+      {"NAN angle", "Radar4D_2 = 1,2,3,4,5,NAN\n", "Radar4D_2 parameter format abnormal\n", {}},
+      {"inf and -infinity",
+       "Radar4D_3 = 1,inf,3,4,5,6\nRadar4D_4 = 1,2,3,-infinity,5,6\n",
+       "Radar4D_3 parameter format abnormal\nRadar4D_4 parameter format abnormal\n",
+       {}},
+      {"beyond double", "Radar4D_5 = 1,2,1e400,4,5,6\n", "Radar4D_5 parameter format abnormal\n", {}},
+      {"beyond float", "Radar4D_0 = 1,2,3,4,3.5e38,6\n", "Radar4D_0 parameter format abnormal\n", {}},
+      {"largest and tiny floats load", "Radar4D_0 = 3.4e38,1e-50,3,4,5,6\n", "", {{0, 3.4e38f, 0, 3, 4, 5, 6}}},
+      {"non-finite line leaves the earlier entry",
+       "Radar4D_1 = 1,1,1,1,1,1\nRadar4D_1 = 2,2,2,2,2,nan\n",
+       "Radar4D_1 parameter format abnormal\n",
+       {{1, 1, 1, 1, 1, 1, 1}}},
   };
   TempDir dir;
   for (const Case& c : cases)

@@ -1,5 +1,6 @@
 // Frames computed without a master: which targets are kept, the window of
 // recent frames, and the exact verdict line.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -474,4 +475,30 @@ TEST(FrameProcessing, VerdictMessage)
   }
   EXPECT_EQ(7, v.window_kept);
   EXPECT_EQ(7, v.window_length);
+}
+
+// The window kept as a ring gives the sums of a window that drops its oldest
+// entry, for windows shorter and longer than the run of frames.
+TEST(FrameProcessing, WindowSumsFollowTheLastFrames)
+{
+  for (int length : {1, 2, 5, 7, 64})
+  {
+    SCOPED_TRACE("window of " + std::to_string(length));
+    Area_Gate gate;
+    gate.check_frame_number = length;
+    std::vector<int> seen;
+    unsigned state = 12345;
+    for (int i = 0; i < 300; ++i)
+    {
+      state = state * 1103515245u + 12345u;
+      const int kept = (state >> 16) % 3 == 0 ? 1 : 0;
+      seen.push_back(kept);
+      long long want = 0;
+      for (size_t k = seen.size() > static_cast<size_t>(length) ? seen.size() - length : 0; k < seen.size(); ++k)
+        want += seen[k];
+      ASSERT_EQ(want, gate.recordFrame(kept)) << "frame " << i;
+      ASSERT_LE(gate.frame_history.size(), static_cast<size_t>(length));
+      ASSERT_EQ(std::min<long long>(i + 1, length), gate.history_length);
+    }
+  }
 }

@@ -231,6 +231,29 @@ TEST(FramesLive, TriangleWithOwnCloudFrameId)
   EXPECT_EQ(0, gate.node->interrupt(kTimeout));
 }
 
+TEST(FramesLive, VertexListWithAQuotedNumberIsUnusable)
+{
+  // The triangle above with its last latitude quoted: the whole list falls
+  // back to the empty default, so no polygon at longitude/latitude 0 is
+  // checked; the frame handler reports the unusable list.
+  const double m = 1 / kMetresPerDegree;
+  XmlRpc::XmlRpcValue vertices;
+  const double values[5] = {2 * m, 28 * m, -2 * m, 28 * m, 0};
+  for (int i = 0; i < 5; ++i)
+    vertices[i] = values[i];
+  vertices[5] = std::to_string(32 * m);
+  ros::param::set("/show_RadarTargets/vertex_list", vertices);
+  LiveGate gate("5", {"_check_frame_count:=1"});
+  ASSERT_TRUE(gate.connected()) << gate.node->err();
+  gate.send(makeFrame(0, ros::Time(100, 0), {target(29.5f, 0, 0, 5)}));
+  ASSERT_TRUE(gate.outputs(1)) << gate.node->err();
+  EXPECT_TRUE(gate.node->waitForErr(">>>>> number of vertexes of polygon error!", kTimeout)) << gate.node->err();
+  EXPECT_EQ("Radar_point_5,0,0,0,-999,999,fail\n", gate.node->out());
+  for (const auto* marker : {&gate.check_area, &gate.ori_area, &gate.enlarge_area})
+    EXPECT_TRUE(marker->snapshot()[0].points.empty());
+  EXPECT_EQ(0, gate.node->interrupt(kTimeout));
+}
+
 TEST(FramesLive, ArrayLongerThanTheFrameIsDroppedAndTheNextServed)
 {
   ros::param::set("/show_RadarTargets/target_latitude", 30 / kMetresPerDegree);

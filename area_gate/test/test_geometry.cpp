@@ -176,3 +176,41 @@ TEST(Geometry, EnlargeAlongAlfaSpecialDirectionsKeepTheOtherCoordinate)
   EXPECT_EQ(vertex.y, Area_Gate::enlargeAlongAlfa(0, 3.3f, center, vertex).y);
   EXPECT_EQ(vertex.x, Area_Gate::enlargeAlongAlfa(90, 3.3f, center, vertex).x);
 }
+
+// The frame handler moves every target with a Mounting built once per frame;
+// it must give the very bits of the transform written out per target.
+TEST(Geometry, MountingGivesTheBitsOfThePerTargetTransform)
+{
+  const auto reference = [](float& x, float& y, float& z, const float* c)
+  {
+    const float cy = std::cos(c[3]), sy = std::sin(c[3]);
+    const float cp = std::cos(c[4]), sp = std::sin(c[4]);
+    const float cr = std::cos(c[5]), sr = std::sin(c[5]);
+    const float rx = cy * cp * x - (sy * cr + cy * sp * sr) * y + (sy * sr - cy * sp * cr) * z;
+    const float ry = sy * cp * x + (cy * cr - sy * sp * sr) * y - (sy * sp * cr + cy * sr) * z;
+    const float rz = sp * x + cp * sr * y + cp * cr * z;
+    x = rx + c[0];
+    y = ry + c[1];
+    z = rz + c[2];
+  };
+  const std::vector<std::vector<float>> mountings = {{0, 0, 0, 0, 0, 0},
+                                                     {3.6f, 0, 0.5f, 0, 0, 0},
+                                                     {3.4f, 0.8f, 0.5f, 0.785f, 0, 0},
+                                                     {-0.9f, -0.8f, 0.5f, -2.356f, 0.05f, -0.02f},
+                                                     {1, 2, 3, 3.1f, -0.3f, 0.7f},
+                                                     {0, 0, 0, 1e-7f, 1e-7f, 1e-7f}};
+  const std::vector<std::vector<float>> points = {{0, 0, 0},         {1, 0, 0},        {30.25f, -1.5f, 0.5f},
+                                                  {-100, 55.5f, -3}, {1e-3f, 1e4f, 7}, {0.1f, 0.2f, 0.3f}};
+  for (const auto& c : mountings)
+    for (const auto& p : points)
+    {
+      float x = p[0], y = p[1], z = p[2];
+      float rx = x, ry = y, rz = z;
+      Mounting(c[0], c[1], c[2], c[3], c[4], c[5]).apply(x, y, z);
+      reference(rx, ry, rz, c.data());
+      SCOPED_TRACE("mounting yaw " + std::to_string(c[3]) + ", point x " + std::to_string(p[0]));
+      EXPECT_EQ(rx, x);
+      EXPECT_EQ(ry, y);
+      EXPECT_EQ(rz, z);
+    }
+}

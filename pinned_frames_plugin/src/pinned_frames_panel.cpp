@@ -14,9 +14,13 @@ namespace pinned_frames_plugin
 namespace
 {
 const int kFirstRows = 6;
-}
+// How long destruction waits for the worker thread to finish, in ms. A worker
+// still held up after that (tf's first advertise waits for a master that
+// answers) has let go of the rows and finishes on its own.
+const unsigned long kStopWaitMs = 500;
+}  // namespace
 
-PinnedFramesPanel::PinnedFramesPanel(QWidget* parent) : rviz::Panel(parent)
+PinnedFramesPanel::PinnedFramesPanel(QWidget* parent) : rviz::Panel(parent), worker_thread(new QThread())
 {
   QWidget* content = new QWidget(this);
   QVBoxLayout* panel_layout = new QVBoxLayout(this);
@@ -45,20 +49,24 @@ PinnedFramesPanel::PinnedFramesPanel(QWidget* parent) : rviz::Panel(parent)
   scroll_area->setWidgetResizable(true);
   panel_layout->addWidget(scroll_area);
 
-  broadcast_worker->moveToThread(&worker_thread);
+  broadcast_worker->moveToThread(worker_thread);
   connect(add_button, SIGNAL(clicked()), this, SLOT(addOneTFWidget()));
   connect(delete_button, SIGNAL(clicked()), this, SLOT(delOneTFWidget()));
   connect(copy_button, SIGNAL(clicked()), this, SLOT(copyTFParameters()));
-  connect(&worker_thread, SIGNAL(started()), broadcast_worker, SLOT(broadcastTF()));
-  worker_thread.start();
+  connect(worker_thread, SIGNAL(started()), broadcast_worker, SLOT(broadcastTF()));
+  // The worker goes when its thread finishes, on that thread; the thread
+  // object goes on the GUI thread afterwards unless the panel deletes it.
+  connect(worker_thread, SIGNAL(finished()), broadcast_worker, SLOT(deleteLater()));
+  connect(worker_thread, SIGNAL(finished()), worker_thread, SLOT(deleteLater()));
+  worker_thread->start();
 }
 
 PinnedFramesPanel::~PinnedFramesPanel()
 {
-  broadcast_worker->running = false;
-  worker_thread.quit();
-  worker_thread.wait();
-  delete broadcast_worker;
+  broadcast_worker->stop();
+  worker_thread->quit();
+  if (worker_thread->wait(kStopWaitMs))
+    delete worker_thread;  // the worker went as its thread finished
 }
 
 void PinnedFramesPanel::addOneTFWidget()

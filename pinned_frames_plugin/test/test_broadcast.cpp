@@ -1,7 +1,10 @@
 // What a panel sends to tf through a real master: frames, origin and
-// rotation of each complete row, skipped rows, the pass rate, and the end of
+// rotation of each complete row, skipped rows, the pass rate and how often
+// the loop wakes, the lock held only to copy the rows, and the end of
 // broadcasting when rows or the panel go.
+#include <chrono>
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -131,6 +134,45 @@ TEST_F(Broadcast, OnlyRowsNamingBothFramesAreSent)
       EXPECT_NE("parent_only", t.header.frame_id);
 }
 
+TEST_F(Broadcast, ARowWithANumberThatIsNotFiniteIsNotSent)
+{
+  PinnedFramesPanel panel;
+  typeRow(panel.rows[0], RowText{"nan_x", "base", "nan", "0", "0", "", "", ""});
+  typeRow(panel.rows[1], RowText{"huge_yaw", "base", "0", "0", "0", "1e400", "", ""});
+  typeRow(panel.rows[2], RowText{"finite", "base", "1", "0", "0", "", "", ""});
+  ASSERT_TRUE(waitUntil([&] { return countFor(tf, "finite") >= 20; }, kWaitSeconds));
+  EXPECT_EQ(0u, countFor(tf, "nan_x"));
+  EXPECT_EQ(0u, countFor(tf, "huge_yaw"));
+  // Once the number is finite again the row is sent.
+  panel.rows[0]->x_field->setText("2");
+  EXPECT_TRUE(waitUntil([&] { return countFor(tf, "nan_x") > 0; }, kWaitSeconds));
+}
+
+TEST_F(Broadcast, WakesAboutOncePerPeriodWithAndWithoutRows)
+{
+  struct Case
+  {
+    const char* name;
+    int complete_rows;
+  };
+  for (const Case& c : {Case{"no rows", 0}, Case{"one complete row", 1}})
+  {
+    SCOPED_TRACE(c.name);
+    PinnedFramesPanel panel;
+    while (panel.rows.size() > c.complete_rows)
+      panel.delOneTFWidget();
+    if (c.complete_rows > 0)
+      typeRow(panel.rows[0], RowText{"awake", "base", "1", "0", "0", "", "", ""});
+    ros::WallDuration(0.2).sleep();
+    const long before = panel.broadcast_worker->wakes;
+    ros::WallDuration(1.0).sleep();
+    const long in_one_second = panel.broadcast_worker->wakes - before;
+    std::cout << c.name << ": " << in_one_second << " wakes in 1 s" << std::endl;
+    EXPECT_LE(in_one_second, 150);  // 100 periods, a few early wakes
+    EXPECT_GE(in_one_second, 30);   // still about every 10 ms
+  }
+}
+
 TEST_F(Broadcast, KeepsSendingAtAboutOneHundredPassesASecond)
 {
   PinnedFramesPanel panel;
@@ -181,7 +223,9 @@ TEST_F(Broadcast, DestroyingThePanelJoinsItsWorkerAndEndsItsBroadcasts)
   ASSERT_TRUE(waitUntil([&] { return countFor(tf, "going") > 0 && countFor(tf, "other") > 0; }, kWaitSeconds));
   {
     Watchdog watchdog(20.0, "destroying a broadcasting panel");
+    const auto start = std::chrono::steady_clock::now();
     panel.reset();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
   }
   ros::WallDuration(0.1).sleep();
   const size_t going = countFor(tf, "going");
@@ -206,4 +250,29 @@ TEST_F(Broadcast, ClearingTheRunningFlagEndsTheLoop)
   const size_t stopped = countFor(tf, "flagged");
   ros::WallDuration(0.3).sleep();
   EXPECT_EQ(stopped, countFor(tf, "flagged"));
+}
+
+// As in rviz: a tf listener in the same process and many rows. The worker
+// holds the lock that every keystroke needs only to copy the rows, never
+// while it sends them (that took tens of milliseconds a pass here and
+// starved the GUI thread).
+TEST(BroadcastManyRows, TheLockIsHeldOnlyToCopyTheRows)
+{
+  const int kRows = 1000;
+  tf::TransformListener listener;
+  PinnedFramesPanel panel;
+  while (panel.rows.size() < kRows)
+    panel.addOneTFWidget();
+  for (int i = 0; i < kRows; ++i)
+  {
+    const QString n = QString::number(i);
+    typeRow(panel.rows[i], RowText{"many_" + n, "base", n, "0", "0", "", "", ""});
+  }
+  lookup(listener, "base", "many_" + std::to_string(kRows - 1));
+  panel.broadcast_worker->longest_hold_s = 0.0;
+  ros::WallDuration(1.5).sleep();
+  const double held = panel.broadcast_worker->longest_hold_s;
+  std::cout << "longest hold of the broadcast lock: " << held * 1e3 << " ms of CPU time" << std::endl;
+  EXPECT_LT(held, 0.002);
+  EXPECT_GT(held, 0.0);  // the worker took the lock meanwhile
 }

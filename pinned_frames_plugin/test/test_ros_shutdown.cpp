@@ -16,7 +16,7 @@ TEST(RosShutdown, EndsTheBroadcastLoopAndThePanelStillGoesCleanly)
   EXPECT_FALSE(loopReturned(panel->broadcast_worker, 0.3));
   ros::shutdown();
   EXPECT_TRUE(loopReturned(panel->broadcast_worker, 10.0));
-  EXPECT_TRUE(panel->worker_thread.isRunning());  // idles in its event loop
+  EXPECT_TRUE(panel->worker_thread->isRunning());  // idles in its event loop
   Watchdog watchdog(20.0, "destroying a panel after the end of ROS");
   panel.reset();
 }

@@ -1,5 +1,6 @@
 // A panel under simulated time (/use_sim_time set on the master before
-// ros::init): its passes follow the ROS clock, and a stopped or missing clock
+// ros::init): its passes follow the ROS clock, also when it jumps; a stopped
+// clock costs no more than one look a period, and a stopped or missing clock
 // does not keep its destruction from returning.
 #include <memory>
 
@@ -55,13 +56,23 @@ TEST(SimTime, PassesFollowTheRosClockAndAStoppedClockDoesNotHang)
   typeRow(panel->rows[0], RowText{"sim", "base", "1", "2", "3", "", "", ""});
   ASSERT_TRUE(publishClock(100.0));
   ASSERT_TRUE(waitUntil([&] { return sentAt(tf, "sim", 100.0) > 0; }, 10.0));
-  // The clock stands still: half a second of wall time is no new period.
-  ros::WallDuration(0.5).sleep();
+  // The clock stands still: a second of wall time is no new period, and the
+  // worker looks at the clock about once a period, not more.
+  const long wakes_before = panel->broadcast_worker->wakes;
+  ros::WallDuration(1.0).sleep();
+  const long wakes = panel->broadcast_worker->wakes - wakes_before;
   EXPECT_LE(sentFor(tf, "sim").size(), 4u);
+  EXPECT_LE(wakes, 150);
+  EXPECT_GE(wakes, 30);
 
-  // A tenth of a second of ROS time brings passes again.
-  ASSERT_TRUE(publishClock(100.1));
-  EXPECT_TRUE(waitUntil([&] { return sentAt(tf, "sim", 100.1) > 0; }, 10.0));
+  // A tenth of a second of ROS time brings passes again; so do a clock
+  // that jumps back and one that jumps far ahead.
+  for (const double t : {100.1, 50.0, 5000.0})
+  {
+    SCOPED_TRACE(t);
+    ASSERT_TRUE(publishClock(t));
+    EXPECT_TRUE(waitUntil([&] { return sentAt(tf, "sim", t) > 0; }, 10.0));
+  }
 
   Watchdog watchdog(20.0, "destroying a panel under a stopped clock");
   panel.reset();

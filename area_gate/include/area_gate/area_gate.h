@@ -14,6 +14,7 @@
 #include <ros/ros.h>
 #include <sensor_msgs/PointCloud2.h>
 #include <visualization_msgs/Marker.h>
+#include <xmlrpcpp/XmlRpcValue.h>
 
 #include <radar_check_msgs/Verdict.h>
 #include <radar_msgs/ChassisMsg.h>
@@ -65,6 +66,27 @@ struct CheckArea
   // The outlines of the check-area, configured-polygon and scaled-polygon
   // markers, in this order and not closed; empty where the kind draws none.
   std::array<std::vector<pointXY>, 3> outlines() const;
+};
+
+// A radar's mounting transform with its sines and cosines worked out once:
+// apply() gives, to the bit, what Area_Gate::tf gives for the same values.
+struct Mounting
+{
+  Mounting(float pos_x, float pos_y, float pos_z, float yaw, float pitch, float roll);
+  void apply(float& x, float& y, float& z) const
+  {
+    const float rx = r00 * x - r01 * y + r02 * z;
+    const float ry = r10 * x + r11 * y - r12 * z;
+    const float rz = r20 * x + r21 * y + r22 * z;
+    x = rx + pos_x;
+    y = ry + pos_y;
+    z = rz + pos_z;
+  }
+
+  // Rz(yaw) * Ry(-pitch) * Rx(roll), with the signs of the second column of
+  // the first row and the third column of the second row taken out.
+  float r00, r01, r02, r10, r11, r12, r20, r21, r22;
+  float pos_x, pos_y, pos_z;
 };
 
 class Area_Gate
@@ -141,6 +163,9 @@ public:
   int check_frame_count = 3;
   int check_frame_number = 5;
   std::vector<int> frame_history;
+  // Once frame_history holds check_frame_number entries it is used as a ring:
+  // the oldest entry, the next one to be replaced, is at this index.
+  size_t history_oldest = 0;
   float area_times = 1.0f;
   double target_longitude = 0.0, target_latitude = 0.0;
   float dis_x_far = 1.0f, dis_x_close = 1.0f, dis_y_left = 1.0f, dis_y_right = 1.0f;
@@ -162,9 +187,18 @@ public:
   // 0 after a normal shutdown, 1 when start-up refused the parameters.
   int exit_status = 0;
 
-  // Start-up steps of the node constructor.
+  // Start-up steps of the node constructor; also for programs that process
+  // frames as the node does.
+  // Reads the private namespace of `pnh` as one struct (below).
   void readParameters(ros::NodeHandle& pnh, std::string& calib_file_path);
+  // Sets the parameter members, and `calib_file_path`, from the struct
+  // `params` (names as the node's private parameters; gate_parameters.h gives
+  // the type rules): absent or wrongly typed means the default.
+  void readParameters(const XmlRpc::XmlRpcValue& params, std::string& calib_file_path);
+  // Logs and refuses a radar number or area kind the gate cannot serve.
   bool parametersUsable() const;
+  // Takes this radar's mounting from the calibration file; warns and keeps
+  // the identity mounting when the file holds no entry for it.
   void loadCalibration(const std::string& calib_file_path);
 };
 

@@ -2,7 +2,10 @@
 // one line per radar, such as
 //   Radar4D_1 = 1.2,-0.4,0.5,90,0,0
 // giving pos_x, pos_y, pos_z, then yaw, pitch and roll in degrees. Lines that
-// contain "#" anywhere, and lines without "Radar4D_", are ignored.
+// contain "#" anywhere, and lines without "Radar4D_", are ignored. A line
+// with a radar number outside 0 to 5, fewer than six values, or a value that
+// is not a finite float ("nan", "inf", 1e400) is reported as abnormal and
+// loads nothing.
 #ifndef AREA_GATE_RADAR_CALIB_CONFIG_H
 #define AREA_GATE_RADAR_CALIB_CONFIG_H
 

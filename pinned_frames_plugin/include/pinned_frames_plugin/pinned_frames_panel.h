@@ -33,7 +33,9 @@ public:
   QPushButton* copy_button;
   QPushButton* add_button;
   QPushButton* delete_button;
-  QThread worker_thread;
+  // The worker thread and the worker delete themselves when the thread
+  // finishes; the panel deletes the thread when it finished in time.
+  QThread* worker_thread;
   BroadcastTFThread* broadcast_worker;
 
 public Q_SLOTS:

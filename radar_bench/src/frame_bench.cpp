@@ -1,0 +1,115 @@
+// The gate's per-frame work in-process (Google Benchmark): the frame handler
+// and its verdict line plus the conversion of the kept cloud to a PointCloud2, for frames of 10 to
+// 10,000 targets in rectangle and polygon mode, and the window of recent
+// frames for short and very long windows. Run by tools/bench.sh, which turns
+// the counters into table rows.
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <pcl_conversions/pcl_conversions.h>
+
+#include "area_gate/area_gate.h"
+#include "area_gate/verdict_line.h"
+#include "radar_test_tools/frames.h"
+
+namespace
+{
+const double kMetresPerDegree = 111319.5;
+const double kLatitude = 31.0;
+
+// A vehicle at (121, 31) heading north at 10 m/s, a mounting with every angle
+// set (so the mounting transform does its full work), and the check area 30 m
+// ahead: a rectangle around the surveyed point, or a polygon of six vertices
+// around it.
+void configure(Area_Gate& gate, bool polygon)
+{
+  gate.radar_num = "0";
+  gate.calib_x = 3.6f;
+  gate.calib_z = 0.5f;
+  gate.calib_yaw = 0.02f;
+  gate.calib_pitch = 0.01f;
+  gate.calib_roll = 0.005f;
+  const double lat_per_m = 1.0 / kMetresPerDegree;
+  const double lon_per_m = 1.0 / (kMetresPerDegree * std::cos(kLatitude * M_PI / 180.0));
+  gate.target_longitude = 121.0;
+  gate.target_latitude = kLatitude + 30 * lat_per_m;
+  gate.tolerantV = 0.3f;
+  gate.dis_x_far = gate.dis_x_close = 2.0f;
+  gate.dis_y_left = gate.dis_y_right = 1.5f;
+  gate.polygon_method = polygon ? 1 : 0;
+  gate.vertex_list.clear();
+  if (polygon)
+    for (int i = 0; i < 6; ++i)
+    {
+      const double a = i * M_PI / 3;
+      gate.vertex_list.push_back(121.0 + 2.0 * std::sin(a) * lon_per_m);
+      gate.vertex_list.push_back(gate.target_latitude + 2.0 * std::cos(a) * lat_per_m);
+    }
+}
+
+// `n` standing targets, a tenth of them in the check area, the rest scattered.
+radar_msgs::RadarTarget frameOf(int n)
+{
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> ahead(1.0f, 100.0f), side(-20.0f, 20.0f), near(-1.0f, 1.0f);
+  std::vector<radar_test_tools::Target> targets(n);
+  for (int i = 0; i < n; ++i)
+  {
+    radar_test_tools::Target& t = targets[i];
+    const bool in_area = i % 10 == 0;
+    t.x = in_area ? 26.4f + near(rng) : ahead(rng);
+    t.y = in_area ? near(rng) : side(rng);
+    t.z = 0.0f;
+    t.radial_velocity = -10.0f * (t.x + 3.6f) / std::hypot(t.x + 3.6f, t.y);
+  }
+  return radar_test_tools::makeFrame(0, ros::Time(), targets);
+}
+
+void frameHandler(benchmark::State& state, bool polygon)
+{
+  const int n = static_cast<int>(state.range(0));
+  Area_Gate gate;
+  configure(gate, polygon);
+  const radar_msgs::RadarTarget frame = frameOf(n);
+  const radar_msgs::ChassisMsg chassis = radar_test_tools::makeChassis(ros::Time(), 121.0, kLatitude, 0, 10, 0);
+  sensor_msgs::PointCloud2 cloud_msg;
+  for (auto _ : state)
+  {
+    CheckArea area;
+    benchmark::DoNotOptimize(verdictLine(gate.processFrame(frame, chassis, area)));
+    pcl::toROSMsg(gate.cloud, cloud_msg);
+    benchmark::DoNotOptimize(cloud_msg.data.data());
+  }
+  state.counters["targets"] = n;
+  state.counters["kept"] = gate.kept_count;
+  state.counters["ns_per_target"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void rectangleFrame(benchmark::State& state) { frameHandler(state, false); }
+void polygonFrame(benchmark::State& state) { frameHandler(state, true); }
+
+// One frame's entry into a full window of `length` frames.
+void window(benchmark::State& state)
+{
+  Area_Gate gate;
+  gate.check_frame_number = static_cast<int>(state.range(0));
+  for (int i = 0; i < gate.check_frame_number; ++i)
+    gate.recordFrame(i % 2);
+  int kept = 0;
+  for (auto _ : state)
+  {
+    benchmark::DoNotOptimize(gate.recordFrame(kept));
+    kept ^= 1;
+  }
+  state.counters["window"] = gate.check_frame_number;
+}
+}  // namespace
+
+BENCHMARK(rectangleFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(polygonFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(window)->Arg(5)->Arg(1000000);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,370 @@
+// Throughput of the node programs through a real master on loopback, against
+// bare subscribers that take the same inputs with an empty callback.
+//
+// The benchmark publishes radar frames of 1,000 targets on "Radar_point_0",
+// each with a chassis sample of the same stamp on "/Chassis_RTK", at a given
+// rate for a given time, and counts what the subject took: the gate's verdict
+// lines, the tally's lines, the bare subscribers' own counts. The sustainable
+// rate of a subject is the highest offered rate at which it loses under 1% of
+// the frames (found by doubling, then bisecting). Ratios are the median of
+// interleaved rounds run in this one invocation. Prints Markdown table rows.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <ros/ros.h>
+
+#include "radar_test_tools/frame_publisher.h"
+#include "radar_test_tools/frames.h"
+#include "radar_test_tools/node_process.h"
+#include "radar_test_tools/private_master.h"
+#include "radar_test_tools/wait_until.h"
+
+using namespace radar_test_tools;
+
+namespace
+{
+const double kLongitude = 121.0;
+const double kLatitude = 31.0;
+const double kSpeed = 10.0;    // m/s, heading north
+const double kMaxLoss = 0.01;  // sustainable: under 1% of the frames lost
+const double kMetresPerDegree = 111319.5;
+
+struct Options
+{
+  int rounds = 5;
+  double seconds = 1.5;  // offered time of one trial
+  int targets = 1000;
+  double probe = 0;  // offer this rate once to each subject instead of measuring
+};
+
+// One program under test and how to read how many frames it has taken.
+struct Subject
+{
+  std::string name;
+  std::string program;
+  std::vector<std::string> args;
+  std::string line_prefix;  // count lines starting with this; empty: the last "count <n>" line
+  bool needs_chassis = true;
+
+  unsigned long long taken(const NodeProcess& node) const
+  {
+    const std::string out = node.out();
+    if (line_prefix.empty())
+    {
+      const size_t at = out.rfind("count ");
+      return at == std::string::npos ? 0 : std::strtoull(out.c_str() + at + 6, nullptr, 10);
+    }
+    unsigned long long n = 0;
+    size_t pos = 0;
+    while ((pos = out.find(line_prefix, pos)) != std::string::npos)
+    {
+      if (pos == 0 || out[pos - 1] == '\n')
+        ++n;
+      pos += line_prefix.size();
+    }
+    return n;
+  }
+};
+
+struct Trial
+{
+  double offered_per_s = 0;  // achieved publishing rate
+  double taken_per_s = 0;    // frames taken per second while offered
+  double loss = 0;           // share of the published frames never taken
+  long peak_rss_kib = 0;
+};
+
+long peakRssKib(pid_t pid)
+{
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, 6, "VmHWM:") == 0)
+      return std::strtol(line.c_str() + 6, nullptr, 10);
+  return 0;
+}
+
+// A frame of `n` standing targets scattered ahead of the vehicle, some of them
+// in the check area 30 m ahead.
+radar_msgs::RadarTarget benchFrame(int n)
+{
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> ahead(1.0f, 100.0f), side(-20.0f, 20.0f);
+  std::vector<Target> targets(n);
+  for (int i = 0; i < n; ++i)
+  {
+    Target& t = targets[i];
+    t.x = i % 10 == 0 ? 30.0f + (i % 7) * 0.1f : ahead(rng);
+    t.y = i % 10 == 0 ? 0.0f : side(rng);
+    t.z = 0.5f;
+    t.radial_velocity = static_cast<float>(-kSpeed * t.x / std::hypot(t.x, t.y));
+    t.target_class = static_cast<uint16_t>(1 + i % 6);
+    t.target_flag = static_cast<uint16_t>(i % 2);
+  }
+  return makeFrame(0, ros::Time(), targets);
+}
+
+class Bench
+{
+public:
+  Bench(const Options& options) : options(options), pub(nh, "/Radar_point_0"), frame(benchFrame(options.targets))
+  {
+    chassis = makeChassis(ros::Time(), kLongitude, kLatitude, 0.0f, static_cast<float>(kSpeed), 0.0f);
+  }
+
+  // Offers `rate` pairs a second for the trial time to a fresh `subject`.
+  Trial run(const Subject& subject, double rate)
+  {
+    NodeProcess node(subject.program, subject.args, workdir);
+    Trial trial;
+    if (!pub.waitForSubscribers(20.0, subject.needs_chassis))
+    {
+      std::fprintf(stderr, "%s did not subscribe:\n%s\n", subject.name.c_str(), node.err().c_str());
+      std::exit(1);
+    }
+    ros::WallDuration(0.5).sleep();
+    const unsigned long long before = subject.taken(node);
+    const ros::WallTime start = ros::WallTime::now();
+    const ros::WallDuration period(1.0 / rate);
+    unsigned long long sent = 0;
+    ros::WallTime next = start;
+    const ros::WallTime end = start + ros::WallDuration(options.seconds);
+    while (true)
+    {
+      const ros::WallTime now = ros::WallTime::now();
+      if (now >= end)
+        break;
+      if (now < next)
+      {
+        (next - now).sleep();
+        continue;
+      }
+      const ros::Time stamp = ros::Time::now();
+      chassis.header.stamp = stamp;
+      frame.header.stamp = stamp;
+      pub.publish(chassis);
+      pub.publish(frame);
+      ++sent;
+      next += period;
+    }
+    const double offered_s = (ros::WallTime::now() - start).toSec();
+    const unsigned long long at_end = subject.taken(node);
+    // Let it drain what it still holds: until its count stands for 1 s.
+    unsigned long long last = at_end;
+    ros::WallTime still_since = ros::WallTime::now();
+    while ((ros::WallTime::now() - still_since).toSec() < 1.0)
+    {
+      ros::WallDuration(0.1).sleep();
+      const unsigned long long now_taken = subject.taken(node);
+      if (now_taken != last)
+      {
+        last = now_taken;
+        still_since = ros::WallTime::now();
+      }
+    }
+    trial.peak_rss_kib = peakRssKib(node.pid);
+    node.interrupt(10.0);
+    const unsigned long long taken = std::max(last, subject.taken(node)) - before;
+    trial.offered_per_s = sent / offered_s;
+    trial.taken_per_s = (at_end - before) / offered_s;
+    trial.loss = sent == 0 ? 1.0 : 1.0 - static_cast<double>(std::min<unsigned long long>(taken, sent)) / sent;
+    return trial;
+  }
+
+  // Whether `subject` takes `rate` with a loss under kMaxLoss; the achieved
+  // rate goes to `achieved`.
+  bool takes(const Subject& subject, double rate, double* achieved, long* peak_rss_kib)
+  {
+    const Trial t = run(subject, rate);
+    *peak_rss_kib = std::max(*peak_rss_kib, t.peak_rss_kib);
+    *achieved = t.offered_per_s;
+    return t.loss < kMaxLoss && t.offered_per_s > 0.9 * rate;
+  }
+
+  // The highest rate at which `subject` loses under kMaxLoss. Without a hint:
+  // doubling from 500/s to the first rate it does not take; with one (an
+  // earlier round's figure): the bracket 0.75 to 1.25 times the hint, widened
+  // until it holds. Then bisection to 1/64 of the bracket.
+  double sustainable(const Subject& subject, double hint, long* peak_rss_kib)
+  {
+    double good = 0, bad = 0, achieved = 0;
+    if (hint <= 0)
+    {
+      for (double rate = 500; rate <= 64000; rate *= 2)
+      {
+        if (!takes(subject, rate, &achieved, peak_rss_kib))
+        {
+          bad = rate;
+          break;
+        }
+        good = achieved;
+      }
+      if (bad == 0)
+        return good;  // the publisher's own limit
+    }
+    else
+    {
+      good = 0.75 * hint;
+      while (good > 100 && !takes(subject, good, &achieved, peak_rss_kib))
+        good *= 0.75;
+      bad = 1.25 * hint;
+      while (bad < 128000 && takes(subject, bad, &achieved, peak_rss_kib))
+      {
+        good = achieved;
+        bad *= 1.25;
+      }
+    }
+    for (int i = 0; i < 6; ++i)
+    {
+      const double rate = (good + bad) / 2;
+      if (takes(subject, rate, &achieved, peak_rss_kib))
+        good = std::min(achieved, rate);
+      else
+        bad = rate;
+    }
+    return good;
+  }
+
+  Options options;
+  std::string workdir = makeTempDir("radar_bench_");
+  ros::NodeHandle nh;
+  FramePublisher pub;
+  radar_msgs::RadarTarget frame;
+  radar_msgs::ChassisMsg chassis;
+};
+
+double median(std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+}
+
+std::string fixed(double v, int decimals)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+void row(const std::string& what, const std::string& figure, const std::string& note)
+{
+  std::printf("| %s | %s | %s |\n", what.c_str(), figure.c_str(), note.c_str());
+  std::fflush(stdout);
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2)
+  {
+    const std::string key = argv[i];
+    if (key == "--rounds")
+      options.rounds = std::atoi(argv[i + 1]);
+    else if (key == "--seconds")
+      options.seconds = std::atof(argv[i + 1]);
+    else if (key == "--targets")
+      options.targets = std::atoi(argv[i + 1]);
+    else if (key == "--probe")
+      options.probe = std::atof(argv[i + 1]);
+    else
+    {
+      std::fprintf(stderr, "usage: loopback_bench [--rounds N] [--seconds S] [--targets N] [--probe RATE]\n");
+      return 2;
+    }
+  }
+  if (options.rounds < 1 || options.seconds <= 0 || options.targets < 1)
+  {
+    std::fprintf(stderr, "loopback_bench: --rounds, --seconds and --targets must be positive\n");
+    return 2;
+  }
+
+  PrivateMaster master;
+  master.exportEnvironment();
+  ros::init(argc, argv, "loopback_bench", ros::init_options::NoSigintHandler);
+  ros::AsyncSpinner spinner(1);
+  spinner.start();
+  Bench bench(options);
+
+  const std::string object_lat = fixed(kLatitude + 30.0 / kMetresPerDegree, 9);
+  const Subject gate{"area_gate",
+                     develProgram("area_gate", "area_gate"),
+                     {"_radar_num:=0", "_polygon_method:=0", "_target_longitude:=" + fixed(kLongitude, 9),
+                      "_target_latitude:=" + object_lat, "_dis_x_far:=2.0", "_dis_x_close:=2.0", "_dis_y_left:=1.5",
+                      "_dis_y_right:=1.5", "_tolerantV:=0.3"},
+                     "Radar_point_0,"};
+  const Subject bare_sync{"bare synchroniser", develProgram("radar_bench", "bare_subscriber"), {"_mode:=sync"}, ""};
+  const Subject tally{"target_tally",
+                      develProgram("target_tally", "target_tally"),
+                      {"_radar_num:=0", "_debug_print:=1"},
+                      ">>> Check:",
+                      false};
+  const Subject bare_plain{
+      "bare subscriber", develProgram("radar_bench", "bare_subscriber"), {"_mode:=plain"}, "", false};
+
+  if (options.probe > 0)
+  {
+    for (const Subject* s : {&gate, &bare_sync, &tally, &bare_plain})
+    {
+      const Trial t = bench.run(*s, options.probe);
+      std::printf("%s: offered %.0f/s, taken %.0f/s while offered, lost %.1f %%\n", s->name.c_str(), t.offered_per_s,
+                  t.taken_per_s, 100 * t.loss);
+    }
+    return 0;
+  }
+
+  std::vector<double> gate_rate, bare_sync_rate, gate_ratio, tally_rate, bare_plain_rate, tally_ratio;
+  long gate_rss = 0, tally_rss = 0, unused_rss = 0;
+  for (int r = 0; r < options.rounds; ++r)
+  {
+    std::fprintf(stderr, "loopback round %d of %d\n", r + 1, options.rounds);
+    gate_rate.push_back(bench.sustainable(gate, median(gate_rate), &gate_rss));
+    bare_sync_rate.push_back(bench.sustainable(bare_sync, median(bare_sync_rate), &unused_rss));
+    gate_ratio.push_back(gate_rate.back() / bare_sync_rate.back());
+    tally_rate.push_back(bench.sustainable(tally, median(tally_rate), &tally_rss));
+    bare_plain_rate.push_back(bench.sustainable(bare_plain, median(bare_plain_rate), &unused_rss));
+    tally_ratio.push_back(tally_rate.back() / bare_plain_rate.back());
+  }
+  const double gate_sustained = median(gate_rate);
+  const double bare_sustained = median(bare_sync_rate);
+
+  std::vector<double> share_15, share_2;
+  for (int r = 0; r < options.rounds; ++r)
+  {
+    std::fprintf(stderr, "overload round %d of %d\n", r + 1, options.rounds);
+    share_15.push_back(bench.run(gate, 1.5 * bare_sustained).taken_per_s / gate_sustained);
+    share_2.push_back(bench.run(gate, 2.0 * bare_sustained).taken_per_s / gate_sustained);
+  }
+
+  const std::string n = std::to_string(options.targets);
+  const std::string rounds = "median of " + std::to_string(options.rounds) + " interleaved rounds";
+  row("area_gate sustainable rate, " + n + "-target frames", fixed(gate_sustained, 0) + " frames/s", rounds);
+  row("bare synchroniser sustainable rate", fixed(bare_sustained, 0) + " pairs/s", rounds);
+  row("area_gate / bare synchroniser", fixed(100 * median(gate_ratio), 1) + " %", rounds + " (target >= 95 %)");
+  row("target_tally sustainable rate", fixed(median(tally_rate), 0) + " frames/s", rounds);
+  row("bare subscriber sustainable rate", fixed(median(bare_plain_rate), 0) + " frames/s", rounds);
+  row("target_tally / bare subscriber", fixed(100 * median(tally_ratio), 1) + " %", rounds);
+  row("area_gate at 1.5x the bare rate offered", fixed(100 * median(share_15), 1) + " % of its sustainable rate",
+      rounds);
+  row("area_gate at 2x the bare rate offered", fixed(100 * median(share_2), 1) + " % of its sustainable rate",
+      rounds + " (target >= 80 %)");
+  row("area_gate peak resident memory", fixed(gate_rss / 1024.0, 1) + " MiB", "largest over its runs");
+  row("target_tally peak resident memory", fixed(tally_rss / 1024.0, 1) + " MiB", "largest over its runs");
+  spinner.stop();
+  ros::shutdown();
+  return 0;
+}
