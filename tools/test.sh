@@ -4,7 +4,8 @@
 # UndefinedBehaviorSanitizer; see tools/setup.sh --sanitize), where any
 # sanitizer report fails the run. Each test that needs ROS starts a master of
 # its own on a free loopback port, so tests run in parallel and never touch a
-# master you run. Extra arguments go to both ctest runs (e.g. -R gate).
+# master you run. Extra arguments go to both ctest runs (e.g. -R gate). Last,
+# the fuzz targets replay their regression inputs (tools/fuzz.sh --replay).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/setup.sh --sanitize
@@ -21,10 +22,13 @@ reports=$(mktemp -d "${TMPDIR:-/tmp}/radar_sanitizer_XXXXXX")
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizer/lsan.supp:print_suppressions=0"
-# Tests labelled "timing" check only how fast something happens and tests
-# labelled "screenshot" only what is drawn: the sanitizers slow every program
-# several times over and look at neither, so those run in the normal tree only.
-ctest --test-dir build_asan --output-on-failure --timeout 600 -j"$(nproc)" -LE '^(timing|screenshot)$' "$@" || status=1
+# Tests labelled "timing" check only how fast something happens, "memory" only
+# how much memory a program holds, and "screenshot" only what is drawn: the
+# sanitizers slow every program several times over, grow its memory on purpose
+# (the quarantine of freed blocks) and look at no picture, so those run in the
+# normal tree only.
+ctest --test-dir build_asan --output-on-failure --timeout 600 -j"$(nproc)" -LE '^(timing|memory|screenshot)$' "$@" ||
+  status=1
 if [ -n "$(ls -A "$reports")" ]; then
   echo "Sanitizer findings:" >&2
   for f in "$reports"/*; do
@@ -34,4 +38,7 @@ if [ -n "$(ls -A "$reports")" ]; then
   status=1
 fi
 rm -rf "$reports"
+
+# The fuzz targets, once over their seeds and regression inputs.
+./tools/fuzz.sh --replay || status=1
 exit $status
