@@ -37,13 +37,19 @@ rounds=5
 out=$(mktemp -d -t radar_bench_XXXXXX)
 trap 'rm -rf "$out"' EXIT
 
-echo "[1/2] frame handler and window in-process..."
+echo "[1/4] frame handler and window in-process..."
 "$bin/frame_bench" --benchmark_format=json --benchmark_min_time=0.2 >"$out/frame.json" 2>"$out/frame.err" ||
   { cat "$out/frame.err" >&2; exit 1; }
 /usr/bin/python3 radar_bench/scripts/frame_rows.py "$out/frame.json" >"$out/rows"
 
-echo "[2/2] nodes through a master on loopback against bare subscribers ($rounds rounds)..."
+echo "[2/4] nodes through a master on loopback against bare subscribers ($rounds rounds)..."
 "$bin/loopback_bench" --rounds "$rounds" >>"$out/rows"
+
+echo "[3/4] cloud latency on a six-radar drive..."
+"$bin/latency_bench" >>"$out/rows"
+
+echo "[4/4] the pinned frames panel..."
+"$bin/panel_bench" >>"$out/rows" 2>"$out/panel.err" || { cat "$out/panel.err" >&2; exit 1; }
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 {

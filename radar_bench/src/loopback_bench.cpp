@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -86,16 +85,6 @@ struct Trial
   double loss = 0;           // share of the published frames never taken
   long peak_rss_kib = 0;
 };
-
-long peakRssKib(pid_t pid)
-{
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.compare(0, 6, "VmHWM:") == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
 
 // A frame of `n` standing targets scattered ahead of the vehicle, some of them
 // in the check area 30 m ahead.
@@ -175,7 +164,7 @@ public:
         still_since = ros::WallTime::now();
       }
     }
-    trial.peak_rss_kib = peakRssKib(node.pid);
+    trial.peak_rss_kib = memoryKib(node.pid, "VmHWM");
     node.interrupt(10.0);
     const unsigned long long taken = std::max(last, subject.taken(node)) - before;
     trial.offered_per_s = sent / offered_s;

@@ -14,7 +14,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -36,16 +35,6 @@ const unsigned kAhead = 10;           // frames in flight at most
 const unsigned long kWarmUp = 10000;  // frames before the memory baseline
 const double kMaxGrowth = 0.05;       // of the baseline
 const double kStallSeconds = 20.0;    // no verdict for this long: lost
-
-long residentKib(pid_t pid)
-{
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.compare(0, 6, "VmRSS:") == 0)
-      return std::strtol(line.c_str() + 6, nullptr, 10);
-  return 0;
-}
 
 struct Verdicts
 {
@@ -145,11 +134,12 @@ int main(int argc, char** argv)
     pub.publish(chassis);
     pub.publish(frame);
     if (sent == kWarmUp)
-      baseline_kib = residentKib(gate.pid);
+      baseline_kib = memoryKib(gate.pid, "VmRSS");
     if (sent > kWarmUp)
-      peak_kib = std::max(peak_kib, residentKib(gate.pid));
+      peak_kib = std::max(peak_kib, memoryKib(gate.pid, "VmRSS"));
     if (sent % 10000 == 0)
-      std::fprintf(stderr, "soak: %lu of %lu frames, gate resident %ld KiB\n", sent, frames, residentKib(gate.pid));
+      std::fprintf(stderr, "soak: %lu of %lu frames, gate resident %ld KiB\n", sent, frames,
+                   memoryKib(gate.pid, "VmRSS"));
   }
   // Everything sent must come back. The synchroniser may hold the newest
   // frame until a later pair shows that no better match can come: one more

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -24,6 +25,17 @@ namespace radar_test_tools
 std::string develProgram(const std::string& package, const std::string& name)
 {
   return std::string(RADAR_TEST_TOOLS_DEVEL_LIB) + "/" + package + "/" + name;
+}
+
+long memoryKib(pid_t pid, const std::string& figure)
+{
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string key = figure + ":";
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, key.size(), key) == 0)
+      return std::strtol(line.c_str() + key.size(), nullptr, 10);
+  return 0;
 }
 
 std::string readFile(const std::string& path)

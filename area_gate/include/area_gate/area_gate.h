@@ -114,9 +114,10 @@ public:
   radar_check_msgs::Verdict processFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis,
                                          CheckArea& area);
   // The check area of a vehicle at `vehicle` heading `heading` (degrees
-  // counter-clockwise from east); also sets vertex_xy, and center_x and
-  // center_y to a polygon's centre (leaving them otherwise). Logs the vertex
-  // list error when polygon mode has no usable vertex list.
+  // counter-clockwise from east); also sets vertex_xy, and for a polygon
+  // center_x and center_y to its centre (other kinds leave them as they are:
+  // processFrame sets them to 0 first). Logs the vertex list error when
+  // polygon mode has no usable vertex list.
   CheckArea checkArea(pointLONandLAT vehicle, double heading);
   // Enters one frame's result (1 kept a target, 0 kept none) into the window
   // of recent frames and returns the number of frames in it that kept one

@@ -54,6 +54,11 @@ private:
 std::string develProgram(const std::string& package, const std::string& name);
 
 std::string readFile(const std::string& path);
+
+// A memory figure of a running process from /proc/<pid>/status, in KiB:
+// "VmRSS" (resident now) or "VmHWM" (largest resident so far); 0 when the
+// process or the figure is not there.
+long memoryKib(pid_t pid, const std::string& figure);
 void writeFile(const std::string& path, const std::string& text);
 }  // namespace radar_test_tools
 

@@ -1,0 +1,1 @@
+# Python side of the radar message types: see radar_msgs.msg.

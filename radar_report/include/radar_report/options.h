@@ -1,0 +1,39 @@
+// The command line of drive_report: which bags to process, with which gate
+// parameters and calibration, for which radars, how many at once and where
+// the reports go.
+#ifndef RADAR_REPORT_OPTIONS_H
+#define RADAR_REPORT_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+namespace radar_report
+{
+struct ReportOptions
+{
+  std::string params_file;    // YAML of the gate's private parameters; empty: the gate's defaults
+  std::string calib_file;     // calibration file; empty: calib_file_path of the parameters, else the example file
+  std::vector<int> radars;    // radar numbers 0 to 5; empty: every radar topic of the bag
+  int jobs = 1;               // bags processed at once, each in a process of its own
+  std::string out_dir = ".";  // reports go here (a folder per bag when there are several)
+  std::vector<std::string> bags;
+  bool help = false;
+  // Internal: this process serves one bag for a parent drive_report and
+  // reports to it through this file descriptor (-1: it is the parent).
+  int worker_fd = -1;
+};
+
+// The usage text printed by --help and after a command-line error.
+extern const char kUsage[];
+
+// Fills `options` from the arguments after the program name. Returns an
+// empty string when they are usable, else a one-line reason.
+std::string parseArguments(const std::vector<std::string>& args, ReportOptions& options);
+
+// The arguments that give a worker process the same settings as `options`
+// for one bag written into `out_dir` (without the program name).
+std::vector<std::string> workerArguments(const ReportOptions& options, const std::string& bag,
+                                         const std::string& out_dir, int fd);
+}  // namespace radar_report
+
+#endif  // RADAR_REPORT_OPTIONS_H

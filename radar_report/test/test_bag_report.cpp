@@ -1,0 +1,188 @@
+// Bags processed without a master: pairing in recorded order, the verdicts
+// and lines of every radar, the mounting check's offsets, and the reasons a
+// bag is refused.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <std_msgs/String.h>
+
+#include "drive_bags.h"
+#include "radar_report/bag_report.h"
+#include "radar_report/gate_setup.h"
+#include "radar_report/params_yaml.h"
+#include "radar_test_tools/node_process.h"
+#include "radar_test_tools/private_master.h"
+
+using namespace radar_report;
+
+namespace
+{
+class BagReportTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    dir = radar_test_tools::makeTempDir("bag_report_");
+    radar_test_tools::writeFile(dir + "/radars.conf", "Radar4D_0 = 0,0,0,0,0,0\nRadar4D_2 = 0,0,0,0,0,0\n");
+  }
+  void TearDown() override { radar_test_tools::removeTree(dir); }
+
+  // Writes the scene, configures the gate for its object (plus `extra` YAML)
+  // and processes the bag.
+  std::string run(const drive_bags::Scene& scene, BagReport& report, const std::vector<int>& radars = {},
+                  const std::string& extra = "")
+  {
+    const std::string bag = dir + "/drive.bag";
+    drive_bags::writeDrive(bag, scene);
+    XmlRpc::XmlRpcValue params;
+    EXPECT_EQ("", yamlToXmlRpc(drive_bags::objectParams(scene) + extra, params));
+    GateSetup setup;
+    std::vector<std::string> changed;
+    configureGate(params, dir + "/radars.conf", "", setup, changed);
+    return processBag(bag, setup, radars, report);
+  }
+
+  std::string dir;
+};
+}  // namespace
+
+TEST_F(BagReportTest, VerdictsLinesAndOffsetsOfOneRadar)
+{
+  drive_bags::Scene scene;
+  scene.dx = 0.5f;
+  scene.dy = -0.25f;
+  scene.speed_factor = 1.04f;
+  scene.seen = {true, false, true, true, false, true, false, false, true, true};
+  scene.frames = static_cast<int>(scene.seen.size());
+  BagReport report;
+  ASSERT_EQ("", run(scene, report));
+  EXPECT_EQ(10u, report.frames);
+  ASSERT_EQ(1u, report.radars.size());
+  const RadarRun& run = report.radars[0];
+  EXPECT_EQ("/Radar_point_0", run.topic);
+  EXPECT_EQ("0", run.radar_num);
+
+  // The chassis samples after the last frame settle its pairing: no frame
+  // is held back.
+  const std::vector<std::string> want = {
+      "Radar_point_0,0,1,30,30.5,30.5,fail",  "Radar_point_0,1,0,29.75,-999,999,fail",
+      "Radar_point_0,2,1,29.5,30,30,fail",    "Radar_point_0,3,1,29.25,29.75,29.75,pass",
+      "Radar_point_0,4,0,29,-999,999,pass",   "Radar_point_0,5,1,28.75,29.25,29.25,pass",
+      "Radar_point_0,6,0,28.5,-999,999,pass", "Radar_point_0,7,0,28.25,-999,999,fail",
+      "Radar_point_0,8,1,28,28.5,28.5,fail",  "Radar_point_0,9,1,27.75,28.25,28.25,pass",
+  };
+  EXPECT_EQ(want, run.lines);
+  ASSERT_EQ(want.size(), run.verdicts.size());
+  for (size_t i = 0; i < run.verdicts.size(); ++i)
+  {
+    SCOPED_TRACE(want[i]);
+    const radar_check_msgs::Verdict& v = run.verdicts[i];
+    EXPECT_EQ(i, v.seq);
+    EXPECT_EQ(ros::Time(drive_bags::kStart + 0.05 * i + 0.003), v.header.stamp);
+    EXPECT_EQ(ros::Time(drive_bags::kStart + 0.05 * i), v.chassis_stamp);
+    EXPECT_EQ(want[i].find(",pass") != std::string::npos, v.passed);
+    EXPECT_EQ(3, v.window_needed);
+  }
+
+  EXPECT_NEAR(0.003, spreadOf(run.pairing_offsets).median, 1e-6);
+  ASSERT_EQ(6u, run.kept_dx.size());  // the clutter target is never kept
+  EXPECT_NEAR(0.5, spreadOf(run.kept_dx).median, 1e-4);
+  EXPECT_NEAR(-0.25, spreadOf(run.kept_dy).median, 1e-4);
+  EXPECT_NEAR(0.2, spreadOf(run.kept_dv).median, 1e-5);
+}
+
+TEST_F(BagReportTest, EveryRadarTopicOrTheNamedOnes)
+{
+  drive_bags::Scene scene;
+  scene.radar_topics = {"/Radar_point_2", "/Radar_point_0", "/Radar_point_9", "/Radar_point_00"};
+  BagReport all, two;
+  ASSERT_EQ("", run(scene, all));
+  ASSERT_EQ(3u, all.radars.size());  // radar 9 is no radar the gate serves
+  EXPECT_EQ("/Radar_point_0", all.radars[0].topic);
+  EXPECT_EQ("/Radar_point_00", all.radars[1].topic);
+  EXPECT_EQ("/Radar_point_2", all.radars[2].topic);
+  EXPECT_EQ(0u, all.radars[1].lines[0].find("Radar_point_00,0,1,30,"));
+  EXPECT_EQ(0u, all.radars[2].lines[0].find("Radar_point_2,0,1,30,"));
+  EXPECT_EQ(all.radars[0].lines.size(), all.radars[2].lines.size());
+
+  ASSERT_EQ("", run(scene, two, {2}));
+  ASSERT_EQ(1u, two.radars.size());
+  EXPECT_EQ(all.radars[2].lines, two.radars[0].lines);
+  EXPECT_EQ(static_cast<size_t>(scene.frames), two.frames);
+}
+
+TEST_F(BagReportTest, WhatIfWiderSpeedBand)
+{
+  drive_bags::Scene scene;
+  scene.speed_factor = 1.4f;  // 40 % faster than a standing object would show
+  BagReport narrow, wide;
+  ASSERT_EQ("", run(scene, narrow, {}, "tolerantV: 0.3\n"));
+  ASSERT_EQ("", run(scene, wide, {}, "tolerantV: 0.5\n"));
+  for (const radar_check_msgs::Verdict& v : narrow.radars[0].verdicts)
+    EXPECT_FALSE(v.passed) << v.seq;
+  size_t passes = 0;
+  for (const radar_check_msgs::Verdict& v : wide.radars[0].verdicts)
+    passes += v.passed;
+  EXPECT_EQ(wide.radars[0].verdicts.size() - 2, passes);  // all but the first two, while the window fills
+}
+
+TEST_F(BagReportTest, RefusedBags)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(const std::string&)> write;
+    std::vector<int> radars;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"not a bag",
+       [](const std::string& p) { radar_test_tools::writeFile(p, "this is no bag\n"); },
+       {},
+       "cannot be read: "},
+      {"missing file", [](const std::string&) {}, {}, "cannot be read: "},
+      {"no chassis topic",
+       [](const std::string& p)
+       {
+         drive_bags::Scene s;
+         s.chassis = false;
+         drive_bags::writeDrive(p, s);
+       },
+       {},
+       "no chassis topic /Chassis_RTK in the bag"},
+      {"no radar topic",
+       [](const std::string& p)
+       {
+         drive_bags::Scene s;
+         s.radar_topics = {};
+         drive_bags::writeDrive(p, s);
+       },
+       {},
+       "no radar topic Radar_point_<n> in the bag"},
+      {"named radar missing",
+       [](const std::string& p) { drive_bags::writeDrive(p, drive_bags::Scene()); },
+       {0, 3},
+       "no topic Radar_point_3 in the bag"},
+      {"radar topic of another type",
+       [](const std::string& p)
+       {
+         drive_bags::writeDrive(p, drive_bags::Scene());
+         rosbag::Bag bag(p, rosbag::bagmode::Append);
+         std_msgs::String s;
+         bag.write("/Radar_point_1", ros::Time(drive_bags::kStart), s);
+       },
+       {},
+       "topic /Radar_point_1 holds std_msgs/String (md5 992ce8a1687cec8c8bd883ec73ca41d1), not "
+       "radar_msgs/RadarTarget"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string bag = dir + "/" + std::string(c.name) + ".bag";
+    c.write(bag);
+    BagReport report;
+    const std::string error = processBag(bag, GateSetup(), c.radars, report);
+    EXPECT_EQ(0u, error.find(c.reason)) << error;
+  }
+}
