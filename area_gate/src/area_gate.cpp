@@ -52,12 +52,16 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
   message_filters::Subscriber<radar_msgs::ChassisMsg> chassis_sub(nh, "/Chassis_RTK", 100);
   radar_sub.registerCallback(&FramePairing::addRadar, &pairing);
   chassis_sub.registerCallback(&FramePairing::addChassis, &pairing);
+  radar_sub.registerCallback([this](const radar_msgs::RadarTarget::ConstPtr&)
+                             { health.recordRadarFrame(ros::WallTime::now().toSec()); });
 
   pub_cloud = nh.advertise<sensor_msgs::PointCloud2>("pcl_" + radar_num, 100);
   pub_check_area = nh.advertise<visualization_msgs::Marker>("check_area_" + radar_num, 10);
   pub_ori_area = nh.advertise<visualization_msgs::Marker>("ori_area_" + radar_num, 10);
   pub_enlarge_area = nh.advertise<visualization_msgs::Marker>("enlarge_area_" + radar_num, 10);
   pub_verdict = nh.advertise<radar_check_msgs::Verdict>("verdict_" + radar_num, 100);
+
+  GateDiagnostics diagnostics(nh, pnh, "Radar_point_" + radar_num, health);
 
   ros::spin();
 }

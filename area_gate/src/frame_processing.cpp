@@ -41,6 +41,7 @@ void Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
   pub_ori_area.publish(markers[1]);
   pub_enlarge_area.publish(markers[2]);
   pub_verdict.publish(verdict);
+  health.recordVerdict(verdict, ros::WallTime::now().toSec());
 }
 
 radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget& radar,

@@ -318,9 +318,10 @@ TEST_F(Startup, LaunchFileDefaults)
   EXPECT_TRUE(ros::param::get(ns + "radar_num", text));
   EXPECT_EQ("1", text);
   EXPECT_FALSE(ros::param::has(ns + "pub_name"));
-  std::vector<double> vertices = {1};
-  EXPECT_TRUE(ros::param::get(ns + "vertex_list", vertices));
-  EXPECT_TRUE(vertices.empty());
+  // Without a site file, a site parameter that is not given is not set: the
+  // gate's own default applies (an empty vertex list).
+  for (const char* name : {"vertex_list", "target_longitude", "tolerantV", "polygon_method", "check_frame_count"})
+    EXPECT_FALSE(ros::param::has(ns + name)) << name;
   // The example calibration of the package holds an entry for every radar.
   EXPECT_EQ(0, launched.process->interrupt(kTimeout));
   EXPECT_NE(std::string::npos,

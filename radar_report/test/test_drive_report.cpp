@@ -201,6 +201,10 @@ TEST_F(DriveReport, RefusedSettings)
       {"no bag", {}, 2, "drive_report: no bag given"},
       {"unreadable parameters", {"--params", "missing.yaml", "a.bag"}, 1, "drive_report: missing.yaml: cannot be read"},
       {"not YAML", {"--params", params("bad.yaml", "[1, 2\n"), "a.bag"}, 1, "bad.yaml: not YAML: "},
+      {"refused by the gate",
+       {"--params", params("kind.yaml", "polygon_method: 3\n"), "a.bag"},
+       1,
+       "kind.yaml: the gate would refuse these parameters"},
   };
   for (const Case& c : cases)
   {

@@ -120,7 +120,7 @@ TEST(ParamsYaml, GateTakesWhatItCanRead)
                          params));
   radar_report::GateSetup setup;
   std::vector<std::string> changed;
-  radar_report::configureGate(params, "", "example.conf", setup, changed);
+  ASSERT_EQ("", radar_report::configureGate(params, "", "example.conf", setup, changed));
   EXPECT_FLOAT_EQ(0.5f, setup.gate.tolerantV);
   EXPECT_EQ(4, setup.gate.check_frame_count);
   EXPECT_EQ(5, setup.gate.check_frame_number);
@@ -139,4 +139,13 @@ TEST(ParamsYaml, GateTakesWhatItCanRead)
   EXPECT_EQ("example.conf", setup.calib_file);
   EXPECT_TRUE(changed.empty());
   EXPECT_EQ("drive.bag  (gate defaults)", radar_report::reportTitle("drive.bag", changed));
+
+  // A check area kind the node refuses at start-up.
+  XmlRpcValue refused;
+  ASSERT_EQ("", yamlToXmlRpc("polygon_method: 2\nradar_num: 9\n", refused));
+  EXPECT_EQ("the gate would refuse these parameters",
+            radar_report::configureGate(refused, "", "example.conf", setup, changed));
+  // The radar number is each topic's: one in the file is no reason to refuse.
+  ASSERT_EQ("", yamlToXmlRpc("radar_num: 9\n", refused));
+  EXPECT_EQ("", radar_report::configureGate(refused, "", "example.conf", setup, changed));
 }

@@ -2,12 +2,12 @@
 // ways out (live publishers or a rosbag).
 #include "radar_sim/radar_sim.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <set>
+#include <map>
 #include <sstream>
 
-#include <ros/package.h>
 #include <rosbag/bag.h>
 #include <std_msgs/Time.h>
 
@@ -83,21 +83,24 @@ void requireRange(std::vector<std::string>& errors, const std::string& name, dou
 
 ros::Time stampAt(const ros::Time& start, double t) { return start + ros::Duration(t); }
 
-// The topics that some node has subscribed to, as the master knows them.
-std::set<std::string> subscribedTopics()
+// The number of nodes subscribed to each topic, as the master knows them.
+std::map<std::string, int> subscriberCounts()
 {
-  std::set<std::string> topics;
+  std::map<std::string, int> counts;
   XmlRpc::XmlRpcValue args, result, payload;
   args[0] = ros::this_node::getName();
   if (!ros::master::execute("getSystemState", args, result, payload, false) ||
       payload.getType() != XmlRpc::XmlRpcValue::TypeArray || payload.size() < 2)
-    return topics;
+    return counts;
   XmlRpc::XmlRpcValue& subscribers = payload[1];
   for (int i = 0; i < subscribers.size(); ++i)
-    if (subscribers[i].getType() == XmlRpc::XmlRpcValue::TypeArray && subscribers[i].size() > 0 &&
-        subscribers[i][0].getType() == XmlRpc::XmlRpcValue::TypeString)
-      topics.insert(static_cast<std::string>(subscribers[i][0]));
-  return topics;
+  {
+    XmlRpc::XmlRpcValue& entry = subscribers[i];
+    if (entry.getType() == XmlRpc::XmlRpcValue::TypeArray && entry.size() == 2 &&
+        entry[0].getType() == XmlRpc::XmlRpcValue::TypeString && entry[1].getType() == XmlRpc::XmlRpcValue::TypeArray)
+      counts[static_cast<std::string>(entry[0])] = entry[1].size();
+  }
+  return counts;
 }
 }  // namespace
 
@@ -398,24 +401,26 @@ void publishLive(const SimConfig& config, const Drive& drive, ros::NodeHandle& n
   }
   ros::Publisher drive_end = nh.advertise<std_msgs::Time>(kDriveEndTopic, 1, true);
 
-  // Every radar topic and the chassis topic with a subscriber connected, and
-  // every truth topic that someone subscribed to at the master; or the wait
-  // is up.
-  std::vector<const ros::Publisher*> needed{&chassis};
-  for (const ros::Publisher& f : frames)
-    needed.push_back(&f);
+  // Every subscriber that the master knows of connected, and at least one
+  // on the chassis topic and every radar topic; or the wait is up.
+  std::vector<std::pair<const ros::Publisher*, int>> topics{{&chassis, 1}};
+  for (size_t i = 0; i < frames.size(); ++i)
+  {
+    topics.emplace_back(&frames[i], 1);
+    topics.emplace_back(&truths[i], 0);
+  }
   const ros::WallTime wait_end = ros::WallTime::now() + ros::WallDuration(kSubscriberWaitS);
   for (;;)
   {
-    std::vector<const ros::Publisher*> all = needed;
-    const std::set<std::string> wanted = subscribedTopics();
-    for (const ros::Publisher& t : truths)
-      if (wanted.count(t.getTopic()) != 0)
-        all.push_back(&t);
+    const std::map<std::string, int> registered = subscriberCounts();
     std::vector<std::string> waiting;
-    for (const ros::Publisher* p : all)
-      if (p->getNumSubscribers() == 0)
-        waiting.push_back(p->getTopic());
+    for (const auto& t : topics)
+    {
+      const auto known = registered.find(t.first->getTopic());
+      const int needed = std::max(t.second, known == registered.end() ? 0 : known->second);
+      if (static_cast<int>(t.first->getNumSubscribers()) < needed)
+        waiting.push_back(t.first->getTopic());
+    }
     if (waiting.empty() || !ros::ok())
       break;
     if (ros::WallTime::now() >= wait_end)
@@ -426,7 +431,7 @@ void publishLive(const SimConfig& config, const Drive& drive, ros::NodeHandle& n
       ROS_INFO_STREAM("starting the drive; no subscriber yet on" << s.str());
       break;
     }
-    ros::WallDuration(0.01).sleep();
+    ros::WallDuration(0.05).sleep();
   }
 
   const ros::Time start = ros::Time::now();

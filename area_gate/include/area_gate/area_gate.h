@@ -20,6 +20,8 @@
 #include <radar_msgs/ChassisMsg.h>
 #include <radar_msgs/RadarTarget.h>
 
+#include "area_gate/gate_health.h"
+
 // A geodetic point, degrees.
 struct pointLONandLAT
 {
@@ -187,6 +189,9 @@ public:
 
   // 0 after a normal shutdown, 1 when start-up refused the parameters.
   int exit_status = 0;
+
+  // What the frame handler has seen, for the diagnostics task.
+  GateHealth health;
 
   // Start-up steps of the node constructor; also for programs that process
   // frames as the node does.

@@ -16,10 +16,13 @@ namespace radar_report
 // Configures `setup` from the parameters in `params` (a struct of the
 // gate's private parameters; absent or wrongly typed ones keep the gate's
 // defaults) and the calibration file: `calib_file` when given, else the
-// parameters' calib_file_path, else `default_calib`. `changed` receives
+// parameters' calib_file_path, else `default_calib`. The gate's own reader
+// takes the parameters, by the node's type rules. `changed` receives
 // "name=value" for every parameter whose value differs from the default.
-void configureGate(const XmlRpc::XmlRpcValue& params, const std::string& calib_file, const std::string& default_calib,
-                   GateSetup& setup, std::vector<std::string>& changed);
+// Returns an empty string, or the reason when the node would refuse the
+// parameters (logged as the node logs it).
+std::string configureGate(const XmlRpc::XmlRpcValue& params, const std::string& calib_file,
+                          const std::string& default_calib, GateSetup& setup, std::vector<std::string>& changed);
 
 // configureGate from the files the options name. Returns an empty string on
 // success, else a one-line reason.

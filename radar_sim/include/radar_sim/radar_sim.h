@@ -85,8 +85,9 @@ extern const char* const kDriveEndTopic;  // "/radar_sim/drive_end"
 // False, with the reason in `error`, when the bag cannot be written.
 bool writeBag(const SimConfig& config, const Drive& drive, ros::NodeHandle& nh, std::string& error);
 
-// Publishes the drive live through `nh`: waits (at most 5 s) for a
-// subscriber on every topic, plays the samples at config.rate_factor,
+// Publishes the drive live through `nh`: waits (at most 5 s) until every
+// subscriber that the master knows of is connected, and at least one on the
+// chassis topic and each radar topic; plays the samples at config.rate_factor,
 // publishes the latched drive end and lingers a moment so that the last
 // messages reach their subscribers.
 void publishLive(const SimConfig& config, const Drive& drive, ros::NodeHandle& nh);

@@ -1,0 +1,80 @@
+// The gate's health for /diagnostics: the frame handler records what comes in
+// (GateHealth, no ROS connection), a 1 s wall-clock timer on the node's own
+// callback queue reports it through diagnostic_updater (GateDiagnostics).
+#ifndef AREA_GATE_GATE_HEALTH_H
+#define AREA_GATE_GATE_HEALTH_H
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <diagnostic_updater/diagnostic_updater.h>
+#include <ros/ros.h>
+
+#include <radar_check_msgs/Verdict.h>
+
+class GateHealth
+{
+public:
+  // Levels as diagnostic_msgs/DiagnosticStatus numbers them.
+  enum Level
+  {
+    kOk = 0,
+    kWarn = 1,
+    kError = 2
+  };
+
+  // A verdict older than this, or no radar frame within it, is a warning, s.
+  static constexpr double kQuietS = 1.0;
+  // Largest radar stamp minus chassis stamp of a sound pairing, s.
+  static constexpr double kMaxPairingOffsetS = 0.05;
+
+  static const char* const kNoChassis;
+  static const char* const kNoRadar;
+
+  struct Report
+  {
+    int level = kWarn;
+    std::string message;
+    std::vector<std::pair<std::string, std::string>> values;  // key, value
+    bool starts_unpaired = false;                             // radar frames just began to go unpaired
+  };
+
+  // A radar frame arrived at wall time `now_s` (before pairing).
+  void recordRadarFrame(double now_s);
+  // The frame handler's verdict on a pair, at wall time `now_s`.
+  void recordVerdict(const radar_check_msgs::Verdict& verdict, double now_s);
+  // The state at wall time `now_s`: OK after a pass, ERROR after a fail, WARN
+  // when no verdict came within kQuietS or its pairing offset is too large.
+  Report report(double now_s);
+
+  // Drops the radar arrivals older than kQuietS before `now_s`.
+  void forget(double now_s);
+  // Radar stamp minus chassis stamp of a verdict, s.
+  static double pairingOffset(const radar_check_msgs::Verdict& verdict);
+
+  bool has_verdict = false;
+  radar_check_msgs::Verdict last_verdict;
+  double last_verdict_s = 0;
+  std::deque<double> radar_frame_s;  // arrivals within kQuietS of the newest
+  bool unpaired = false;             // the last report said kNoChassis
+};
+
+// The diagnostics task "Radar_point_<n>" on /diagnostics, published every
+// second by a wall-clock timer on the node's own queue (a stopped or
+// simulated clock does not stop it).
+class GateDiagnostics
+{
+public:
+  GateDiagnostics(ros::NodeHandle nh, ros::NodeHandle pnh, const std::string& task_name, GateHealth& health);
+
+  diagnostic_updater::Updater updater;
+  ros::WallTimer timer;
+
+private:
+  void fill(diagnostic_updater::DiagnosticStatusWrapper& status);
+  GateHealth& health;
+};
+
+#endif  // AREA_GATE_GATE_HEALTH_H

@@ -1,0 +1,106 @@
+// The gate's health: what it records and reports, and its diagnostics task.
+#include "area_gate/gate_health.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+constexpr double GateHealth::kQuietS;
+constexpr double GateHealth::kMaxPairingOffsetS;
+const char* const GateHealth::kNoChassis = "radar frames but no chassis samples";
+const char* const GateHealth::kNoRadar = "no radar frames";
+
+namespace
+{
+template <typename T>
+std::string text(const T& value)
+{
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+}  // namespace
+
+void GateHealth::recordRadarFrame(double now_s)
+{
+  forget(now_s);
+  radar_frame_s.push_back(now_s);
+}
+
+void GateHealth::forget(double now_s)
+{
+  while (!radar_frame_s.empty() && radar_frame_s.front() < now_s - kQuietS)
+    radar_frame_s.pop_front();
+}
+
+void GateHealth::recordVerdict(const radar_check_msgs::Verdict& verdict, double now_s)
+{
+  has_verdict = true;
+  last_verdict = verdict;
+  last_verdict_s = now_s;
+}
+
+double GateHealth::pairingOffset(const radar_check_msgs::Verdict& verdict)
+{
+  return static_cast<double>(static_cast<int64_t>(verdict.header.stamp.toNSec()) -
+                             static_cast<int64_t>(verdict.chassis_stamp.toNSec())) *
+         1e-9;
+}
+
+GateHealth::Report GateHealth::report(double now_s)
+{
+  forget(now_s);
+  Report r;
+  const bool recent = has_verdict && now_s - last_verdict_s <= kQuietS;
+  const double offset = has_verdict ? pairingOffset(last_verdict) : 0.0;
+  if (recent)
+  {
+    r.level = last_verdict.passed ? kOk : kError;
+    r.message = last_verdict.passed ? "pass" : "fail";
+    if (std::fabs(offset) > kMaxPairingOffsetS)
+    {
+      r.level = std::max<int>(r.level, kWarn);
+      r.message += "; pairing offset " + text(offset) + " s exceeds " + text(kMaxPairingOffsetS) + " s";
+    }
+  }
+  else
+    r.message = radar_frame_s.empty() ? kNoRadar : kNoChassis;
+  const bool now_unpaired = !recent && !radar_frame_s.empty();
+  r.starts_unpaired = now_unpaired && !unpaired;
+  unpaired = now_unpaired;
+
+  const radar_check_msgs::Verdict& v = last_verdict;
+  const std::string none = "none";
+  r.values = {
+      {"last seq", has_verdict ? text(v.seq) : none},
+      {"kept", has_verdict ? text(v.kept) : none},
+      {"area_x", has_verdict ? text(v.area_x) + " m" : none},
+      {"window", has_verdict ? text(v.window_kept) + " of " + text(v.window_length) + " frames kept a target, " +
+                                   text(v.window_needed) + " needed"
+                             : none},
+      {"pairing offset", has_verdict ? text(offset) + " s" : none},
+      {"frames per second", text(static_cast<double>(radar_frame_s.size()) / kQuietS)},
+  };
+  return r;
+}
+
+GateDiagnostics::GateDiagnostics(ros::NodeHandle nh, ros::NodeHandle pnh, const std::string& task_name,
+                                 GateHealth& health)
+  : updater(nh, pnh), health(health)
+{
+  updater.setHardwareID(task_name);
+  updater.add(task_name, this, &GateDiagnostics::fill);
+  timer = nh.createWallTimer(ros::WallDuration(GateHealth::kQuietS),
+                             [this](const ros::WallTimerEvent&) { updater.force_update(); });
+}
+
+void GateDiagnostics::fill(diagnostic_updater::DiagnosticStatusWrapper& status)
+{
+  const GateHealth::Report r = health.report(ros::WallTime::now().toSec());
+  if (r.starts_unpaired)
+    ROS_WARN_STREAM(status.name << ": " << GateHealth::kNoChassis << " on /Chassis_RTK in the last "
+                                << GateHealth::kQuietS << " s");
+  status.summary(static_cast<unsigned char>(r.level), r.message);
+  for (const auto& kv : r.values)
+    status.add(kv.first, kv.second);
+}

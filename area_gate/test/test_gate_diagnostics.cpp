@@ -1,0 +1,148 @@
+// The gate's health on /diagnostics through the real area_gate program and a
+// master of the test's own: OK and ERROR follow the verdicts, a warning when
+// the chassis samples stop and another when the radar frames stop, as
+// /diagnostics carries them and as rosdiagnostic (gate_diagnostics) prints
+// them.
+#include <atomic>
+#include <iomanip>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <diagnostic_msgs/DiagnosticArray.h>
+#include <gtest/gtest.h>
+#include <ros/ros.h>
+
+#include "radar_test_tools/collector.h"
+#include "radar_test_tools/frame_publisher.h"
+#include "radar_test_tools/frames.h"
+#include "radar_test_tools/node_process.h"
+#include "radar_test_tools/private_master.h"
+
+using namespace radar_test_tools;
+
+namespace
+{
+const double kTimeout = 20.0;
+const double kMetresPerDegree = 111319.5;
+const char kTask[] = "show_RadarTargets: Radar_point_0";
+
+// The newest status of the gate's task on /diagnostics, if any.
+bool latest(const Collector<diagnostic_msgs::DiagnosticArray>& diagnostics, diagnostic_msgs::DiagnosticStatus& out)
+{
+  const std::vector<diagnostic_msgs::DiagnosticArray> all = diagnostics.snapshot();
+  for (auto a = all.rbegin(); a != all.rend(); ++a)
+    for (const diagnostic_msgs::DiagnosticStatus& s : a->status)
+      if (s.name == kTask)
+      {
+        out = s;
+        return true;
+      }
+  return false;
+}
+
+bool waitForStatus(const Collector<diagnostic_msgs::DiagnosticArray>& diagnostics, int level,
+                   const std::string& message, diagnostic_msgs::DiagnosticStatus& status)
+{
+  return waitUntil([&] { return latest(diagnostics, status) && status.level == level && status.message == message; },
+                   kTimeout, 0.05);
+}
+
+std::string value(const diagnostic_msgs::DiagnosticStatus& s, const std::string& key)
+{
+  for (const diagnostic_msgs::KeyValue& kv : s.values)
+    if (kv.key == key)
+      return kv.value;
+  return "(missing)";
+}
+
+// rosdiagnostic's one-shot print of every level with details.
+std::string rosdiagnostic()
+{
+  NodeProcess tool(develProgram("area_gate", "gate_diagnostics"), {"-l", "0", "-d", "--nocolor"});
+  tool.wait(kTimeout);
+  return tool.out() + tool.err();
+}
+}  // namespace
+
+TEST(GateDiagnostics, FollowsVerdictsAndSilence)
+{
+  // One frame decides the verdict: kept a target (the object 30 m ahead of
+  // the vehicle heading north at 5 m/s) is a pass, none a fail.
+  const std::string dir = makeTempDir("area_gate_diag_");
+  writeFile(dir + "/default.conf", "Radar4D_0 = 0,0,0,0,0,0\n");
+  std::ostringstream latitude;
+  latitude << std::setprecision(17) << 30 / kMetresPerDegree;
+  NodeProcess gate(develProgram("area_gate", "area_gate"),
+                   {"_radar_num:=0", "_polygon_method:=0", "_target_latitude:=" + latitude.str(),
+                    "_check_frame_count:=1", "_check_frame_number:=1"},
+                   dir);
+  ros::NodeHandle nh;
+  FramePublisher pub(nh, "/Radar_point_0");
+  Collector<diagnostic_msgs::DiagnosticArray> diagnostics(nh, "/diagnostics");
+  ASSERT_TRUE(pub.waitForSubscribers(kTimeout, true)) << gate.err();
+
+  Target object;
+  object.x = 30;
+  object.radial_velocity = -5;
+  std::atomic<int> mode(0);  // 0 pass, 1 fail, 2 radar frames only, 3 nothing
+  std::atomic<bool> running(true);
+  std::thread feeder(
+      [&]
+      {
+        ros::WallRate rate(10.0);
+        for (uint32_t seq = 0; running; ++seq, rate.sleep())
+        {
+          const ros::Time stamp = ros::Time::now();
+          if (mode == 3)
+            continue;
+          if (mode != 2)
+            pub.publish(makeChassis(stamp, 0, 0, 3, 4, 0));
+          pub.publish(makeFrame(seq, stamp, mode == 0 ? std::vector<Target>{object} : std::vector<Target>{}));
+        }
+      });
+
+  diagnostic_msgs::DiagnosticStatus s;
+  EXPECT_TRUE(waitForStatus(diagnostics, diagnostic_msgs::DiagnosticStatus::OK, "pass", s)) << s;
+  EXPECT_EQ("1", value(s, "kept"));
+  EXPECT_EQ("30 m", value(s, "area_x"));
+  EXPECT_EQ("1 of 1 frames kept a target, 1 needed", value(s, "window"));
+  EXPECT_EQ("0 s", value(s, "pairing offset"));
+  const double fps = std::stod(value(s, "frames per second"));
+  EXPECT_GE(fps, 7);
+  EXPECT_LE(fps, 13);
+  const std::string shown_pass = rosdiagnostic();
+  EXPECT_NE(std::string::npos, shown_pass.find(std::string("[  OK   ] ") + kTask + " - pass")) << shown_pass;
+  EXPECT_NE(std::string::npos, shown_pass.find("    - window: 1 of 1 frames kept a target")) << shown_pass;
+
+  mode = 1;
+  EXPECT_TRUE(waitForStatus(diagnostics, diagnostic_msgs::DiagnosticStatus::ERROR, "fail", s)) << s;
+  EXPECT_EQ("0", value(s, "kept"));
+  const std::string shown_fail = rosdiagnostic();
+  EXPECT_NE(std::string::npos, shown_fail.find(std::string("[ ERROR ] ") + kTask + " - fail")) << shown_fail;
+
+  mode = 2;
+  EXPECT_TRUE(
+      waitForStatus(diagnostics, diagnostic_msgs::DiagnosticStatus::WARN, "radar frames but no chassis samples", s))
+      << s;
+  const std::string shown_unpaired = rosdiagnostic();
+  EXPECT_NE(std::string::npos,
+            shown_unpaired.find(std::string("[ WARN  ] ") + kTask + " - radar frames but no chassis samples"))
+      << shown_unpaired;
+  EXPECT_TRUE(gate.waitForErr("Radar_point_0: radar frames but no chassis samples", kTimeout)) << gate.err();
+
+  mode = 3;
+  EXPECT_TRUE(waitForStatus(diagnostics, diagnostic_msgs::DiagnosticStatus::WARN, "no radar frames", s)) << s;
+  const std::string shown_silent = rosdiagnostic();
+  EXPECT_NE(std::string::npos, shown_silent.find(std::string("[ WARN  ] ") + kTask + " - no radar frames"))
+      << shown_silent;
+
+  running = false;
+  feeder.join();
+  // The warning on unpaired frames came once for the one spell.
+  const std::string err = gate.err();
+  EXPECT_EQ(err.find("no chassis samples"), err.rfind("no chassis samples")) << err;
+  EXPECT_EQ(0, gate.interrupt(kTimeout));
+  removeTree(dir);
+}

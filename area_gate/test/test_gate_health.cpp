@@ -1,0 +1,151 @@
+// The gate's health without a master: what GateHealth reports after given
+// radar arrivals and verdicts, at given wall times.
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "area_gate/gate_health.h"
+
+namespace
+{
+// A verdict on radar frame `seq`, its radar stamp `offset_s` after its chassis
+// sample's.
+radar_check_msgs::Verdict verdict(uint32_t seq, bool passed, double offset_s)
+{
+  radar_check_msgs::Verdict v;
+  v.seq = seq;
+  v.passed = passed;
+  v.kept = passed ? 2 : 0;
+  v.area_x = 30.5f;
+  v.window_kept = passed ? 3 : 1;
+  v.window_length = 5;
+  v.window_needed = 3;
+  v.chassis_stamp = ros::Time(1798000000, 500000000);
+  v.header.stamp = v.chassis_stamp + ros::Duration(offset_s);
+  return v;
+}
+
+struct Event
+{
+  double at_s;
+  bool radar_frame;  // else a verdict
+  radar_check_msgs::Verdict verdict;
+};
+
+struct HealthCase
+{
+  const char* name;
+  std::vector<Event> events;
+  double report_s;
+  int level;
+  std::string message;
+  bool starts_unpaired;
+};
+
+Event frame(double t) { return {t, true, {}}; }
+
+Event pair(double t, uint32_t seq, bool passed, double offset_s = 0)
+{
+  return {t, false, verdict(seq, passed, offset_s)};
+}
+
+std::map<std::string, std::string> values(const GateHealth::Report& r)
+{
+  return std::map<std::string, std::string>(r.values.begin(), r.values.end());
+}
+
+TEST(GateHealth, Reports)
+{
+  const int ok = GateHealth::kOk, warn = GateHealth::kWarn, error = GateHealth::kError;
+  const std::string no_chassis = GateHealth::kNoChassis, no_radar = GateHealth::kNoRadar;
+  const std::vector<HealthCase> cases = {
+      {"nothing yet", {}, 1.0, warn, no_radar, false},
+      {"a pass", {frame(0.5), pair(0.5, 7, true)}, 1.0, ok, "pass", false},
+      {"a fail after a pass",
+       {frame(0.2), pair(0.2, 7, true), frame(0.3), pair(0.3, 8, false)},
+       1.0,
+       error,
+       "fail",
+       false},
+      {"a pass after a fail",
+       {frame(0.2), pair(0.2, 7, false), frame(0.3), pair(0.3, 8, true)},
+       1.0,
+       ok,
+       "pass",
+       false},
+      {"a verdict just 1 s old still counts", {frame(1.0), pair(1.0, 7, true)}, 2.0, ok, "pass", false},
+      {"radar frames, no verdict at all", {frame(0.1), frame(0.2), frame(0.9)}, 1.0, warn, no_chassis, true},
+      {"radar frames go on, the verdicts stopped",
+       {frame(0.1), pair(0.1, 7, true), frame(1.5), frame(2.0)},
+       2.2,
+       warn,
+       no_chassis,
+       true},
+      {"everything stopped", {frame(0.1), pair(0.1, 7, true)}, 2.2, warn, no_radar, false},
+      {"pairing offset just within", {frame(0.5), pair(0.5, 7, true, 0.05)}, 1.0, ok, "pass", false},
+      {"pairing offset too large after a pass",
+       {frame(0.5), pair(0.5, 7, true, 0.08)},
+       1.0,
+       warn,
+       "pass; pairing offset 0.08 s exceeds 0.05 s",
+       false},
+      {"chassis stamp ahead too far after a fail",
+       {frame(0.5), pair(0.5, 7, false, -0.25)},
+       1.0,
+       error,
+       "fail; pairing offset -0.25 s exceeds 0.05 s",
+       false},
+  };
+  for (const HealthCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    GateHealth health;
+    for (const Event& e : c.events)
+    {
+      if (e.radar_frame)
+        health.recordRadarFrame(e.at_s);
+      else
+        health.recordVerdict(e.verdict, e.at_s);
+    }
+    const GateHealth::Report r = health.report(c.report_s);
+    EXPECT_EQ(c.level, r.level);
+    EXPECT_EQ(c.message, r.message);
+    EXPECT_EQ(c.starts_unpaired, r.starts_unpaired);
+  }
+}
+
+TEST(GateHealth, KeyValuesOfTheLastVerdict)
+{
+  GateHealth health;
+  EXPECT_EQ("none", values(health.report(0.0))["last seq"]);
+  for (double t = 0.05; t < 1.0; t += 0.1)
+    health.recordRadarFrame(t);  // ten frames within the last second
+  health.recordVerdict(verdict(41, false, 0), 0.8);
+  health.recordVerdict(verdict(42, true, 0.02), 0.95);
+  std::map<std::string, std::string> v = values(health.report(1.0));
+  EXPECT_EQ("42", v["last seq"]);
+  EXPECT_EQ("2", v["kept"]);
+  EXPECT_EQ("30.5 m", v["area_x"]);
+  EXPECT_EQ("3 of 5 frames kept a target, 3 needed", v["window"]);
+  EXPECT_EQ("0.02 s", v["pairing offset"]);
+  EXPECT_EQ("10", v["frames per second"]);
+  // Frames older than a second no longer count.
+  EXPECT_EQ("5", values(health.report(1.5))["frames per second"]);
+}
+
+TEST(GateHealth, UnpairedFramesAreAnnouncedOncePerSpell)
+{
+  GateHealth health;
+  health.recordRadarFrame(0.5);
+  EXPECT_TRUE(health.report(1.0).starts_unpaired);
+  health.recordRadarFrame(1.5);
+  EXPECT_FALSE(health.report(2.0).starts_unpaired);  // the same spell
+  health.recordRadarFrame(2.5);
+  health.recordVerdict(verdict(1, true, 0), 2.5);
+  EXPECT_EQ(GateHealth::kOk, health.report(3.0).level);
+  health.recordRadarFrame(3.9);
+  EXPECT_TRUE(health.report(4.0).starts_unpaired);  // a new spell
+}
+}  // namespace

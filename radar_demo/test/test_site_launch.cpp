@@ -1,0 +1,153 @@
+// The parameters the launch files give the nodes, as roslaunch --dump-params
+// resolves them (no master needed): a site file's values reach every gate
+// and the simulator, and an argument given on the command line overrides the
+// file's value for that one parameter.
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "radar_test_tools/node_process.h"
+#include "radar_test_tools/private_master.h"
+
+namespace
+{
+using radar_test_tools::NodeProcess;
+
+// Parameter name -> its value as dumped: scalars as written, lists as their
+// items joined by ", ".
+using Params = std::map<std::string, std::string>;
+
+Params dumpParams(const std::vector<std::string>& args)
+{
+  std::vector<std::string> all = {"--dump-params"};
+  all.insert(all.end(), args.begin(), args.end());
+  NodeProcess launch("/usr/bin/roslaunch", all);
+  EXPECT_EQ(0, launch.wait(60.0)) << launch.err();
+  Params params;
+  std::string list_key;
+  std::istringstream in(launch.out());
+  for (std::string line; std::getline(in, line);)
+  {
+    if (line.rfind("- ", 0) == 0 && !list_key.empty())
+    {
+      std::string& value = params[list_key];
+      value += (value.empty() ? "" : ", ") + line.substr(2);
+      continue;
+    }
+    const size_t colon = line.find(": ");
+    const bool opens_list = !line.empty() && line.back() == ':';
+    if (line.empty() || line[0] != '/' || (colon == std::string::npos && !opens_list))
+      continue;
+    if (opens_list && colon == std::string::npos)
+    {
+      list_key = line.substr(0, line.size() - 1);
+      params[list_key] = "";
+      continue;
+    }
+    list_key.clear();
+    params[line.substr(0, colon)] = line.substr(colon + 2);
+  }
+  return params;
+}
+
+class SiteLaunch : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    dir = radar_test_tools::makeTempDir("radar_site");
+    site = dir + "/site.yaml";
+    radar_test_tools::writeFile(site,
+                                "target_longitude: 8.5\n"
+                                "target_latitude: 47.25\n"
+                                "polygon_method: 0\n"
+                                "dis_x_far: 2.5\n"
+                                "dis_x_close: 1.25\n"
+                                "dis_y_left: 0.75\n"
+                                "dis_y_right: 1.75\n"
+                                "tolerantV: 0.4\n"
+                                "check_frame_count: 4\n"
+                                "check_frame_number: 6\n"
+                                "vertex_list: [8.5, 47.25, 8.6, 47.25, 8.6, 47.35]\n");
+  }
+  void TearDown() override { radar_test_tools::removeTree(dir); }
+
+  std::string dir, site;
+};
+
+TEST_F(SiteLaunch, SixGatesTakeTheSiteAndTheGivenArguments)
+{
+  const Params p = dumpParams({"radar_demo", "six_radars.launch", "site_file:=" + site, "tolerantV:=0.25",
+                               "check_frame_count:=2", "vertex_list:=[1.5, 2.5, 3.5, 4.5, 5.5, 6.5]"});
+  for (int r = 0; r < 6; ++r)
+  {
+    const std::string ns = "/show_RadarTargets_" + std::to_string(r) + "/";
+    SCOPED_TRACE(ns);
+    const std::map<std::string, std::string> expected = {
+        {"radar_num", "'" + std::to_string(r) + "'"},
+        // From the site file.
+        {"target_longitude", "8.5"},
+        {"target_latitude", "47.25"},
+        {"polygon_method", "0"},
+        {"dis_x_far", "2.5"},
+        {"dis_x_close", "1.25"},
+        {"dis_y_left", "0.75"},
+        {"dis_y_right", "1.75"},
+        {"check_frame_number", "6"},
+        // Given on the command line.
+        {"tolerantV", "0.25"},
+        {"check_frame_count", "2"},
+        {"vertex_list", "1.5, 2.5, 3.5, 4.5, 5.5, 6.5"},
+    };
+    for (const auto& e : expected)
+    {
+      const auto found = p.find(ns + e.first);
+      ASSERT_NE(p.end(), found) << e.first;
+      EXPECT_EQ(e.second, found->second) << e.first;
+    }
+    // Not in the site file and not given: the gate's own default applies.
+    EXPECT_EQ(0u, p.count(ns + "area_times"));
+    EXPECT_EQ(0u, p.count(ns + "enlarge_angle"));
+  }
+}
+
+TEST_F(SiteLaunch, TheDemoGivesTheSameObjectToTheSimulatorAndTheGate)
+{
+  const Params p =
+      dumpParams({"radar_demo", "demo.launch", "radars:=0,4", "site_file:=" + site, "object_latitude:=47.5"});
+  for (const std::string node : {"/radar_sim/", "/show_RadarTargets_0/", "/show_RadarTargets_4/"})
+  {
+    SCOPED_TRACE(node);
+    EXPECT_EQ("8.5", p.at(node + "target_longitude"));
+    EXPECT_EQ("47.5", p.at(node + "target_latitude"));
+  }
+  EXPECT_EQ("0.4", p.at("/show_RadarTargets_4/tolerantV"));
+}
+
+TEST_F(SiteLaunch, AGateWithoutASiteFileGetsOnlyWhatIsGiven)
+{
+  const Params p = dumpParams({"area_gate", "area_gate.launch", "radar_num:=2", "dis_y_left:=3.0"});
+  EXPECT_EQ("3.0", p.at("/show_RadarTargets/dis_y_left"));
+  for (const char* name : {"target_longitude", "tolerantV", "polygon_method", "vertex_list", "check_frame_count"})
+    EXPECT_EQ(0u, p.count(std::string("/show_RadarTargets/") + name)) << name;
+}
+
+TEST(SimLaunch, RadarsAsNumberListOrString)
+{
+  struct Case
+  {
+    const char* arg;
+    const char* dumped;
+  };
+  const Case cases[] = {{"3", "3"}, {"0,1,2", "0,1,2"}, {"[0, 5]", "0, 5"}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.arg);
+    const Params p = dumpParams({"radar_sim", "radar_sim.launch", std::string("radars:=") + c.arg});
+    EXPECT_EQ(c.dumped, p.at("/radar_sim/radars"));
+  }
+}
+}  // namespace
