@@ -36,6 +36,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# catkin caches the test environment when it first configures the build, and
+# puts the devel space's Python folder into it only if the folder exists then:
+# make it first, so the tests import the workspace's Python message modules
+# also on a fresh clone.
+mkdir -p devel/lib/python3/dist-packages devel_asan/lib/python3/dist-packages
 # ROS Python lives in the system interpreter, whatever python3 is first on PATH.
 # JOBS sets the number of parallel compiler runs (default: one per core).
 build() {  # build <build folder> [CMake arguments...]

@@ -11,17 +11,8 @@ cd "$(dirname "$0")/.."
 ./tools/setup.sh --sanitize
 export ROS_IP=127.0.0.1
 unset ROS_HOSTNAME
-# The workspace's environment as a user has it: catkin's cached one is made
-# when the build is first configured, before the devel space holds the Python
-# message modules, and so lacks them on a fresh clone.
-workspace() {  # workspace <devel folder>: source its setup.bash
-  set +u
-  source "$1/setup.bash"
-  set -u
-}
 
 status=0
-workspace devel
 ctest --test-dir build --output-on-failure --timeout 600 -j"$(nproc)" "$@" || status=1
 
 # Sanitizer reports of the test programs and of every node program they start
@@ -36,7 +27,6 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizer/lsan.supp:print_suppressi
 # sanitizers slow every program several times over, grow its memory on purpose
 # (the quarantine of freed blocks) and look at no picture, so those run in the
 # normal tree only.
-workspace devel_asan
 ctest --test-dir build_asan --output-on-failure --timeout 600 -j"$(nproc)" -LE '^(timing|memory|screenshot)$' "$@" ||
   status=1
 if [ -n "$(ls -A "$reports")" ]; then

@@ -52,12 +52,15 @@ const double kOutsideShift = 6;
 std::string siteFile() { return ros::package::getPath("radar_demo") + "/config/sites/demo.yaml"; }
 std::string calibFile() { return ros::package::getPath("area_gate") + "/config/radars.conf"; }
 
-// Loads the site file into a node's private namespace, as <rosparam file>
-// does.
-void loadSite(const std::string& node)
+// Loads the site file into the private namespace of each node, as
+// <rosparam file> does.
+void loadSite(const std::vector<std::string>& nodes)
 {
-  NodeProcess load("/usr/bin/rosparam", {"load", siteFile(), node});
-  ASSERT_EQ(0, load.wait(30.0)) << load.err();
+  std::vector<std::unique_ptr<NodeProcess>> loads;
+  for (const std::string& node : nodes)
+    loads.emplace_back(new NodeProcess("/usr/bin/rosparam", {"load", siteFile(), node}));
+  for (const auto& load : loads)
+    ASSERT_EQ(0, load->wait(30.0)) << load->err();
 }
 
 // The example calibration with every radar's yaw `degrees` further.
@@ -181,10 +184,15 @@ public:
 
     // The gates first, every one subscribed before any simulator starts.
     drive->six.reset(new NodeProcess("/usr/bin/roslaunch", {"radar_demo", "six_radars.launch"}));
+    std::vector<std::string> nodes;
+    for (const GateSpec& g : gates)
+      nodes.push_back(g.ns + "/show_RadarTargets");
+    for (const SimSpec& s : sims)
+      nodes.push_back(s.ns + "/radar_sim");
+    loadSite(nodes);
     for (const GateSpec& g : gates)
     {
       const std::string node = g.ns + "/show_RadarTargets";
-      loadSite(node);
       ros::param::set(node + "/radar_num", std::string("0"));
       ros::param::set(node + "/calib_file_path", calibFile());
       for (const auto& o : g.overrides)
@@ -213,10 +221,7 @@ public:
 
     std::vector<std::unique_ptr<NodeProcess>> running;
     for (const SimSpec& s : sims)
-    {
-      loadSite(s.ns + "/radar_sim");
       running.emplace_back(new NodeProcess(radar_test_tools::develProgram("radar_sim", "radar_sim"), simArgs(s)));
-    }
     for (size_t i = 0; i < running.size(); ++i)
     {
       ASSERT_EQ(0, running[i]->wait(60.0)) << running[i]->err();
@@ -388,13 +393,12 @@ TEST_F(Drives, PolygonModePasses)
 TEST_F(Drives, ABagOfTheDriveGivesTheLiveVerdictLines)
 {
   const std::string bag = drive->dir + "/drive.bag";
-  loadSite("/bag_sim");
+  const std::string node = "/replay/show_RadarTargets";
+  loadSite({"/bag_sim", node});
   NodeProcess sim(radar_test_tools::develProgram("radar_sim", "radar_sim"),
                   {"__name:=bag_sim", "_radars:=0", "_bag:=" + bag, kChassisRate});
   ASSERT_EQ(0, sim.wait(60.0)) << sim.err();
 
-  const std::string node = "/replay/show_RadarTargets";
-  loadSite(node);
   ros::param::set(node + "/radar_num", std::string("0"));
   ros::param::set(node + "/calib_file_path", calibFile());
   NodeProcess gate(radar_test_tools::develProgram("area_gate", "area_gate"),

@@ -8,6 +8,7 @@ check area ahead of the vehicle (m).
 import argparse
 import csv
 import sys
+import textwrap
 
 import matplotlib
 
@@ -47,7 +48,9 @@ def draw_panel(ax, label, rows):
     top = max(max(kept), 1) * 1.15
     edges = band_edges(xs)
     for i, (_, _, passed) in enumerate(rows):
-        ax.axvspan(edges[i], edges[i + 1], ymin=0, ymax=0.06, color=PASS_COLOUR if passed else FAIL_COLOUR, lw=0)
+        colour = PASS_COLOUR if passed else FAIL_COLOUR
+        ax.axvspan(edges[i], edges[i + 1], color=colour, alpha=0.12, lw=0)
+        ax.axvspan(edges[i], edges[i + 1], ymin=0, ymax=0.06, color=colour, lw=0)
     ax.plot(xs, kept, ".-", color="#1f4e8c", lw=0.8, ms=3)
     ax.set_ylim(-0.07 * top, top)
     # The drive reads left to right: the area comes closer, then falls behind.
@@ -62,14 +65,17 @@ def main(argv):
     args = parser.parse_args(argv)
 
     panels = [(label, read_verdicts(path)) for label, path in args.panel]
-    fig, axes = plt.subplots(len(panels), 1, figsize=(9, 1.2 + 2.1 * len(panels)), sharex=False, squeeze=False)
+    fig, axes = plt.subplots(len(panels), 1, figsize=(9, 1.2 + 2.1 * len(panels)), squeeze=False,
+                             constrained_layout=True)
     for ax, (label, rows) in zip(axes[:, 0], panels):
         draw_panel(ax, label, rows)
     axes[-1, 0].set_xlabel("check area ahead of the vehicle (m)")
-    fig.legend(handles=[Patch(color=PASS_COLOUR, label="pass"), Patch(color=FAIL_COLOUR, label="fail")],
-               loc="upper right", ncol=2, fontsize=9, frameon=False)
-    fig.suptitle(args.title, x=0.02, ha="left", fontsize=11)
-    fig.tight_layout(rect=(0, 0, 1, 0.97 if len(panels) > 1 else 0.93))
+    axes[0, 0].legend(handles=[Patch(color=PASS_COLOUR, label="pass"), Patch(color=FAIL_COLOUR, label="fail")],
+                      loc="lower right", bbox_to_anchor=(1, 1), ncol=2, fontsize=9, frameon=False)
+    # The bag's name, then the changed parameters wrapped to the figure's width.
+    name, _, changed = args.title.partition("\n")
+    title = "\n".join([name] + textwrap.wrap(changed, 95))
+    fig.suptitle(title, x=0.02, ha="left", fontsize=10)
     fig.savefig(args.out, dpi=100)
     return 0
 

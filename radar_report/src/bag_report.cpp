@@ -17,6 +17,7 @@ namespace radar_report
 namespace
 {
 const std::regex kRadarTopic("/?Radar_point_([0-9]+)");
+const std::regex kTruthTopic("/?sim_truth_([0-9]+)");
 
 // The radial speed (m/s) that the gate expects of a standing object at the
 // centre of `area`: the vehicle's ground speed projected on the line of
@@ -114,7 +115,8 @@ std::string processBag(const std::string& path, const GateSetup& setup, const st
 
   // Which topics: the chassis and the radars, each of its own type.
   std::string chassis_topic;
-  std::vector<std::pair<int, std::string>> found;  // radar number, topic
+  std::vector<std::pair<int, std::string>> found;                 // radar number, topic
+  std::vector<std::pair<std::string, std::string>> truth_topics;  // radar number as named, topic
   try
   {
     rosbag::View all(bag);
@@ -126,6 +128,12 @@ std::string processBag(const std::string& path, const GateSetup& setup, const st
         if (!error.empty())
           return error;
         chassis_topic = c->topic;
+        continue;
+      }
+      std::smatch truth;
+      if (std::regex_match(c->topic, truth, kTruthTopic) && typeError<radar_check_msgs::SimTruth>(*c).empty())
+      {
+        truth_topics.emplace_back(truth[1], c->topic);
         continue;
       }
       const std::string num = radarNumOf(c->topic);
@@ -172,10 +180,16 @@ std::string processBag(const std::string& path, const GateSetup& setup, const st
     channels.push_back(std::move(channel));
     topics.push_back(run.topic);
   }
+  const size_t radar_topics_end = topics.size();
+  for (const std::pair<std::string, std::string>& t : truth_topics)
+    for (const RadarRun& run : report.radars)
+      if (t.first == run.radar_num && std::find(topics.begin(), topics.end(), t.second) == topics.end())
+        topics.push_back(t.second);
 
   try
   {
-    rosbag::View radar_view(bag, rosbag::TopicQuery(std::vector<std::string>(topics.begin() + 1, topics.end())));
+    rosbag::View radar_view(
+        bag, rosbag::TopicQuery(std::vector<std::string>(topics.begin() + 1, topics.begin() + radar_topics_end)));
     report.frames = radar_view.size();
     rosbag::View view(bag, rosbag::TopicQuery(topics));
     size_t done = 0;
@@ -187,6 +201,11 @@ std::string processBag(const std::string& path, const GateSetup& setup, const st
         const ros::MessageEvent<radar_msgs::ChassisMsg const> event(chassis, m.getTime());
         for (const std::unique_ptr<RadarChannel>& c : channels)
           c->pairing.addChassis(event);
+        continue;
+      }
+      if (std::find(topics.begin() + radar_topics_end, topics.end(), m.getTopic()) != topics.end())
+      {
+        report.truth.push_back(*m.instantiate<radar_check_msgs::SimTruth>());
         continue;
       }
       for (const std::unique_ptr<RadarChannel>& c : channels)

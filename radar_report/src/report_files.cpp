@@ -11,6 +11,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include "radar_summary/drive_summary.h"
+
 namespace radar_report
 {
 const char kVerdictCsvHeader[] = "stamp,seq,kept,area_x,max_x,min_x,window_kept,pass";
@@ -70,6 +72,21 @@ void writeMountingCheck(std::ostream& out, const BagReport& report)
   }
 }
 
+void writeSummary(std::ostream& out, const BagReport& report)
+{
+  std::vector<std::string> topics;
+  for (const RadarRun& run : report.radars)
+    topics.push_back("Radar_point_" + run.radar_num);
+  radar_summary::DriveSummary summary(topics);
+  for (const RadarRun& run : report.radars)
+    for (const radar_check_msgs::Verdict& v : run.verdicts)
+      summary.add(v);
+  for (const radar_check_msgs::SimTruth& t : report.truth)
+    summary.addTruth(t);
+  out << summary.table() << "\n";
+  writeMountingCheck(out, report);
+}
+
 int runProgram(const std::string& program, const std::vector<std::string>& args)
 {
   std::vector<char*> argv;
@@ -112,7 +129,7 @@ std::string writeReportFiles(const BagReport& report, const std::string& dir, co
 
   const std::string summary_path = dir + "/summary.txt";
   std::ofstream summary(summary_path);
-  writeMountingCheck(summary, report);
+  writeSummary(summary, report);
   if (!summary.flush())
     return "cannot write " + summary_path;
 

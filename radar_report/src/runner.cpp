@@ -339,7 +339,7 @@ int runWorker(const ReportOptions& options, const std::string& default_calib, co
     for (const std::string& line : run.lines)
       send(parent, kLine, line);
   std::ostringstream check;
-  writeMountingCheck(check, report);
+  writeSummary(check, report);
   std::istringstream lines(check.str());
   for (std::string line; std::getline(lines, line);)
     send(parent, kLine, line);

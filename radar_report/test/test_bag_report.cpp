@@ -106,6 +106,22 @@ TEST_F(BagReportTest, EveryRadarTopicOrTheNamedOnes)
   EXPECT_EQ(0u, all.radars[2].lines[0].find("Radar_point_2,0,1,30,"));
   EXPECT_EQ(all.radars[0].lines.size(), all.radars[2].lines.size());
 
+  // The simulator's truth about the processed radars comes along.
+  rosbag::Bag bag(dir + "/drive.bag", rosbag::bagmode::Append);
+  for (const char* topic : {"/sim_truth_2", "/sim_truth_0", "/sim_truth_5"})
+  {
+    radar_check_msgs::SimTruth truth;
+    truth.radar_topic = std::string("Radar_point_") + topic[11];
+    bag.write(topic, ros::Time(drive_bags::kStart), truth);
+  }
+  bag.close();
+  GateSetup setup;
+  setup.calib_file = dir + "/radars.conf";
+  ASSERT_EQ("", processBag(dir + "/drive.bag", setup, {2}, two));
+  ASSERT_EQ(1u, two.truth.size());
+  EXPECT_EQ("Radar_point_2", two.truth[0].radar_topic);
+  EXPECT_EQ(static_cast<size_t>(scene.frames), two.frames);  // the truth is no frame
+
   ASSERT_EQ("", run(scene, two, {2}));
   ASSERT_EQ(1u, two.radars.size());
   EXPECT_EQ(all.radars[2].lines, two.radars[0].lines);

@@ -153,7 +153,7 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
   std::sort(want.begin(), want.end());
   EXPECT_EQ(want, got);
 
-  for (const std::string& sub : {"/out/good", "/out/pair"})
+  for (const char* sub : {"/out/good", "/out/pair"})
   {
     SCOPED_TRACE(sub);
     const std::string out = dir + sub;
@@ -165,6 +165,15 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
     EXPECT_EQ(stampOf(3) + ",3,1,29.25,29.25,29.25,3,1", rows[4]);
     EXPECT_EQ(kPasses, passColumn(readFile(out + "/verdicts_0.csv")));
     const std::string summary = readFile(out + "/summary.txt");
+    // The drive summary's row: frames, passes, fails.
+    std::istringstream row(summary.substr(summary.find("\nRadar_point_0 ") + 1));
+    std::string topic;
+    int frames = 0, passes = 0, fails = 0;
+    row >> topic >> frames >> passes >> fails;
+    EXPECT_EQ(0u, summary.find("Drive summary\n")) << summary;
+    EXPECT_EQ(40, frames);
+    EXPECT_EQ(28, passes);
+    EXPECT_EQ(12, fails);
     EXPECT_NE(std::string::npos,
               summary.find("\nRadar_point_0         40          3.00          3.00      24     0.000"))
         << summary;

@@ -3,7 +3,11 @@
 #include "radar_sim/radar_sim.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -55,16 +59,44 @@ bool addRadar(int radar, std::vector<int>& radars, std::string& error)
   return true;
 }
 
+bool fromValue(XmlRpc::XmlRpcValue& v, double& out)
+{
+  if (v.getType() == XmlRpc::XmlRpcValue::TypeDouble)
+    out = static_cast<double>(v);
+  else if (v.getType() == XmlRpc::XmlRpcValue::TypeInt)
+    out = static_cast<int>(v);
+  else
+    return false;
+  return true;
+}
+
+bool fromValue(XmlRpc::XmlRpcValue& v, int& out)
+{
+  if (v.getType() != XmlRpc::XmlRpcValue::TypeInt)
+    return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+bool fromValue(XmlRpc::XmlRpcValue& v, std::string& out)
+{
+  if (v.getType() != XmlRpc::XmlRpcValue::TypeString)
+    return false;
+  out = static_cast<std::string>(v);
+  return true;
+}
+
 // Reads ~name into `value` when it is set; a value of another type is an
-// error. Integers serve for doubles.
+// error. Integers serve for numbers.
 template <typename T>
-void readParam(ros::NodeHandle& pnh, const std::string& name, T& value, const char* kind,
+void readParam(const ParamLookup& lookup, const std::string& name, T& value, const char* kind,
                std::vector<std::string>& errors)
 {
-  if (!pnh.hasParam(name))
+  XmlRpc::XmlRpcValue v;
+  if (!lookup(name, v))
     return;
   T read;
-  if (pnh.getParam(name, read))
+  if (fromValue(v, read))
     value = read;
   else
     errors.push_back("parameter ~" + name + " must be " + kind);
@@ -152,11 +184,59 @@ bool parseRadars(const XmlRpc::XmlRpcValue& value, std::vector<int>& radars, std
   return true;
 }
 
-bool readConfig(ros::NodeHandle& pnh, SimConfig& config, std::vector<std::string>& errors)
+std::vector<char*> separatePrivateArgs(int argc, char** argv, std::map<std::string, std::string>& private_args)
+{
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i)
+  {
+    const std::string arg = argv[i];
+    const size_t assign = arg.find(":=");
+    if (i > 0 && arg.size() > 1 && arg[0] == '_' && arg[1] != '_' && assign != std::string::npos)
+      private_args[arg.substr(0, assign)] = arg.substr(assign + 2);
+    else
+      args.push_back(argv[i]);
+  }
+  return args;
+}
+
+std::map<std::string, XmlRpc::XmlRpcValue> commandLineParameters(const std::map<std::string, std::string>& remappings)
+{
+  std::map<std::string, XmlRpc::XmlRpcValue> params;
+  for (const auto& r : remappings)
+  {
+    const std::string& key = r.first;
+    const std::string& text = r.second;
+    if (key.size() < 2 || key[0] != '_' || key[1] == '_')
+      continue;
+    XmlRpc::XmlRpcValue& v = params[key.substr(1)];
+    // As roscpp reads _name:=value: an integer, else a number, else a
+    // boolean, else the text.
+    char* end = nullptr;
+    errno = 0;
+    const long i = std::strtol(text.c_str(), &end, 10);
+    if (!text.empty() && *end == '\0' && errno == 0 && i >= INT32_MIN && i <= INT32_MAX)
+    {
+      v = static_cast<int>(i);
+      continue;
+    }
+    const double d = std::strtod(text.c_str(), &end);
+    if (!text.empty() && *end == '\0')
+      v = d;
+    else if (text == "true" || text == "True" || text == "TRUE")
+      v = true;
+    else if (text == "false" || text == "False" || text == "FALSE")
+      v = false;
+    else
+      v = text;
+  }
+  return params;
+}
+
+bool readConfig(const ParamLookup& pnh, SimConfig& config, std::vector<std::string>& errors)
 {
   readParam(pnh, "calib_file_path", config.calib_file_path, "a string", errors);
   XmlRpc::XmlRpcValue radars;
-  if (pnh.getParam("radars", radars))
+  if (pnh("radars", radars))
   {
     std::string error;
     if (!parseRadars(radars, config.radars, error))
@@ -352,17 +432,17 @@ void playDrive(const SimConfig& config, const Drive& drive, const ros::Time& sta
   }
 }
 
-bool writeBag(const SimConfig& config, const Drive& drive, ros::NodeHandle& nh, std::string& error)
+bool writeBag(const SimConfig& config, const Drive& drive, std::string& error)
 {
   try
   {
     rosbag::Bag bag(config.bag, rosbag::bagmode::Write);
-    const std::string chassis_topic = nh.resolveName(kChassisTopic);
+    const std::string chassis_topic = ros::names::resolve(kChassisTopic);
     std::vector<std::string> radar_topics, truth_topics;
     for (int radar : config.radars)
     {
-      radar_topics.push_back(nh.resolveName(radarTopic(radar)));
-      truth_topics.push_back(nh.resolveName(truthTopic(radar)));
+      radar_topics.push_back(ros::names::resolve(radarTopic(radar)));
+      truth_topics.push_back(ros::names::resolve(truthTopic(radar)));
     }
     ros::Time last;
     playDrive(config, drive, ros::Time(config.start_stamp),
@@ -379,7 +459,7 @@ bool writeBag(const SimConfig& config, const Drive& drive, ros::NodeHandle& nh, 
               });
     std_msgs::Time end;
     end.data = last;
-    bag.write(nh.resolveName(kDriveEndTopic), last, end);
+    bag.write(ros::names::resolve(kDriveEndTopic), last, end);
     bag.close();
   }
   catch (const rosbag::BagException& e)

@@ -1,5 +1,9 @@
 // Process entry of the drive simulator: reads the parameters and the radars'
-// mountings, then writes the drive to a bag or publishes it live.
+// mountings, then writes the drive to a bag or publishes it live. Without a
+// reachable master, a drive with _bag:=FILE on the command line is written
+// all the same, from the command line's parameters.
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,16 +14,49 @@
 
 int main(int argc, char** argv)
 {
-  ros::init(argc, argv, "radar_sim");
-  ros::NodeHandle nh;
-  ros::NodeHandle pnh("~");
+  // roscpp would put the private parameters of the command line on the
+  // master inside ros::init, waiting there for one: they are put there below
+  // when a master answers.
+  std::map<std::string, std::string> private_args;
+  std::vector<char*> args = radar_sim::separatePrivateArgs(argc, argv, private_args);
+  int count = static_cast<int>(args.size());
+  ros::init(count, args.data(), "radar_sim");
+  const std::map<std::string, XmlRpc::XmlRpcValue> given = radar_sim::commandLineParameters(private_args);
+
+  // Parameters from the master's parameter server, or from the command line
+  // alone when there is no master (then only a bag can be written).
+  const bool master = ros::master::check();
+  std::unique_ptr<ros::NodeHandle> pnh;
+  if (master)
+  {
+    for (const auto& g : given)
+      ros::param::set(ros::names::resolve("~" + g.first), g.second);
+    pnh.reset(new ros::NodeHandle("~"));
+  }
+  const radar_sim::ParamLookup lookup = [&](const std::string& name, XmlRpc::XmlRpcValue& value)
+  {
+    if (pnh)
+      return pnh->getParam(name, value);
+    const auto found = given.find(name);
+    if (found == given.end())
+      return false;
+    value = found->second;
+    return true;
+  };
 
   radar_sim::SimConfig config;
   std::vector<std::string> errors;
-  if (!radar_sim::readConfig(pnh, config, errors))
+  if (!radar_sim::readConfig(lookup, config, errors))
   {
     for (const std::string& e : errors)
       ROS_FATAL_STREAM(e);
+    return 1;
+  }
+  if (!master && config.bag.empty())
+  {
+    ROS_FATAL_STREAM("no ROS master at " << ros::master::getURI()
+                                         << ": publishing the drive live needs one (with _bag:=FILE the drive is "
+                                            "written to a bag without a master)");
     return 1;
   }
   if (config.calib_file_path.empty())
@@ -36,13 +73,14 @@ int main(int argc, char** argv)
 
   if (!config.bag.empty())
   {
-    if (!radar_sim::writeBag(config, drive, nh, error))
+    if (!radar_sim::writeBag(config, drive, error))
     {
       ROS_FATAL_STREAM(error);
       return 1;
     }
     return 0;
   }
+  ros::NodeHandle nh;
   radar_sim::publishLive(config, drive, nh);
   return 0;
 }

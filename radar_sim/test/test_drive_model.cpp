@@ -3,6 +3,7 @@
 // field of view, the sample schedule, the radars parameter, and whole drives
 // run through the gate's frame processing.
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -243,5 +244,60 @@ TEST(Parameters, RadarsAsNumberListOrString)
     else
       EXPECT_FALSE(error.empty());
   }
+}
+TEST(Parameters, CommandLineTypedAsRoscppTypesThem)
+{
+  std::vector<std::string> words = {"radar_sim",         "_bag:=/tmp/a.bag", "__name:=sim",
+                                    "Radar_point_0:=/x", "_duration:=2",     "plain"};
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(&w[0]);
+  std::map<std::string, std::string> private_args;
+  const std::vector<char*> rest =
+      radar_sim::separatePrivateArgs(static_cast<int>(argv.size()), argv.data(), private_args);
+  EXPECT_EQ((std::map<std::string, std::string>{{"_bag", "/tmp/a.bag"}, {"_duration", "2"}}), private_args);
+  ASSERT_EQ(4u, rest.size());
+  EXPECT_EQ(std::string("__name:=sim"), rest[1]);
+  EXPECT_EQ(std::string("plain"), rest[3]);
+
+  const std::map<std::string, XmlRpc::XmlRpcValue> p = radar_sim::commandLineParameters({{"_radars", "3"},
+                                                                                         {"_speed", "12.5"},
+                                                                                         {"_list", "0,1,2"},
+                                                                                         {"_flag", "true"},
+                                                                                         {"_bag", "/tmp/d.bag"},
+                                                                                         {"_negative", "-4"},
+                                                                                         {"__name", "sim"},
+                                                                                         {"Radar_point_0", "/other"}});
+  ASSERT_EQ(6u, p.size());
+  auto at = [&](const char* name) { return p.at(name); };
+  EXPECT_EQ(XmlRpc::XmlRpcValue::TypeInt, at("radars").getType());
+  EXPECT_EQ(3, static_cast<int>(at("radars")));
+  EXPECT_EQ(-4, static_cast<int>(at("negative")));
+  EXPECT_EQ(XmlRpc::XmlRpcValue::TypeDouble, at("speed").getType());
+  EXPECT_DOUBLE_EQ(12.5, static_cast<double>(at("speed")));
+  EXPECT_EQ("0,1,2", static_cast<std::string>(at("list")));
+  EXPECT_TRUE(static_cast<bool>(at("flag")));
+  EXPECT_EQ("/tmp/d.bag", static_cast<std::string>(at("bag")));
+
+  // Read into a configuration: integers serve for numbers, text is no number.
+  radar_sim::SimConfig config;
+  std::vector<std::string> errors;
+  const std::map<std::string, XmlRpc::XmlRpcValue> given = radar_sim::commandLineParameters(
+      {{"_radars", "0,4"}, {"_duration", "3"}, {"_speed", "fast"}, {"_clutter", "2.5"}});
+  EXPECT_FALSE(radar_sim::readConfig(
+      [&](const std::string& name, XmlRpc::XmlRpcValue& value)
+      {
+        const auto found = given.find(name);
+        if (found == given.end())
+          return false;
+        value = found->second;
+        return true;
+      },
+      config, errors));
+  EXPECT_EQ((std::vector<int>{0, 4}), config.radars);
+  EXPECT_DOUBLE_EQ(3.0, config.drive.duration);
+  ASSERT_EQ(2u, errors.size());
+  EXPECT_NE(std::string::npos, errors[0].find("~speed must be a number"));
+  EXPECT_NE(std::string::npos, errors[1].find("~clutter must be an integer"));
 }
 }  // namespace

@@ -134,6 +134,28 @@ TEST(RadarSimNode, WritesTheDriveToABag)
   radar_test_tools::removeTree(dir);
 }
 
+TEST(RadarSimNode, WritesABagWithoutAMaster)
+{
+  const std::string dir = radar_test_tools::makeTempDir("radar_sim_offline");
+  const std::string path = dir + "/drive.bag";
+  const std::string nowhere = "ROS_MASTER_URI=http://127.0.0.1:" + std::to_string(radar_test_tools::freeLoopbackPort());
+  NodeProcess live("/usr/bin/env", {nowhere, sim()});
+  EXPECT_EQ(1, live.wait(20.0));
+  EXPECT_NE(std::string::npos, live.err().find("no ROS master at")) << live.err();
+
+  NodeProcess p("/usr/bin/env", {nowhere, sim(), "_bag:=" + path, "_radars:=0,2", "_duration:=1"});
+  ASSERT_EQ(0, p.wait(20.0)) << p.err();
+  rosbag::Bag bag(path, rosbag::bagmode::Read);
+  std::map<std::string, size_t> counts;
+  for (const rosbag::MessageInstance& m : rosbag::View(bag))
+    ++counts[m.getTopic()];
+  const std::map<std::string, size_t> expected{{"/Chassis_RTK", 101u},  {"/Radar_point_0", 21u},
+                                               {"/Radar_point_2", 21u}, {"/sim_truth_0", 21u},
+                                               {"/sim_truth_2", 21u},   {"/radar_sim/drive_end", 1u}};
+  EXPECT_EQ(expected, counts);
+  radar_test_tools::removeTree(dir);
+}
+
 TEST(RadarSimNode, PublishesLiveWithSeqAndStampsThenEnds)
 {
   ros::NodeHandle nh;

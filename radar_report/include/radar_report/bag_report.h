@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <radar_check_msgs/SimTruth.h>
 #include <radar_check_msgs/Verdict.h>
 
 #include "area_gate/area_gate.h"
@@ -45,6 +46,9 @@ struct BagReport
   std::string bag;
   size_t frames = 0;  // radar frames of the processed topics in the bag
   std::vector<RadarRun> radars;
+  // The simulator's truth about the processed radars' frames
+  // ("sim_truth_<n>"), when the bag holds it.
+  std::vector<radar_check_msgs::SimTruth> truth;
 };
 
 // The gate as the parameters configured it (radar_num aside), and the

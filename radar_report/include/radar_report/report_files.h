@@ -23,6 +23,10 @@ void writeVerdictCsv(std::ostream& out, const RadarRun& run);
 // from the expected radial speed (m/s).
 void writeMountingCheck(std::ostream& out, const BagReport& report);
 
+// summary.txt: the drive summary table (as drive_summary prints it), a blank
+// line, then the mounting check.
+void writeSummary(std::ostream& out, const BagReport& report);
+
 // Writes verdicts_<n>.csv, summary.txt and report.png into `dir` (created
 // when missing). `title` heads the plot. Returns an empty string on success,
 // else the reason.

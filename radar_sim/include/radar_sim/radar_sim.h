@@ -5,6 +5,7 @@
 #define RADAR_SIM_RADAR_SIM_H
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,21 @@ struct SimConfig
 // given twice.
 bool parseRadars(const XmlRpc::XmlRpcValue& value, std::vector<int>& radars, std::string& error);
 
+// Looks up the private parameter `name`; false when it is not set.
+using ParamLookup = std::function<bool(const std::string& name, XmlRpc::XmlRpcValue& value)>;
+
 // Reads the private parameters over `config`'s defaults. Every unusable
 // value is reported in `errors` (one line each); false when there is one.
-bool readConfig(ros::NodeHandle& pnh, SimConfig& config, std::vector<std::string>& errors);
+bool readConfig(const ParamLookup& lookup, SimConfig& config, std::vector<std::string>& errors);
+
+// The command line without its private parameters (_name:=value), which go
+// to `private_args` (keys with their leading "_").
+std::vector<char*> separatePrivateArgs(int argc, char** argv, std::map<std::string, std::string>& private_args);
+
+// The private parameters given on the command line (_name:=value), typed
+// as roscpp types them: an integer, else a number, else true or false,
+// else the text. For a drive written to a bag without a master.
+std::map<std::string, XmlRpc::XmlRpcValue> commandLineParameters(const std::map<std::string, std::string>& remappings);
 
 // The checks of readConfig that need no parameter server.
 void checkConfig(const SimConfig& config, std::vector<std::string>& errors);
@@ -81,9 +94,10 @@ std::string truthTopic(int radar);        // "sim_truth_<n>"
 extern const char* const kChassisTopic;   // "/Chassis_RTK"
 extern const char* const kDriveEndTopic;  // "/radar_sim/drive_end"
 
-// Writes the drive to the bag file config.bag, topics resolved through `nh`.
-// False, with the reason in `error`, when the bag cannot be written.
-bool writeBag(const SimConfig& config, const Drive& drive, ros::NodeHandle& nh, std::string& error);
+// Writes the drive to the bag file config.bag, the topics resolved as this
+// node would publish them. Needs no master. False, with the reason in
+// `error`, when the bag cannot be written.
+bool writeBag(const SimConfig& config, const Drive& drive, std::string& error);
 
 // Publishes the drive live through `nh`: waits (at most 5 s) until every
 // subscriber that the master knows of is connected, and at least one on the
