@@ -40,7 +40,7 @@ fi
 # puts the devel space's Python folder into it only if the folder exists then:
 # make it first, so the tests import the workspace's Python message modules
 # also on a fresh clone.
-mkdir -p devel/lib/python3/dist-packages devel_asan/lib/python3/dist-packages
+mkdir -p devel/lib/python3/dist-packages
 # ROS Python lives in the system interpreter, whatever python3 is first on PATH.
 # JOBS sets the number of parallel compiler runs (default: one per core).
 build() {  # build <build folder> [CMake arguments...]
@@ -59,6 +59,7 @@ if [ "$sanitize" = 1 ]; then
   # GCC's "undefined" leaves out float-cast-overflow; every finding ends the
   # program (no recovery), so no report goes unnoticed.
   flags="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  mkdir -p devel_asan/lib/python3/dist-packages  # as devel above
   build_twice build_asan -DCATKIN_DEVEL_PREFIX="$PWD/devel_asan" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
 fi
