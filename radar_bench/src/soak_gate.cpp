@@ -42,12 +42,16 @@ struct Verdicts
   std::condition_variable arrived;
   unsigned long count = 0;
   unsigned long out_of_order = 0;  // a seq other than the next one expected
+  long first_unexpected = -1;      // the seq that came first where another was expected
 
   void take(const radar_check_msgs::Verdict::ConstPtr& v)
   {
     std::lock_guard<std::mutex> hold(lock);
     if (v->seq != count)
-      ++out_of_order;
+    {
+      if (out_of_order++ == 0)
+        first_unexpected = v->seq;
+    }
     ++count;
     arrived.notify_all();
   }
@@ -143,7 +147,14 @@ int main(int argc, char** argv)
   }
   // Everything sent must come back. The synchroniser may hold the newest
   // frame until a later pair shows that no better match can come: one more
-  // pair flushes it (its own verdict is not waited for).
+  // pair flushes it (its own verdict is not waited for). It too keeps to the
+  // closed loop: with more than 10 frames in flight, frames that outrun their
+  // samples would overflow the synchroniser's queue of 10.
+  {
+    std::unique_lock<std::mutex> hold(verdicts.lock);
+    verdicts.arrived.wait_for(hold, std::chrono::duration<double>(kStallSeconds),
+                              [&] { return frames - verdicts.count < kAhead; });
+  }
   const ros::Time flush = ros::Time(1700000000, 0) + ros::Duration(0.001 * frames);
   chassis.header.stamp = flush;
   frame.header.stamp = flush;
@@ -155,11 +166,15 @@ int main(int argc, char** argv)
   }
   const double seconds = (ros::WallTime::now() - start).toSec();
   unsigned long returned, disordered;
+  long first_unexpected;
   {
     std::lock_guard<std::mutex> hold(verdicts.lock);
     returned = verdicts.count;
     disordered = verdicts.out_of_order;
+    first_unexpected = verdicts.first_unexpected;
   }
+  if (disordered != 0)
+    std::printf("soak: the first verdict out of order was that of frame %ld\n", first_unexpected);
   const double growth = baseline_kib > 0 ? static_cast<double>(peak_kib - baseline_kib) / baseline_kib : 1.0;
   const bool lost = stalled || returned < frames || disordered != 0;
   std::printf("soak: %lu frames of %d targets in %.1f s (%.0f frames/s); verdicts back %lu, out of order %lu%s\n",

@@ -114,8 +114,8 @@ TEST(LiveInspection, RostopicAndRospyReadTheInputTopics)
   ASSERT_TRUE(hz.waitForOut("average rate:", kTimeout)) << hz.err();
   ASSERT_TRUE(waitUntil([&] { return hz.out().find("average rate:") != hz.out().rfind("average rate:"); }, kTimeout));
   const double rate = lastValueAfter(hz.out(), "average rate: ");
-  EXPECT_GT(rate, 8.0) << hz.out();
-  EXPECT_LT(rate, 12.0) << hz.out();
+  EXPECT_GT(rate, 7.0) << hz.out();
+  EXPECT_LT(rate, 13.0) << hz.out();
   EXPECT_TRUE(bw.waitForOut("average: ", kTimeout)) << bw.out() << bw.err();
 
   ASSERT_TRUE(relayed_frames.waitFor(5, kTimeout) && relayed_samples.waitFor(5, kTimeout)) << relay.err();

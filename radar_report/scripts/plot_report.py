@@ -47,10 +47,15 @@ def draw_panel(ax, label, rows):
     kept = [r[1] for r in rows]
     top = max(max(kept), 1) * 1.15
     edges = band_edges(xs)
-    for i, (_, _, passed) in enumerate(rows):
-        colour = PASS_COLOUR if passed else FAIL_COLOUR
-        ax.axvspan(edges[i], edges[i + 1], color=colour, alpha=0.12, lw=0)
-        ax.axvspan(edges[i], edges[i + 1], ymin=0, ymax=0.06, color=colour, lw=0)
+    # One span per run of equal verdicts.
+    start = 0
+    for i in range(1, len(rows) + 1):
+        if i < len(rows) and rows[i][2] == rows[start][2]:
+            continue
+        colour = PASS_COLOUR if rows[start][2] else FAIL_COLOUR
+        ax.axvspan(edges[start], edges[i], color=colour, alpha=0.12, lw=0)
+        ax.axvspan(edges[start], edges[i], ymin=0, ymax=0.06, color=colour, lw=0)
+        start = i
     ax.plot(xs, kept, ".-", color="#1f4e8c", lw=0.8, ms=3)
     ax.set_ylim(-0.07 * top, top)
     # The drive reads left to right: the area comes closer, then falls behind.

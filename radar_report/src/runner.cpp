@@ -268,7 +268,7 @@ int runBags(const ReportOptions& options, const std::string& program)
       fds.push_back(pollfd{j->fd, POLLIN, 0});
     if (::poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR)
       break;
-    std::vector<Job*> still;
+    std::vector<Job*> still, ended_jobs;
     for (size_t i = 0; i < running.size(); ++i)
     {
       Job& job = *running[i];
@@ -285,13 +285,12 @@ int runBags(const ReportOptions& options, const std::string& program)
         else if (n == 0 || errno != EINTR)
           ended = true;
       }
-      if (ended)
-        report(job, finishJob(job));
-      else
-        still.push_back(&job);
+      (ended ? ended_jobs : still).push_back(&job);
     }
     running.swap(still);
     display.update(running, false);
+    for (Job* job : ended_jobs)
+      report(*job, finishJob(*job));
   }
   return failed ? 1 : 0;
 }
@@ -301,6 +300,7 @@ int runWorker(const ReportOptions& options, const std::string& default_calib, co
   FILE* parent = ::fdopen(options.worker_fd, "w");
   if (!parent)
     return 1;
+  ::fcntl(options.worker_fd, F_SETFD, FD_CLOEXEC);  // not for the plot's process
   // What the gate's calibration reader prints goes with the diagnostics.
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
 

@@ -23,6 +23,9 @@ const double kYawError = 20 * kDegToRad;
 // mover, before giving up on one.
 const int kClutterPoolPerTarget = 8;
 const int kPlacementTries = 50;
+// How far a radar sits from the vehicle origin at most (m), for the range
+// test of the clutter placement.
+const double kMountingReach = 10;
 // Codes the tally counts.
 const uint16_t kClasses[] = {1, 3, 4, 5, 6};
 
@@ -150,12 +153,9 @@ ObjectTruth objectTruth(const SensorParams& sensor, const Mounting& m, const Veh
   return truth;
 }
 
-std::vector<double> sampleTimes(double duration, double chassis_rate)
+size_t sampleCount(double duration, double chassis_rate)
 {
-  std::vector<double> times;
-  for (long long k = 0; k / chassis_rate <= duration + 1e-6; ++k)
-    times.push_back(k / chassis_rate);
-  return times;
+  return static_cast<size_t>(std::floor(duration * chassis_rate + 1e-6 * chassis_rate)) + 1;
 }
 
 int samplesPerFrame(double chassis_rate, double radar_rate)
@@ -169,12 +169,16 @@ int samplesPerFrame(double chassis_rate, double radar_rate)
 
 bool nearObjectUnderYawError(const DriveParams& drive, const std::vector<Mounting>& mountings,
                              const std::vector<double>& frame_times, const Vec3& world_at_time0,
-                             const Vec3& world_velocity, double yaw_error, double clearance)
+                             const Vec3& world_velocity, double yaw_error, double clearance, double max_range)
 {
   const int steps = yaw_error > 0 ? 20 : 0;
   for (double t : frame_times)
   {
     const VehicleState v = vehicleAt(drive, t);
+    // Farther away, the object and every point that a turn could bring
+    // near it are out of any radar's range.
+    if (std::hypot(v.east, v.north) > max_range + clearance + kMountingReach)
+      continue;
     const Vec3 world{world_at_time0.x + world_velocity.x * t, world_at_time0.y + world_velocity.y * t,
                      world_at_time0.z + world_velocity.z * t};
     const Vec3 point = vehicleFromWorld(v, world);
@@ -214,7 +218,8 @@ Drive::Drive(const DriveParams& drive_params, const SensorParams& sensor_params,
     const Vec3 turned = rotateZ(local, v.enu_angle);
     const Vec3 world{v.east + turned.x, v.north + turned.y, turned.z};
     if (std::hypot(world.x, world.y) < kClutterClearance ||
-        nearObjectUnderYawError(drive, mountings, frame_times, world, Vec3{}, kYawError, kRotatedClearance))
+        nearObjectUnderYawError(drive, mountings, frame_times, world, Vec3{}, kYawError, kRotatedClearance,
+                                sensor.max_range))
       continue;
     clutter_points.push_back(world);
   }
@@ -232,7 +237,8 @@ Drive::Drive(const DriveParams& drive_params, const SensorParams& sensor_params,
       const Vec3 turned = rotateZ(local, h0);
       const Vec3 at0{start.east + turned.x, start.north + turned.y, turned.z};
       const Vec3 velocity = rotateZ(Vec3{-(5 + 10 * unit(rng)), 0, 0}, h0);
-      if (nearObjectUnderYawError(drive, mountings, frame_times, at0, velocity, kYawError, kRotatedClearance))
+      if (nearObjectUnderYawError(drive, mountings, frame_times, at0, velocity, kYawError, kRotatedClearance,
+                                  sensor.max_range))
         continue;
       movers.push_back(Mover{at0, velocity});
       break;

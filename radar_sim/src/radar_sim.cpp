@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +27,8 @@ namespace
 // this long after the drive end so that the last messages get out.
 const double kSubscriberWaitS = 5.0;
 const double kLingerS = 1.0;
+// Longest drive, in chassis samples (a day at 100 Hz).
+const double kMaxSamples = 8.64e6;
 
 bool parseRadarNumber(const std::string& text, int& radar)
 {
@@ -133,6 +134,43 @@ std::map<std::string, int> subscriberCounts()
       counts[static_cast<std::string>(entry[0])] = entry[1].size();
   }
   return counts;
+}
+// The checks of readConfig that need no parameter server.
+void checkConfig(const SimConfig& config, std::vector<std::string>& errors)
+{
+  const double kHuge = 1e9;
+  requireRange(errors, "target_latitude", config.drive.target_latitude, -89, 89, "a latitude between -89 and 89");
+  requireRange(errors, "target_longitude", config.drive.target_longitude, -360, 360, "a longitude");
+  requireRange(errors, "start_distance", config.drive.start_distance, -kHuge, kHuge, "finite");
+  requireRange(errors, "lateral_offset", config.drive.lateral_offset, -kHuge, kHuge, "finite");
+  requireRange(errors, "heading", config.drive.heading, -kHuge, kHuge, "finite");
+  requireRange(errors, "speed", config.drive.speed, -kHuge, kHuge, "finite");
+  requireRange(errors, "turn_rate", config.drive.turn_rate, -kHuge, kHuge, "finite");
+  requireRange(errors, "duration", config.drive.duration, 0, 86400, "from 0 to 86400 s");
+  requireRange(errors, "chassis_rate", config.chassis_rate, 1e-3, 1e4, "above 0 and at most 10000 Hz");
+  requireRange(errors, "radar_rate", config.radar_rate, 1e-3, 1e4, "above 0 and at most 10000 Hz");
+  if (samplesPerFrame(config.chassis_rate, config.radar_rate) == 0)
+  {
+    std::ostringstream s;
+    s << "chassis_rate " << config.chassis_rate << " Hz is not a multiple of radar_rate " << config.radar_rate << " Hz";
+    errors.push_back(s.str());
+  }
+  if (config.drive.duration * config.chassis_rate > kMaxSamples)
+  {
+    std::ostringstream s;
+    s << "duration " << config.drive.duration << " s at chassis_rate " << config.chassis_rate << " Hz is more than "
+      << kMaxSamples << " chassis samples";
+    errors.push_back(s.str());
+  }
+  requireRange(errors, "start_stamp", config.start_stamp, 0, 4e9, "from 0 to 4e9 s");
+  requireRange(errors, "field_of_view", config.sensor.field_of_view, 0, 360, "from 0 to 360 degrees");
+  requireRange(errors, "max_range", config.sensor.max_range, 0, kHuge, "0 or more (m)");
+  requireRange(errors, "detection_probability", config.sensor.detection_probability, 0, 1, "from 0 to 1");
+  requireRange(errors, "clutter", config.sensor.clutter, 0, 1000, "from 0 to 1000");
+  requireRange(errors, "movers", config.sensor.movers, 0, 100, "from 0 to 100");
+  requireRange(errors, "position_noise", config.sensor.position_noise, 0, kHuge, "0 or more (m)");
+  requireRange(errors, "velocity_noise", config.sensor.velocity_noise, 0, kHuge, "0 or more (m/s)");
+  requireRange(errors, "rate_factor", config.rate_factor, 1e-3, 1e6, "above 0");
 }
 }  // namespace
 
@@ -273,36 +311,6 @@ bool readConfig(const ParamLookup& pnh, SimConfig& config, std::vector<std::stri
   return errors.empty();
 }
 
-void checkConfig(const SimConfig& config, std::vector<std::string>& errors)
-{
-  const double kHuge = 1e9;
-  requireRange(errors, "target_latitude", config.drive.target_latitude, -89, 89, "a latitude between -89 and 89");
-  requireRange(errors, "target_longitude", config.drive.target_longitude, -360, 360, "a longitude");
-  requireRange(errors, "start_distance", config.drive.start_distance, -kHuge, kHuge, "finite");
-  requireRange(errors, "lateral_offset", config.drive.lateral_offset, -kHuge, kHuge, "finite");
-  requireRange(errors, "heading", config.drive.heading, -kHuge, kHuge, "finite");
-  requireRange(errors, "speed", config.drive.speed, -kHuge, kHuge, "finite");
-  requireRange(errors, "turn_rate", config.drive.turn_rate, -kHuge, kHuge, "finite");
-  requireRange(errors, "duration", config.drive.duration, 0, 86400, "from 0 to 86400 s");
-  requireRange(errors, "chassis_rate", config.chassis_rate, 1e-3, 1e4, "above 0 and at most 10000 Hz");
-  requireRange(errors, "radar_rate", config.radar_rate, 1e-3, 1e4, "above 0 and at most 10000 Hz");
-  if (samplesPerFrame(config.chassis_rate, config.radar_rate) == 0)
-  {
-    std::ostringstream s;
-    s << "chassis_rate " << config.chassis_rate << " Hz is not a multiple of radar_rate " << config.radar_rate << " Hz";
-    errors.push_back(s.str());
-  }
-  requireRange(errors, "start_stamp", config.start_stamp, 0, 4e9, "from 0 to 4e9 s");
-  requireRange(errors, "field_of_view", config.sensor.field_of_view, 0, 360, "from 0 to 360 degrees");
-  requireRange(errors, "max_range", config.sensor.max_range, 0, kHuge, "0 or more (m)");
-  requireRange(errors, "detection_probability", config.sensor.detection_probability, 0, 1, "from 0 to 1");
-  requireRange(errors, "clutter", config.sensor.clutter, 0, 1000, "from 0 to 1000");
-  requireRange(errors, "movers", config.sensor.movers, 0, 100, "from 0 to 100");
-  requireRange(errors, "position_noise", config.sensor.position_noise, 0, kHuge, "0 or more (m)");
-  requireRange(errors, "velocity_noise", config.sensor.velocity_noise, 0, kHuge, "0 or more (m/s)");
-  requireRange(errors, "rate_factor", config.rate_factor, 1e-3, 1e6, "above 0");
-}
-
 bool loadMountings(const std::string& path, const std::vector<int>& radars, std::vector<Mounting>& mountings,
                    std::string& error)
 {
@@ -397,23 +405,23 @@ radar_msgs::ChassisMsg chassisMessage(const VehicleState& vehicle, uint32_t seq,
 
 Drive makeDrive(const SimConfig& config, const std::vector<Mounting>& mountings)
 {
-  const std::vector<double> times = sampleTimes(config.drive.duration, config.chassis_rate);
+  const size_t samples = sampleCount(config.drive.duration, config.chassis_rate);
   const int every = samplesPerFrame(config.chassis_rate, config.radar_rate);
   std::vector<double> frame_times;
-  for (size_t k = 0; k < times.size(); k += every)
-    frame_times.push_back(times[k]);
+  for (size_t k = 0; k < samples; k += every)
+    frame_times.push_back(k / config.chassis_rate);
   return Drive(config.drive, config.sensor, mountings, frame_times);
 }
 
 void playDrive(const SimConfig& config, const Drive& drive, const ros::Time& start,
                const std::function<bool(const Sample&)>& emit)
 {
-  const std::vector<double> times = sampleTimes(config.drive.duration, config.chassis_rate);
+  const size_t samples = sampleCount(config.drive.duration, config.chassis_rate);
   const int every = samplesPerFrame(config.chassis_rate, config.radar_rate);
-  for (size_t k = 0; k < times.size(); ++k)
+  for (size_t k = 0; k < samples; ++k)
   {
     Sample sample;
-    sample.t = times[k];
+    sample.t = k / config.chassis_rate;
     sample.stamp = stampAt(start, sample.t);
     const VehicleState vehicle = vehicleAt(config.drive, sample.t);
     sample.chassis = chassisMessage(vehicle, static_cast<uint32_t>(k), sample.stamp);

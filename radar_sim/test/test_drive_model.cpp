@@ -2,6 +2,7 @@
 // own transform, its geodesy against the gate's helpers, range rates, the
 // field of view, the sample schedule, the radars parameter, and whole drives
 // run through the gate's frame processing.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -184,10 +185,10 @@ TEST(Sensor, FieldOfViewAndRange)
 
 TEST(Schedule, SamplesAndFrames)
 {
-  const std::vector<double> times = radar_sim::sampleTimes(12, 100);
-  ASSERT_EQ(1201u, times.size());
-  EXPECT_DOUBLE_EQ(12.0, times.back());
-  EXPECT_EQ(3u, radar_sim::sampleTimes(0.25, 10).size());
+  EXPECT_EQ(1201u, radar_sim::sampleCount(12, 100));
+  EXPECT_EQ(3u, radar_sim::sampleCount(0.25, 10));
+  EXPECT_EQ(3u, radar_sim::sampleCount(0.2999, 10));
+  EXPECT_EQ(1u, radar_sim::sampleCount(0, 100));
   EXPECT_EQ(5, radar_sim::samplesPerFrame(100, 20));
   EXPECT_EQ(1, radar_sim::samplesPerFrame(20, 20));
   EXPECT_EQ(3, radar_sim::samplesPerFrame(0.3, 0.1));
@@ -299,5 +300,43 @@ TEST(Parameters, CommandLineTypedAsRoscppTypesThem)
   ASSERT_EQ(2u, errors.size());
   EXPECT_NE(std::string::npos, errors[0].find("~speed must be a number"));
   EXPECT_NE(std::string::npos, errors[1].find("~clutter must be an integer"));
+}
+TEST(Drive, ClutterStandsAwayFromTheObjectAndFramesRepeat)
+{
+  radar_sim::SimConfig config;
+  config.radars = {0, 1, 2, 3, 4, 5};
+  std::vector<Mounting> mountings;
+  std::string error;
+  ASSERT_TRUE(radar_sim::loadMountings(ros::package::getPath("area_gate") + "/config/radars.conf", config.radars,
+                                       mountings, error))
+      << error;
+  const radar_sim::Drive drive = radar_sim::makeDrive(config, mountings);
+  ASSERT_GE(drive.clutter_points.size(), static_cast<size_t>(config.sensor.clutter));
+  for (const Vec3& c : drive.clutter_points)
+    EXPECT_GE(std::hypot(c.x, c.y), 10.0);
+  ASSERT_EQ(1u, drive.movers.size());
+
+  // Clutter and the mover show up, and a frame is the same every time it is
+  // computed; another seed gives other targets.
+  size_t most = 0;
+  radar_sim::SimConfig other = config;
+  other.sensor.seed = 2;
+  const radar_sim::Drive reseeded = radar_sim::makeDrive(other, mountings);
+  for (uint32_t i = 0; i < 240; i += 40)
+  {
+    const radar_sim::VehicleState v = radar_sim::vehicleAt(config.drive, i / config.radar_rate);
+    const radar_sim::RadarFrame a = drive.frame(0, i, v);
+    const radar_sim::RadarFrame b = drive.frame(0, i, v);
+    ASSERT_EQ(a.targets.size(), b.targets.size());
+    for (size_t k = 0; k < a.targets.size(); ++k)
+    {
+      EXPECT_EQ(a.targets[k].x, b.targets[k].x);
+      EXPECT_EQ(a.targets[k].radial_velocity, b.targets[k].radial_velocity);
+    }
+    most = std::max(most, a.targets.size());
+    const radar_sim::RadarFrame c = reseeded.frame(0, i, v);
+    EXPECT_TRUE(c.targets.empty() || a.targets.empty() || c.targets[0].x != a.targets[0].x);
+  }
+  EXPECT_GE(most, 1u + config.sensor.clutter);
 }
 }  // namespace

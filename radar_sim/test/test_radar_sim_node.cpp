@@ -50,6 +50,7 @@ TEST(RadarSimNode, RefusesUnusableParameters)
       {"rates", {"_chassis_rate:=100", "_radar_rate:=30"}, "is not a multiple of radar_rate"},
       {"probability", {"_detection_probability:=1.5"}, "detection_probability"},
       {"wrong type", {"_clutter:=many"}, "~clutter must be an integer"},
+      {"too long", {"_duration:=86400", "_chassis_rate:=1000"}, "chassis samples"},
   };
   int run = 0;
   for (const Case& c : cases)

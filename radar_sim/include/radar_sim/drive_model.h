@@ -151,21 +151,23 @@ public:
   std::vector<Mover> movers;
 };
 
-// Simulated times of the chassis samples: 0, 1/chassis_rate, ... up to
-// `duration`, that instant included (within a microsecond).
-std::vector<double> sampleTimes(double duration, double chassis_rate);
+// Number of chassis samples, at 0, 1/chassis_rate, ... up to `duration`,
+// that instant included (within a microsecond).
+size_t sampleCount(double duration, double chassis_rate);
 
 // Chassis samples per radar frame: chassis_rate / radar_rate when that is a
 // whole number (within 1e-9), else 0.
 int samplesPerFrame(double chassis_rate, double radar_rate);
 
-// Whether a point (east, north, up relative to the object) seen by any
-// radar of `mountings` at any of `frame_times` would land within
-// `clearance` metres of the object when that radar's yaw were off by up to
-// `yaw_error` radians either way (yaw_error 0: the point itself).
+// Whether a point (east, north, up relative to the object at time 0,
+// moving with `world_velocity`) seen by any radar of `mountings` at any of
+// `frame_times` would land within `clearance` metres of the object when that
+// radar's yaw were off by up to `yaw_error` radians either way (yaw_error 0:
+// the point itself). Frames in which the object is beyond `max_range` (m)
+// of the vehicle are not looked at.
 bool nearObjectUnderYawError(const DriveParams& drive, const std::vector<Mounting>& mountings,
                              const std::vector<double>& frame_times, const Vec3& world_at_time0,
-                             const Vec3& world_velocity, double yaw_error, double clearance);
+                             const Vec3& world_velocity, double yaw_error, double clearance, double max_range);
 }  // namespace radar_sim
 
 #endif  // RADAR_SIM_DRIVE_MODEL_H

@@ -56,9 +56,6 @@ std::vector<char*> separatePrivateArgs(int argc, char** argv, std::map<std::stri
 // else the text. For a drive written to a bag without a master.
 std::map<std::string, XmlRpc::XmlRpcValue> commandLineParameters(const std::map<std::string, std::string>& remappings);
 
-// The checks of readConfig that need no parameter server.
-void checkConfig(const SimConfig& config, std::vector<std::string>& errors);
-
 // The mountings of radars 0 to 5 from the calibration file (the identity
 // where it has no entry). False, with the reason in `error`, when the file
 // cannot be read or a radar of `radars` has no entry.
