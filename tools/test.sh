@@ -26,9 +26,11 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizer/lsan.supp:print_suppressi
 # how much memory a program holds, and "screenshot" only what is drawn: the
 # sanitizers slow every program several times over, grow its memory on purpose
 # (the quarantine of freed blocks) and look at no picture, so those run in the
-# normal tree only.
-ctest --test-dir build_asan --output-on-failure --timeout 600 -j"$(nproc)" -LE '^(timing|memory|screenshot)$' "$@" ||
-  status=1
+# normal tree only. So do those labelled "rviz_launch", which start rviz
+# through roslaunch: rviz is not built with the sanitizers, and the runtimes
+# the sanitized plug-ins need cannot be preloaded into it alone there.
+ctest --test-dir build_asan --output-on-failure --timeout 600 -j"$(nproc)" \
+  -LE '^(timing|memory|screenshot|rviz_launch)$' "$@" || status=1
 if [ -n "$(ls -A "$reports")" ]; then
   echo "Sanitizer findings:" >&2
   for f in "$reports"/*; do
