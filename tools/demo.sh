@@ -57,9 +57,11 @@ stop() {
     [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
   done
 }
+# The summary table comes last, also after Ctrl-C.
 cleanup() {
   stop INT "$summary_pid" "$sim_pid" "$check_pid"
   stop TERM "$master_pid"
+  [ -f "$home/summary.txt" ] && cat "$home/summary.txt"
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -114,8 +116,4 @@ sim_pid=$!
 status=0
 wait "$summary_pid" || status=$?
 summary_pid=""
-stop INT "$sim_pid" "$check_pid"
-sim_pid=""
-check_pid=""
-cat "$home/summary.txt"
 exit "$status"

@@ -15,17 +15,13 @@
 
 Area_Gate* Area_Gate::self = nullptr;
 
-namespace
-{
-// True for a non-empty string of decimal digits whose value is 0 to 5.
-bool isRadarIndex(const std::string& text)
+bool Area_Gate::isRadarIndex(const std::string& text)
 {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
     return false;
   const std::string significant = text.substr(std::min(text.find_first_not_of('0'), text.size()));
   return significant.empty() || (significant.size() == 1 && significant[0] <= '5');
 }
-}  // namespace
 
 Area_Gate::Area_Gate()
 {

@@ -14,6 +14,7 @@ int64_t distanceNs(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
 }  // namespace
 
 constexpr int64_t StampGuard::kMaxGapNs;
+constexpr int64_t StampGuard::kMaxPauseNs;
 constexpr int StampGuard::kJumpFrames;
 constexpr int64_t StampGuard::kMaxSkewNs;
 constexpr uint32_t FramePairing::kSyncQueue;
@@ -29,7 +30,8 @@ StampGuard::Decision StampGuard::check(Stream stream, const ros::Time& stamp)
   StreamState& own = streams[stream];
   StreamState& other = streams[1 - stream];
 
-  const bool near_own = own.has_last && distanceNs(ns, own.last_ns) <= kMaxGapNs;
+  const bool near_own = own.has_last && (distanceNs(ns, own.last_ns) <= kMaxGapNs ||
+                                         (ns > own.last_ns && ns - own.last_ns <= kMaxPauseNs));
   const bool near_other = other.has_last && distanceNs(ns, other.last_ns) <= kMaxGapNs;
   const bool skew_ok = !other.has_last || distanceNs(ns, other.last_ns) <= kMaxSkewNs;
   const bool first = !own.has_last && !other.has_last;

@@ -63,7 +63,7 @@ radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget&
   const float area_x = area.area_x, area_y = area.area_y;
 
   // Squares and sum in single precision, the root and the division in double.
-  const double expected_v = area_x * speed / std::sqrt(static_cast<double>(area_x * area_x + area_y * area_y));
+  expected_v = area_x * speed / std::sqrt(static_cast<double>(area_x * area_x + area_y * area_y));
   const double v_low = std::fabs((1 - tolerantV) * expected_v);
   const double v_high = std::fabs((1 + tolerantV) * expected_v);
 

@@ -1,6 +1,7 @@
 // Publish-to-receive latency of the gates' clouds on a vehicle's worth of
 // radars: the drive simulator plays six radars at 20 Hz with about 1,000
-// targets per frame, six gates check them, and this program takes every
+// targets per frame (1,500 clutter points, of which about 1,000 are in a
+// radar's view), six gates check them, and this program takes every
 // "pcl_<n>" cloud and measures the wall time from the gate's stamp (set just
 // before it publishes) to the cloud's arrival here. Also reports the largest
 // resident memory of the simulator and of the gates. Prints Markdown table
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +23,7 @@
 
 #include <radar_msgs/RadarTarget.h>
 
+#include "bench_support.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
 #include "radar_test_tools/wait_until.h"
@@ -70,32 +73,18 @@ double percentile(std::vector<double> v, double p)
 
 int main(int argc, char** argv)
 {
-  double duration = 12.0;
-  int clutter = 1000;
-  for (int i = 1; i + 1 < argc; i += 2)
-  {
-    const std::string key = argv[i];
-    if (key == "--duration")
-      duration = std::atof(argv[i + 1]);
-    else if (key == "--clutter")
-      clutter = std::atoi(argv[i + 1]);
-    else
-    {
-      std::fprintf(stderr, "usage: latency_bench [--duration SECONDS] [--clutter N]\n");
-      return 2;
-    }
-  }
+  std::map<std::string, double> options = {{"duration", 12.0}, {"clutter", 1500}};
+  if (!radar_bench::readOptions(argc, argv, options, "latency_bench [--duration SECONDS] [--clutter N]"))
+    return 2;
+  const double duration = options["duration"];
+  const int clutter = static_cast<int>(options["clutter"]);
   if (duration <= 0 || clutter < 0)
   {
     std::fprintf(stderr, "latency_bench: --duration must be positive and --clutter not negative\n");
     return 2;
   }
 
-  PrivateMaster master;
-  master.exportEnvironment();
-  ros::init(argc, argv, "latency_bench", ros::init_options::NoSigintHandler);
-  ros::AsyncSpinner spinner(1);
-  spinner.start();
+  radar_bench::OwnRos ros_own(argc, argv, "latency_bench");
   ros::NodeHandle nh;
   Latencies latencies;
   TargetCount count;
@@ -153,7 +142,6 @@ int main(int argc, char** argv)
     gate_peak = std::max(gate_peak, memoryKib(g->pid, "VmHWM"));
     g->interrupt(10.0);
   }
-  spinner.stop();
   std::vector<double> ms;
   {
     std::lock_guard<std::mutex> hold(latencies.lock);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -25,6 +26,7 @@
 
 #include <ros/ros.h>
 
+#include "bench_support.h"
 #include "radar_test_tools/frame_publisher.h"
 #include "radar_test_tools/frames.h"
 #include "radar_test_tools/node_process.h"
@@ -258,35 +260,22 @@ void row(const std::string& what, const std::string& figure, const std::string& 
 
 int main(int argc, char** argv)
 {
+  std::map<std::string, double> given = {{"rounds", 5}, {"seconds", 1.5}, {"targets", 1000}, {"probe", 0}};
+  if (!radar_bench::readOptions(argc, argv, given,
+                                "loopback_bench [--rounds N] [--seconds S] [--targets N] [--probe RATE]"))
+    return 2;
   Options options;
-  for (int i = 1; i + 1 < argc; i += 2)
-  {
-    const std::string key = argv[i];
-    if (key == "--rounds")
-      options.rounds = std::atoi(argv[i + 1]);
-    else if (key == "--seconds")
-      options.seconds = std::atof(argv[i + 1]);
-    else if (key == "--targets")
-      options.targets = std::atoi(argv[i + 1]);
-    else if (key == "--probe")
-      options.probe = std::atof(argv[i + 1]);
-    else
-    {
-      std::fprintf(stderr, "usage: loopback_bench [--rounds N] [--seconds S] [--targets N] [--probe RATE]\n");
-      return 2;
-    }
-  }
+  options.rounds = static_cast<int>(given["rounds"]);
+  options.seconds = given["seconds"];
+  options.targets = static_cast<int>(given["targets"]);
+  options.probe = given["probe"];
   if (options.rounds < 1 || options.seconds <= 0 || options.targets < 1)
   {
     std::fprintf(stderr, "loopback_bench: --rounds, --seconds and --targets must be positive\n");
     return 2;
   }
 
-  PrivateMaster master;
-  master.exportEnvironment();
-  ros::init(argc, argv, "loopback_bench", ros::init_options::NoSigintHandler);
-  ros::AsyncSpinner spinner(1);
-  spinner.start();
+  radar_bench::OwnRos ros_own(argc, argv, "loopback_bench");
   Bench bench(options);
 
   const std::string object_lat = fixed(kLatitude + 30.0 / kMetresPerDegree, 9);
@@ -353,7 +342,5 @@ int main(int argc, char** argv)
       rounds + " (target >= 80 %)");
   row("area_gate peak resident memory", fixed(gate_rss / 1024.0, 1) + " MiB", "largest over its runs");
   row("target_tally peak resident memory", fixed(tally_rss / 1024.0, 1) + " MiB", "largest over its runs");
-  spinner.stop();
-  ros::shutdown();
   return 0;
 }

@@ -1,24 +1,33 @@
 // The pinned frames panel's cost: broadcast passes per second and CPU per
-// pass with 6 and with 200 complete rows, and the CPU an idle panel (no rows)
-// costs. A tf listener runs in the process, as in rviz; its own cost, with no
-// panel, is measured first and taken off. Qt runs offscreen against a master
-// of the program's own. Prints Markdown table rows.
+// pass with 6 and with 200 complete rows, the CPU an idle panel (no rows)
+// costs, and how long a keystroke takes while 6, 200 and 1,000 rows are
+// broadcast (each keystroke replaces a row's values list under the broadcast
+// lock, so it waits for whatever the worker does while holding it). A tf
+// listener runs in the process, as in rviz; its own cost, with no panel, is
+// measured first and taken off. Qt runs offscreen against a master of the
+// program's own. Prints Markdown table rows.
 //
-//   panel_bench [--seconds S]
+//   panel_bench [--seconds S] [--keys N]
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <ros/ros.h>
 #include <tf/transform_listener.h>
 
 #include "pinned_frames_plugin/pinned_frames_panel.h"
-#include "radar_test_tools/private_master.h"
+#include "bench_support.h"
 
 using namespace pinned_frames_plugin;
 
@@ -51,6 +60,31 @@ Load measure(double seconds, const BroadcastTFThread* worker)
   return load;
 }
 
+// Milliseconds of each of `keys` keystrokes into the x fields of the rows,
+// typed as a fast typist would (3 ms apart), the GUI's events served between.
+std::vector<double> typeKeys(PinnedFramesPanel& panel, int keys)
+{
+  std::vector<double> ms;
+  for (int k = 0; k < keys; ++k)
+  {
+    QLineEdit* field = panel.rows[k % panel.rows.size()]->x_field;
+    const QString text = field->text() + QString::number(k % 10);
+    const auto start = std::chrono::steady_clock::now();
+    field->setText(text);
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    if (k % 10 == 0)
+      QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  return ms;
+}
+
+double percentile(std::vector<double> v, double p)
+{
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
+}
+
 void fillRows(PinnedFramesPanel& panel, int count)
 {
   while (panel.rows.size() < count)
@@ -74,29 +108,19 @@ void fillRows(PinnedFramesPanel& panel, int count)
 
 int main(int argc, char** argv)
 {
-  double seconds = 3.0;
-  for (int i = 1; i + 1 < argc; i += 2)
+  std::map<std::string, double> options = {{"seconds", 3.0}, {"keys", 300}};
+  if (!radar_bench::readOptions(argc, argv, options, "panel_bench [--seconds S] [--keys N]"))
+    return 2;
+  const double seconds = options["seconds"];
+  const int keys = static_cast<int>(options["keys"]);
+  if (seconds <= 0 || keys < 1)
   {
-    if (std::string(argv[i]) == "--seconds")
-      seconds = std::atof(argv[i + 1]);
-    else
-    {
-      std::fprintf(stderr, "usage: panel_bench [--seconds S]\n");
-      return 2;
-    }
-  }
-  if (seconds <= 0)
-  {
-    std::fprintf(stderr, "panel_bench: --seconds must be positive\n");
+    std::fprintf(stderr, "panel_bench: --seconds and --keys must be positive\n");
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  radar_test_tools::PrivateMaster master;
-  master.exportEnvironment();
-  ros::init(argc, argv, "panel_bench", ros::init_options::NoSigintHandler);
+  radar_bench::OwnRos ros_own(argc, argv, "panel_bench");
   QApplication app(argc, argv);
-  ros::AsyncSpinner spinner(1);
-  spinner.start();
   tf::TransformListener listener;
 
   const Load baseline = measure(seconds, nullptr);
@@ -108,6 +132,19 @@ int main(int argc, char** argv)
   const Load six = measure(seconds, panel->broadcast_worker);
   fillRows(*panel, 200);
   const Load many = measure(seconds, panel->broadcast_worker);
+
+  struct Typing
+  {
+    int rows;
+    std::vector<double> ms;
+  };
+  std::vector<Typing> typing;
+  for (const int rows : {6, 200, 1000})
+  {
+    fillRows(*panel, rows);
+    ros::WallDuration(1.0).sleep();  // the listener has every frame
+    typing.push_back({rows, typeKeys(*panel, keys)});
+  }
   panel.reset();
 
   const auto perPass = [&](const Load& l)
@@ -118,7 +155,11 @@ int main(int argc, char** argv)
               six.passes_per_s, perPass(six));
   std::printf("| panel with 200 rows | %.0f passes/s, %.1f us CPU per pass | a tf listener in the process |\n",
               many.passes_per_s, perPass(many));
-  spinner.stop();
-  ros::shutdown();
+  for (const Typing& t : typing)
+    std::printf(
+        "| keystroke with %d rows broadcast | median %.3f ms, 99th percentile %.3f ms, worst %.3f ms | %zu "
+        "keystrokes, a tf listener in the process (target < 50 ms) |\n",
+        t.rows, percentile(t.ms, 0.5), percentile(t.ms, 0.99), *std::max_element(t.ms.begin(), t.ms.end()),
+        t.ms.size());
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -22,6 +23,7 @@
 #include <radar_check_msgs/Verdict.h>
 #include <ros/ros.h>
 
+#include "bench_support.h"
 #include "radar_test_tools/frame_publisher.h"
 #include "radar_test_tools/frames.h"
 #include "radar_test_tools/node_process.h"
@@ -60,32 +62,18 @@ struct Verdicts
 
 int main(int argc, char** argv)
 {
-  unsigned long frames = 100000;
-  int targets = 100;
-  for (int i = 1; i + 1 < argc; i += 2)
-  {
-    const std::string key = argv[i];
-    if (key == "--frames")
-      frames = std::strtoul(argv[i + 1], nullptr, 10);
-    else if (key == "--targets")
-      targets = std::atoi(argv[i + 1]);
-    else
-    {
-      std::fprintf(stderr, "usage: soak_gate [--frames N] [--targets N]\n");
-      return 2;
-    }
-  }
-  if (frames <= kWarmUp || targets < 1)
+  std::map<std::string, double> options = {{"frames", 100000}, {"targets", 100}};
+  if (!radar_bench::readOptions(argc, argv, options, "soak_gate [--frames N] [--targets N]"))
+    return 2;
+  const unsigned long frames = static_cast<unsigned long>(options["frames"]);
+  const int targets = static_cast<int>(options["targets"]);
+  if (options["frames"] <= kWarmUp || targets < 1)
   {
     std::fprintf(stderr, "soak_gate: --frames must exceed %lu and --targets be positive\n", kWarmUp);
     return 2;
   }
 
-  PrivateMaster master;
-  master.exportEnvironment();
-  ros::init(argc, argv, "soak_gate", ros::init_options::NoSigintHandler);
-  ros::AsyncSpinner spinner(1);
-  spinner.start();
+  radar_bench::OwnRos ros_own(argc, argv, "soak_gate");
   ros::NodeHandle nh;
   Verdicts verdicts;
   ros::Subscriber sub = nh.subscribe("/verdict_0", 100, &Verdicts::take, &verdicts);
@@ -183,7 +171,6 @@ int main(int argc, char** argv)
               baseline_kib, kWarmUp, peak_kib, 100 * growth);
   const bool ok = !lost && growth < kMaxGrowth;
   std::printf("soak: %s\n", ok ? "passed" : "FAILED");
-  spinner.stop();
   gate.interrupt(10.0);
   removeTree(dir);
   return ok ? 0 : 1;

@@ -38,12 +38,8 @@ using radar_test_tools::NodeProcess;
 
 const double kPi = 3.141592653589793;
 const double kDeg = kPi / 180;
-// Simulated seconds per wall second: the 12 s drive takes 3 s. At that pace
-// the gate's synchroniser (queue 10) drops radar frames when 100 chassis
-// samples a second arrive in bursts, so these drives sample the chassis at
-// 40 Hz, two samples per radar frame.
+// Simulated seconds per wall second: the 12 s drive takes 3 s.
 const char* const kRateFactor = "4";
-const char* const kChassisRate = "_chassis_rate:=40";
 // The demo drive: 10 m/s (radar_sim's default).
 const double kSpeed = 10;
 // The check area 6 m further right than the object.
@@ -128,7 +124,7 @@ Drive* drive = nullptr;
 
 std::vector<std::string> simArgs(const SimSpec& sim)
 {
-  std::vector<std::string> args = {"_rate_factor:=" + std::string(kRateFactor), kChassisRate};
+  std::vector<std::string> args = {"_rate_factor:=" + std::string(kRateFactor)};
   if (!sim.ns.empty())
   {
     args.push_back("__ns:=" + sim.ns);
@@ -308,9 +304,9 @@ TEST_F(Drives, SixRadarsEachGiveTheirOwnLinesAndVerdicts)
     const std::vector<radar_check_msgs::Verdict>& v = drive->verdicts["/verdict_" + std::to_string(r)];
     const std::vector<std::string>& l = lines["Radar_point_" + std::to_string(r)];
     ASSERT_EQ(l.size(), v.size());
-    // Most frames of the drive reached the gate (the synchroniser leaves
-    // some out).
-    EXPECT_GE(v.size(), drive->truths["/sim_truth_" + std::to_string(r)].size() * 3 / 4);
+    // Every frame of the drive reached the gate but the last, which the
+    // synchroniser may hold.
+    EXPECT_GE(v.size() + 1, drive->truths["/sim_truth_" + std::to_string(r)].size());
     for (size_t i = 0; i < v.size(); ++i)
     {
       EXPECT_EQ("Radar_point_" + std::to_string(r), v[i].radar_topic);
@@ -365,7 +361,7 @@ TEST_F(Drives, FailsWithAYawErrorInTheCalibration)
 TEST_F(Drives, FailsInEveryFrameWithoutDetections)
 {
   const std::vector<radar_check_msgs::Verdict>& v = drive->verdicts["/none/verdict_0"];
-  ASSERT_GE(v.size(), drive->truths["/none/sim_truth_0"].size() * 3 / 4);
+  ASSERT_GE(v.size() + 1, drive->truths["/none/sim_truth_0"].size());
   for (const radar_check_msgs::Verdict& f : v)
     EXPECT_FALSE(f.passed) << f.seq;
   for (const radar_check_msgs::SimTruth& t : drive->truths["/none/sim_truth_0"])
@@ -396,7 +392,7 @@ TEST_F(Drives, ABagOfTheDriveGivesTheLiveVerdictLines)
   const std::string node = "/replay/show_RadarTargets";
   loadSite({"/bag_sim", node});
   NodeProcess sim(radar_test_tools::develProgram("radar_sim", "radar_sim"),
-                  {"__name:=bag_sim", "_radars:=0", "_bag:=" + bag, kChassisRate});
+                  {"__name:=bag_sim", "_radars:=0", "_bag:=" + bag});
   ASSERT_EQ(0, sim.wait(60.0)) << sim.err();
 
   ros::param::set(node + "/radar_num", std::string("0"));
@@ -432,6 +428,6 @@ TEST_F(Drives, ABagOfTheDriveGivesTheLiveVerdictLines)
     ++both;
     EXPECT_EQ(l->second, r.second);
   }
-  EXPECT_GE(both, frames * 3 / 4);
+  EXPECT_GE(both + 1, frames);
 }
 }  // namespace

@@ -40,13 +40,11 @@ import time
 SKIP = 77
 DURATION_S = 32.0  # simulated s; at rate_factor 1 also wall-clock s
 FRAME_S = 0.05  # radar frame period, s (radar_rate 20 Hz)
-# Chassis samples at the radar rate: the simulator's publisher queue (100
-# messages a topic) then holds 5 s of each stream, more than the short
-# partition lasts, as it does for the radar frames. At 100 Hz it would hold 1 s
-# of samples only: the samples it discards during a 3 s partition leave a gap
-# of more than 1 s in the chassis stream, which the gate's stamp guard takes
-# for a jump, and frames after the heal are lost.
-CHASSIS_HZ = 20.0
+# Chassis samples at the simulator's default rate. Its publisher queue (100
+# messages a topic) holds 1 s of them, 5 s of radar frames: a 3 s partition
+# leaves a gap of 2 s in the chassis stream, which the gate's stamp guard must
+# take for a pause of the stream, not for a jump.
+CHASSIS_HZ = 100.0
 SHORT_AT_S, SHORT_S = 6.0, 3.0  # wall s after the first verdict line
 RESET_AT_S, RESET_S = 15.0, 5.0
 RESET_PHASE_S = 0.5  # the first part of the long partition, in which connections are reset

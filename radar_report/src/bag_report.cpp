@@ -19,17 +19,6 @@ namespace
 const std::regex kRadarTopic("/?Radar_point_([0-9]+)");
 const std::regex kTruthTopic("/?sim_truth_([0-9]+)");
 
-// The radial speed (m/s) that the gate expects of a standing object at the
-// centre of `area`: the vehicle's ground speed projected on the line of
-// sight, in the gate's precision. The gate keeps it to itself; the mounting
-// check compares the kept targets with it.
-double expectedRadialSpeed(const CheckArea& area, const radar_msgs::ChassisMsg& chassis)
-{
-  const double speed =
-      std::sqrt(static_cast<double>(chassis.velocity_x * chassis.velocity_x + chassis.velocity_y * chassis.velocity_y));
-  return area.area_x * speed / std::sqrt(static_cast<double>(area.area_x * area.area_x + area.area_y * area.area_y));
-}
-
 // One radar's gate and the node's pairing, fed from the bag.
 struct RadarChannel
 {
@@ -46,7 +35,7 @@ struct RadarChannel
     run->verdicts.push_back(gate.processFrame(*radar, *chassis, area));
     run->lines.push_back(verdictLine(run->verdicts.back()));
     run->pairing_offsets.push_back((radar->header.stamp - chassis->header.stamp).toSec());
-    const double expected = std::fabs(expectedRadialSpeed(area, *chassis));
+    const double expected = std::fabs(gate.expected_v);
     for (const pcl::PointXYZINormal& p : gate.cloud)
     {
       run->kept_dx.push_back(p.x - area.area_x);
@@ -63,10 +52,7 @@ std::string radarNumOf(const std::string& topic)
   std::smatch m;
   if (!std::regex_match(topic, m, kRadarTopic))
     return "";
-  const std::string digits = m[1];
-  const size_t first = digits.find_first_not_of('0');
-  const std::string significant = first == std::string::npos ? "" : digits.substr(first);
-  return significant.size() <= 1 && (significant.empty() || significant[0] <= '5') ? digits : "";
+  return Area_Gate::isRadarIndex(m[1]) ? std::string(m[1]) : "";
 }
 
 bool isChassisTopic(const std::string& topic) { return topic == "/Chassis_RTK" || topic == "Chassis_RTK"; }

@@ -166,7 +166,7 @@ void checkConfig(const SimConfig& config, std::vector<std::string>& errors)
   requireRange(errors, "field_of_view", config.sensor.field_of_view, 0, 360, "from 0 to 360 degrees");
   requireRange(errors, "max_range", config.sensor.max_range, 0, kHuge, "0 or more (m)");
   requireRange(errors, "detection_probability", config.sensor.detection_probability, 0, 1, "from 0 to 1");
-  requireRange(errors, "clutter", config.sensor.clutter, 0, 1000, "from 0 to 1000");
+  requireRange(errors, "clutter", config.sensor.clutter, 0, 5000, "from 0 to 5000");
   requireRange(errors, "movers", config.sensor.movers, 0, 100, "from 0 to 100");
   requireRange(errors, "position_noise", config.sensor.position_noise, 0, kHuge, "0 or more (m)");
   requireRange(errors, "velocity_noise", config.sensor.velocity_noise, 0, kHuge, "0 or more (m/s)");

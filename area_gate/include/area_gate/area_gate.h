@@ -128,6 +128,9 @@ public:
   // The check-area, configured-polygon and scaled-polygon markers, in this
   // order, of the check area `area`.
   static std::array<visualization_msgs::Marker, 3> areaMarkers(const CheckArea& area);
+  // True for a radar number the gate serves: a non-empty string of decimal
+  // digits whose value is 0 to 5 (leading zeros allowed).
+  static bool isRadarIndex(const std::string& text);
   // Length of the shortest of the eight arrays the frame handler reads.
   static size_t shortestTargetArray(const radar_msgs::RadarTarget& radar);
 
@@ -176,6 +179,9 @@ public:
   int polygon_method = 1;
   std::vector<double> vertex_list;
   float center_x = 0, center_y = 0;
+  // The radial speed (m/s) that a standing object at the centre of the last
+  // frame's check area shows: the vehicle's ground speed on the line of sight.
+  double expected_v = 0;
   float min_x = 999, max_x = -999;
   float enlarge_angle = 0.0f, enlarge_times = 1.0f;
   std::vector<pointXY> vertex_xy;

@@ -27,7 +27,10 @@
 // other stream. Frames of both streams come at 1 Hz or faster and are stamped
 // within a fraction of a second of each other, so a sound frame is always that
 // close to one of them (also when one stream pauses, the other keeps the
-// reference). A frame stamped further away would wait in the synchroniser for
+// reference). A stream that itself pauses and resumes (a link that was down,
+// a driver that stalled, samples its publisher's queue could not keep) also
+// lies up to kMaxPauseNs ahead of its own newest stamp: that is sound too.
+// A frame stamped further away would wait in the synchroniser for
 // a partner for as long as it is ahead and push the sound frames behind it out
 // of the queue; one stamped 2^31 s or more from another in the queue makes the
 // synchroniser's duration arithmetic throw and end the node.
@@ -59,6 +62,7 @@ public:
   };
 
   static constexpr int64_t kMaxGapNs = 1000000000LL;          // 1 s
+  static constexpr int64_t kMaxPauseNs = 10 * kMaxGapNs;      // a stream's own pause: 10 s
   static constexpr int kJumpFrames = 3;                       // far frames in a row that make a jump
   static constexpr int64_t kMaxSkewNs = 86400LL * kMaxGapNs;  // one day
 
