@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints one table; bench/RESULTS.md keeps the last
 # table with the machine it ran on. Every figure comes from a measurement of
-# this run. Takes about ten minutes; --quick runs one round of everything
+# this run. Takes about fifteen minutes; --quick runs one round of everything
 # (rough figures, for a try), --soak runs the full 100,000-frame soak instead.
 #
 #   ./tools/bench.sh [--quick | --soak]
@@ -37,19 +37,22 @@ rounds=5
 out=$(mktemp -d -t radar_bench_XXXXXX)
 trap 'rm -rf "$out"' EXIT
 
-echo "[1/4] frame handler and window in-process..."
+echo "[1/5] frame handler and window in-process..."
 "$bin/frame_bench" --benchmark_format=json --benchmark_min_time=0.2 >"$out/frame.json" 2>"$out/frame.err" ||
   { cat "$out/frame.err" >&2; exit 1; }
 /usr/bin/python3 radar_bench/scripts/frame_rows.py "$out/frame.json" >"$out/rows"
 
-echo "[2/4] nodes through a master on loopback against bare subscribers ($rounds rounds)..."
+echo "[2/5] nodes through a master on loopback against bare subscribers ($rounds rounds)..."
 "$bin/loopback_bench" --rounds "$rounds" >>"$out/rows"
 
-echo "[3/4] cloud latency on a six-radar drive..."
+echo "[3/5] cloud latency on a six-radar drive..."
 "$bin/latency_bench" >>"$out/rows"
 
-echo "[4/4] the pinned frames panel..."
+echo "[4/5] the pinned frames panel..."
 "$bin/panel_bench" >>"$out/rows" 2>"$out/panel.err" || { cat "$out/panel.err" >&2; exit 1; }
+
+echo "[5/5] the offline report against reading the bag..."
+devel/lib/radar_report/bench_drive_report --rounds "$rounds" >>"$out/rows"
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 {

@@ -68,24 +68,40 @@ radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget&
   const double v_high = std::fabs((1 + tolerantV) * expected_v);
 
   const Mounting mounting(calib_x, calib_y, calib_z, calib_yaw, calib_pitch, calib_roll);
+  // The frame handler drops frames with short arrays before they come here;
+  // a direct caller gets what a checked read of a short array throws.
+  if (shortestTargetArray(radar) < radar.target_count)
+    throw std::out_of_range("radar frame " + std::to_string(radar.header.seq) +
+                            ": an array is shorter than target_count");
+  // The radial speed is the same in every frame: the speed gate comes first,
+  // over all targets without a branch (the targets that pass it are random
+  // to a branch predictor), then the position in the vehicle frame of those
+  // it lets through, and the whole target only for those that are kept.
+  in_band.resize(radar.target_count);
+  size_t passed = 0;
   for (uint32_t k = 0; k < radar.target_count; ++k)
   {
+    const double v = std::fabs(radar.radial_velocity[k]);
+    in_band[passed] = k;
+    passed += static_cast<size_t>((v_low < v) & (v < v_high));
+  }
+  for (size_t i = 0; i < passed; ++i)
+  {
+    const uint32_t k = in_band[i];
+    const float radial_velocity = radar.radial_velocity[k];
+    float x = radar.x[k], y = radar.y[k], z = radar.z[k];
+    mounting.apply(x, y, z);
+    if (!area.contains(x, y))
+      continue;
     pcl::PointXYZINormal p;
-    p.x = radar.x.at(k);
-    p.y = radar.y.at(k);
-    p.z = radar.z.at(k);
-    p.normal_x = radar.radial_velocity.at(k);
-    p.normal_y = radar.f32_array_8.at(k);
-    p.normal_z = static_cast<float>(radar.target_flag.at(k));
-    p.intensity = radar.intensity.at(k);
-    p.curvature = static_cast<float>(radar.target_class.at(k));
-    mounting.apply(p.x, p.y, p.z);
-
-    const double v = std::fabs(p.normal_x);
-    if (!(v_low < v && v < v_high))
-      continue;
-    if (!area.contains(p.x, p.y))
-      continue;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.normal_x = radial_velocity;
+    p.normal_y = radar.f32_array_8[k];
+    p.normal_z = static_cast<float>(radar.target_flag[k]);
+    p.intensity = radar.intensity[k];
+    p.curvature = static_cast<float>(radar.target_class[k]);
     cloud.push_back(p);
     ++kept_count;
     min_x = findsmaller(min_x, p.x);

@@ -182,6 +182,9 @@ public:
   // The radial speed (m/s) that a standing object at the centre of the last
   // frame's check area shows: the vehicle's ground speed on the line of sight.
   double expected_v = 0;
+  // Indices of the last frame's targets whose radial speed lies in the band;
+  // kept from frame to frame so its storage is reused.
+  std::vector<uint32_t> in_band;
   float min_x = 999, max_x = -999;
   float enlarge_angle = 0.0f, enlarge_times = 1.0f;
   std::vector<pointXY> vertex_xy;
