@@ -2,8 +2,20 @@
 # Installs what the workspace needs from Debian 12's own ROS 1 packages (only
 # when something is missing) and builds every package, tests included.
 # Safe to run again: the second time it only rebuilds what changed.
+#
+# Usage: setup.sh [--sanitize]
+# --sanitize also builds the sanitized tree (build_asan/, devel_asan/): every
+# program, library and test of the workspace with AddressSanitizer and
+# UndefinedBehaviorSanitizer, which tools/test.sh runs after the normal tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize=0
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=1 ;;
+    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+  esac
+done
 
 PACKAGES=(g++ cmake make libpcl-conversions-dev librviz-dev libroslib-dev libgtest-dev rosbash python3-rostest
   python3-rostopic python3-rosnode python3-roslaunch tf-tools rviz xvfb xauth imagemagick
@@ -31,11 +43,23 @@ fi
 mkdir -p devel/lib/python3/dist-packages
 # ROS Python lives in the system interpreter, whatever python3 is first on PATH.
 # JOBS sets the number of parallel compiler runs (default: one per core).
-build() {
-  catkin_make --source . --build build \
+build() {  # build <build folder> [CMake arguments...]
+  local dir=$1
+  shift
+  catkin_make --source . --build "$dir" \
     -DPYTHON_EXECUTABLE=/usr/bin/python3 -DPython3_EXECUTABLE=/usr/bin/python3 \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo all tests -j"${JOBS:-$(nproc)}"
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" all tests -j"${JOBS:-$(nproc)}"
 }
 # A compiler that crashes under load ("internal compiler error") is given one
 # more go; a real compile error fails again and ends the set-up.
-build || { echo "The build failed; trying once more." >&2; build; }
+build_twice() { build "$@" || { echo "The build failed; trying once more." >&2; build "$@"; }; }
+
+build_twice build
+if [ "$sanitize" = 1 ]; then
+  # GCC's "undefined" leaves out float-cast-overflow; every finding ends the
+  # program (no recovery), so no report goes unnoticed.
+  flags="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer"
+  mkdir -p devel_asan/lib/python3/dist-packages  # as devel above
+  build_twice build_asan -DCATKIN_DEVEL_PREFIX="$PWD/devel_asan" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags"
+fi

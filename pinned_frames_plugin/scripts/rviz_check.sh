@@ -56,7 +56,18 @@ rosmaster --core -p "$port" -w 3 >"$work/master.log" 2>&1 &
 pids+=($!)
 wait_for 20 rosparam list >/dev/null 2>&1 || fail "rosmaster did not come up on port $port"
 
-rviz -d "$config" >"$work/rviz.log" 2>&1 &
+# A plug-in from the sanitized build (tools/test.sh) needs the sanitizer
+# runtimes it links loaded first into rviz, which is built without them; under
+# that preload glibc's locale lock deadlocks unless LC_ALL=C.
+rviz_env=()
+for dir in ${LD_LIBRARY_PATH//:/ }; do
+  if [ -f "$dir/libpinned_frames_plugin.so" ]; then
+    preload=$(ldd "$dir/libpinned_frames_plugin.so" | awk '/lib(asan|ubsan)\.so/ {print $3}' | paste -sd: -)
+    [ -z "$preload" ] || rviz_env=(env LD_PRELOAD="$preload" LC_ALL=C)
+    break
+  fi
+done
+"${rviz_env[@]}" rviz -d "$config" >"$work/rviz.log" 2>&1 &
 pids+=($!)
 rviz_pid=$!
 load_error() { grep -Eiq 'failed to load|PluginlibFactory|could not load|\[ERROR\].*pinned' "$work/rviz.log"; }

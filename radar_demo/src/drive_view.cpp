@@ -69,7 +69,12 @@ bool targetCloud(const radar_msgs::RadarTarget& frame, int radar, sensor_msgs::P
                                 "z", 1, sensor_msgs::PointField::FLOAT32, "radial_velocity", 1,
                                 sensor_msgs::PointField::FLOAT32, "intensity", 1, sensor_msgs::PointField::FLOAT32,
                                 "target_class", 1, sensor_msgs::PointField::UINT16);
+  // Pad each point to 24 bytes: packed, it is 22, and every point after the
+  // first would hold its floats at addresses a float may not sit at.
+  cloud.point_step = 24;
   modifier.resize(frame.target_count);
+  if (frame.target_count == 0)
+    return true;  // the iterators would bind a reference to the empty data's null front
   sensor_msgs::PointCloud2Iterator<float> x(cloud, "x"), y(cloud, "y"), z(cloud, "z");
   sensor_msgs::PointCloud2Iterator<float> v(cloud, "radial_velocity"), intensity(cloud, "intensity");
   sensor_msgs::PointCloud2Iterator<uint16_t> target_class(cloud, "target_class");

@@ -1,7 +1,9 @@
-// Built with AddressSanitizer: rows are added, deleted, edited and renamed as
-// fast as the GUI thread can while the panel broadcasts. A pass that read a
-// row being destroyed or a values list being replaced is a memory fault here;
-// every transform sent must also be a whole row as the test typed it.
+// Rows are added, deleted, edited and renamed as fast as the GUI thread can
+// while the panel broadcasts: a fixed number of changes, and on until the
+// worker has made a fixed number of passes meanwhile, however fast the
+// machine. Every transform sent must be a whole row as the test typed it; in
+// the sanitized build (tools/test.sh) a pass that reads a row being destroyed
+// or a values list being replaced is a memory fault.
 #include <algorithm>
 #include <iostream>
 #include <random>
@@ -21,21 +23,12 @@ using pinned_frames_plugin::PinnedFramesPanel;
 using pinned_frames_plugin::TFSettingWidget;
 using namespace pinned_frames_test;
 
-// Qt's offscreen platform never frees its screen; nothing else may leak.
-extern "C" const char* __lsan_default_suppressions()
-{
-  return "leak:libqoffscreen.so\n"
-         "leak:QScreen::QScreen\n"
-         "leak:QPlatformScreen::QPlatformScreen\n"
-         "leak:QWindowSystemInterface::handleScreenAdded\n"
-         "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
-         "leak:QObject::QObject\n";
-}
-
 namespace
 {
 const int kMaxRows = 12;
-const double kHammerSeconds = 3.0;
+const long kChanges = 4000;
+const size_t kPasses = 100;           // tf messages the worker sends during the changes
+const double kWatchdogSeconds = 120;  // only a worker that stopped broadcasting takes this long
 
 // A row named hammer_<k> under hammer_base at (k, 2k, 3k); typeRow gives the
 // names last, so the row is complete only with all its numbers.
@@ -61,9 +54,10 @@ TEST(Hammer, AddDeleteAndEditsAgainstABroadcastingPanel)
   std::mt19937 random(5);
   int next_id = 1;
   long operations = 0;
-  const ros::WallTime end = ros::WallTime::now() + ros::WallDuration(kHammerSeconds);
-  while (ros::WallTime::now() < end)
+  const ros::WallTime watchdog = ros::WallTime::now() + ros::WallDuration(kWatchdogSeconds);
+  while (operations < kChanges || tf.size() < kPasses)
   {
+    ASSERT_LT(ros::WallTime::now(), watchdog) << operations << " changes, " << tf.size() << " tf messages";
     const int rows = panel.rows.size();
     const int op = rows == 0 ? 0 : rows >= kMaxRows ? 1 : static_cast<int>(random() % 4);
     if (op == 0)
@@ -89,7 +83,6 @@ TEST(Hammer, AddDeleteAndEditsAgainstABroadcastingPanel)
       QCoreApplication::processEvents();  // layout work, as rviz's event loop would do
   }
   std::cout << operations << " changes while broadcasting" << std::endl;
-  EXPECT_GT(operations, 1000);
 
   // Every transform sent during the hammering is a whole row as typed.
   ros::WallDuration(0.2).sleep();  // the passes in flight arrive
@@ -106,7 +99,6 @@ TEST(Hammer, AddDeleteAndEditsAgainstABroadcastingPanel)
       ++checked;
     }
   std::cout << checked << " transforms checked" << std::endl;
-  EXPECT_GT(checked, 100u);  // the worker broadcast all along
 
   // What the panel holds now is what it sends.
   std::set<std::string> expected;
