@@ -12,6 +12,7 @@
 
 #include <radar_msgs/ChassisMsg.h>
 #include <radar_msgs/RadarTarget.h>
+#include <radar_msgs/target_arrays.h>
 
 #include "gate_frame_input.h"
 
@@ -63,14 +64,8 @@ radar_msgs::RadarTarget frame(const std::vector<Target>& targets)
     m.target_flag.push_back(t.target_flag);
   }
   const size_t n = targets.size();
-  for (auto* a : {&m.f32_array_5, &m.f32_array_6, &m.f32_array_9, &m.f32_array_10, &m.f32_array_11, &m.f32_array_12,
-                  &m.f32_array_13})
-    a->assign(n, 0.0f);
-  for (auto* a : {&m.u16_array_2, &m.u16_array_4, &m.u16_array_5, &m.u16_array_6, &m.u16_array_7, &m.u16_array_8,
-                  &m.u16_array_9, &m.u16_array_10})
-    a->assign(n, 0);
-  for (auto* a : {&m.i16_array_1, &m.i16_array_2, &m.i16_array_3, &m.i16_array_4, &m.i16_array_5, &m.i16_array_6})
-    a->assign(n, 0);
+  // Every other array holds one zero per target.
+  radar_msgs::padTargetArrays(m, n);
   return m;
 }
 

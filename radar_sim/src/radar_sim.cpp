@@ -14,6 +14,8 @@
 #include <rosbag/bag.h>
 #include <std_msgs/Time.h>
 
+#include <radar_msgs/target_arrays.h>
+
 #include "area_gate/radar_calib_config.h"
 
 namespace radar_sim
@@ -357,14 +359,7 @@ radar_msgs::RadarTarget frameMessage(const RadarFrame& frame, int radar, uint32_
     m.target_flag.push_back(t.target_flag);
   }
   // Every other array holds one zero per target.
-  for (auto* a : {&m.f32_array_5, &m.f32_array_6, &m.f32_array_8, &m.f32_array_9, &m.f32_array_10, &m.f32_array_11,
-                  &m.f32_array_12, &m.f32_array_13})
-    a->assign(n, 0.0f);
-  for (auto* a : {&m.u16_array_2, &m.u16_array_4, &m.u16_array_5, &m.u16_array_6, &m.u16_array_7, &m.u16_array_8,
-                  &m.u16_array_9, &m.u16_array_10})
-    a->assign(n, 0);
-  for (auto* a : {&m.i16_array_1, &m.i16_array_2, &m.i16_array_3, &m.i16_array_4, &m.i16_array_5, &m.i16_array_6})
-    a->assign(n, 0);
+  radar_msgs::padTargetArrays(m, n);
   return m;
 }
 

@@ -4,6 +4,8 @@
 
 #include <ros/serialization.h>
 
+#include <radar_msgs/target_arrays.h>
+
 namespace radar_test_tools
 {
 radar_msgs::RadarTarget makeFrame(uint32_t seq, const ros::Time& stamp, const std::vector<Target>& targets)
@@ -25,14 +27,8 @@ radar_msgs::RadarTarget makeFrame(uint32_t seq, const ros::Time& stamp, const st
     m.target_class.push_back(t.target_class);
     m.target_flag.push_back(t.target_flag);
   }
-  for (auto* a : {&m.f32_array_5, &m.f32_array_6, &m.f32_array_9, &m.f32_array_10, &m.f32_array_11, &m.f32_array_12,
-                  &m.f32_array_13})
-    a->assign(n, 0.0f);
-  for (auto* a : {&m.u16_array_2, &m.u16_array_4, &m.u16_array_5, &m.u16_array_6, &m.u16_array_7, &m.u16_array_8,
-                  &m.u16_array_9, &m.u16_array_10})
-    a->assign(n, 0);
-  for (auto* a : {&m.i16_array_1, &m.i16_array_2, &m.i16_array_3, &m.i16_array_4, &m.i16_array_5, &m.i16_array_6})
-    a->assign(n, 0);
+  // Every other array holds one zero per target.
+  radar_msgs::padTargetArrays(m, n);
   return m;
 }
 
