@@ -2,12 +2,11 @@
 # C++ header radar_msgs/ChassisMsg.h: the same data type, the fixed MD5 sum of the
 # type's publishers (not one computed from the fields), the same definition
 # text and wire layout.
-import genpy
 
 from . import _wire
 
 
-class ChassisMsg(genpy.Message):
+class ChassisMsg(_wire.Message):
     """One sample of the vehicle state: geodetic position (degrees), velocity and
     heading (degrees clockwise from north) among many other chassis values."""
 
@@ -183,25 +182,5 @@ string frame_id
         "uint8",
     ]
 
-    def __init__(self, *args, **kwds):
-        """Fields by position (all, in wire order) or by name; every field not
-        given takes its default: 0, an empty array, an empty header."""
-        _wire.init(self, args, kwds)
 
-    def _get_types(self):
-        return self._slot_types
-
-    def serialize(self, buff):
-        _wire.serialize(self, buff, _LAYOUT)
-
-    def deserialize(self, str):
-        return _wire.deserialize(self, str, _LAYOUT)
-
-    def serialize_numpy(self, buff, numpy):
-        _wire.serialize(self, buff, _LAYOUT, numpy)
-
-    def deserialize_numpy(self, str, numpy):
-        return _wire.deserialize(self, str, _LAYOUT, numpy)
-
-
-_LAYOUT = _wire.layout(ChassisMsg.__slots__, ChassisMsg._slot_types)
+ChassisMsg._layout = _wire.layout(ChassisMsg.__slots__, ChassisMsg._slot_types)

@@ -153,3 +153,32 @@ def deserialize(message, data, groups, numpy=None):
         return message
     except (struct.error, ValueError) as e:
         raise genpy.DeserializationError(e)  # most likely buffer underfill
+
+
+class Message(genpy.Message):
+    """What both message classes share: construction, the wire code and the
+    numpy variants, driven by the class's `_layout` (set from its slots once
+    the class exists: `Cls._layout = layout(Cls.__slots__, Cls._slot_types)`)."""
+
+    __slots__ = []
+    _layout = None
+
+    def __init__(self, *args, **kwds):
+        """Fields by position (all, in wire order) or by name; every field not
+        given takes its default: 0, an empty array, an empty header."""
+        init(self, args, kwds)
+
+    def _get_types(self):
+        return self._slot_types
+
+    def serialize(self, buff):
+        serialize(self, buff, self._layout)
+
+    def deserialize(self, str):
+        return deserialize(self, str, self._layout)
+
+    def serialize_numpy(self, buff, numpy):
+        serialize(self, buff, self._layout, numpy)
+
+    def deserialize_numpy(self, str, numpy):
+        return deserialize(self, str, self._layout, numpy)
