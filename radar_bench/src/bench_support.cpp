@@ -2,7 +2,10 @@
 #include "bench_support.h"
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+
+#include "radar_test_tools/frames.h"
 
 namespace radar_bench
 {
@@ -37,5 +40,45 @@ OwnRos::~OwnRos()
 {
   spinner->stop();
   ros::shutdown();
+}
+radar_msgs::ChassisMsg benchChassis()
+{
+  return radar_test_tools::makeChassis(ros::Time(), kLongitude, kLatitude, 0.0f, static_cast<float>(kSpeed), 0.0f);
+}
+
+Schedule::Schedule(const ros::WallTime& start, double rate, double seconds)
+  : start_ns(static_cast<int64_t>(start.toNSec())),
+    period_ns(1e9 / rate),
+    end_ns(start_ns + static_cast<int64_t>(std::llround(seconds * 1e9)))
+{
+}
+
+int64_t Schedule::dueNs(unsigned long long k) const
+{
+  return start_ns + static_cast<int64_t>(std::llround(k * period_ns));
+}
+
+bool Schedule::waitFor(unsigned long long k) const
+{
+  const int64_t due = dueNs(k);
+  if (due >= end_ns)
+    return false;
+  const int64_t now = static_cast<int64_t>(ros::WallTime::now().toNSec());
+  if (now >= end_ns)
+    return false;
+  if (now < due)
+  {
+    ros::WallDuration wait;
+    wait.fromNSec(due - now);
+    wait.sleep();
+  }
+  return true;
+}
+
+ros::Time Schedule::stamp(unsigned long long k) const
+{
+  ros::Time stamp;
+  stamp.fromNSec(static_cast<uint64_t>(dueNs(k)));
+  return stamp;
 }
 }  // namespace radar_bench

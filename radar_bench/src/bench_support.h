@@ -1,5 +1,6 @@
-// What the benchmark programs share: their "--name value" options and a ROS
-// master of their own.
+// What the benchmark programs share: their "--name value" options, a ROS
+// master of their own, and the timetable and chassis sample of the loopback
+// benchmark.
 #ifndef RADAR_BENCH_BENCH_SUPPORT_H
 #define RADAR_BENCH_BENCH_SUPPORT_H
 
@@ -8,6 +9,8 @@
 #include <string>
 
 #include <ros/ros.h>
+
+#include <radar_msgs/ChassisMsg.h>
 
 #include "radar_test_tools/private_master.h"
 
@@ -30,6 +33,33 @@ public:
 
   radar_test_tools::PrivateMaster master;
   std::unique_ptr<ros::AsyncSpinner> spinner;
+};
+
+// The vehicle of the loopback benchmark: standing at kLongitude, kLatitude,
+// heading north at kSpeed m/s.
+const double kLongitude = 121.0;
+const double kLatitude = 31.0;
+const double kSpeed = 10.0;
+// Both of its publishers queue this many messages per subscriber.
+const uint32_t kPublisherQueue = 1000;
+
+radar_msgs::ChassisMsg benchChassis();
+
+// Messages offered on a timetable: message k is due at wall time
+// start + k / rate and stamped with that time, for k / rate below `seconds`.
+class Schedule
+{
+public:
+  Schedule(const ros::WallTime& start, double rate, double seconds);
+  // Sleeps until message k is due; false once it lies past the end or the
+  // end has passed (a publisher that falls behind catches up until then).
+  bool waitFor(unsigned long long k) const;
+  ros::Time stamp(unsigned long long k) const;
+  int64_t dueNs(unsigned long long k) const;
+
+  int64_t start_ns;
+  double period_ns;
+  int64_t end_ns;
 };
 }  // namespace radar_bench
 

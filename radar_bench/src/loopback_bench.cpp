@@ -2,9 +2,11 @@
 // bare subscribers that take the same inputs with an empty callback.
 //
 // The benchmark publishes radar frames of 1,000 targets on "Radar_point_0",
-// each with a chassis sample of the same stamp on "/Chassis_RTK", at a given
-// rate for a given time, and counts what the subject took: the gate's verdict
-// lines, the tally's lines, the bare subscribers' own counts. The sustainable
+// each with a chassis sample of the same stamp on "/Chassis_RTK" (from a
+// chassis_feed process, as the two streams come from two nodes on a vehicle),
+// at a given rate for a given time, and counts what the subject took: the
+// gate's verdict lines, the tally's lines, the bare subscribers' own counts;
+// and what reached the subject's subscriptions, as roscpp counts it. The sustainable
 // rate of a subject is the highest offered rate at which it loses under 1% of
 // the frames (found by doubling, then bisecting). Ratios are the median of
 // interleaved rounds run in this one invocation. Prints Markdown table rows.
@@ -24,10 +26,11 @@
 #include <thread>
 #include <vector>
 
+#include <ros/network.h>
 #include <ros/ros.h>
+#include <xmlrpcpp/XmlRpc.h>
 
 #include "bench_support.h"
-#include "radar_test_tools/frame_publisher.h"
 #include "radar_test_tools/frames.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
@@ -37,9 +40,10 @@ using namespace radar_test_tools;
 
 namespace
 {
-const double kLongitude = 121.0;
-const double kLatitude = 31.0;
-const double kSpeed = 10.0;    // m/s, heading north
+using radar_bench::kLatitude;
+using radar_bench::kLongitude;
+using radar_bench::kSpeed;
+const double kLeadS = 1.0;     // from the subject's subscription to the first frame
 const double kMaxLoss = 0.01;  // sustainable: under 1% of the frames lost
 const double kMetresPerDegree = 111319.5;
 
@@ -80,13 +84,79 @@ struct Subject
   }
 };
 
+// What became of one input stream of a subject: messages sent, those that
+// reached its subscription and those its subscription queue dropped, as
+// roscpp itself counts them.
+struct Delivery
+{
+  double sent = 0;
+  double received = 0;
+  double dropped = 0;
+
+  double receivedShare() const { return sent > 0 ? received / sent : 0; }
+  double droppedShare() const { return sent > 0 ? dropped / sent : 0; }
+};
+
 struct Trial
 {
   double offered_per_s = 0;  // achieved publishing rate
   double taken_per_s = 0;    // frames taken per second while offered
   double loss = 0;           // share of the published frames never taken
   long peak_rss_kib = 0;
+  Delivery frames;
+  Delivery samples;  // of the chassis feed; all 0 for subjects without it
 };
+
+const char* const kSubjectName = "bench_subject";
+
+// Adds to `delivery` what the subscription statistics `stats` (a node's
+// getBusStats answer, or any part of it) hold for `topic`: per connection
+// [id, bytes, messages received, messages dropped, ...].
+void addSubscriptionCounts(XmlRpc::XmlRpcValue& stats, const std::string& topic, Delivery* delivery)
+{
+  if (stats.getType() != XmlRpc::XmlRpcValue::TypeArray)
+    return;
+  if (stats.size() == 2 && stats[0].getType() == XmlRpc::XmlRpcValue::TypeString &&
+      static_cast<std::string>(stats[0]) == topic && stats[1].getType() == XmlRpc::XmlRpcValue::TypeArray)
+  {
+    for (int i = 0; i < stats[1].size(); ++i)
+    {
+      XmlRpc::XmlRpcValue& connection = stats[1][i];
+      if (connection.getType() == XmlRpc::XmlRpcValue::TypeArray && connection.size() >= 4 &&
+          connection[2].getType() == XmlRpc::XmlRpcValue::TypeInt &&
+          connection[3].getType() == XmlRpc::XmlRpcValue::TypeInt)
+      {
+        delivery->received += static_cast<int>(connection[2]);
+        delivery->dropped += static_cast<int>(connection[3]);
+      }
+    }
+    return;
+  }
+  for (int i = 0; i < stats.size(); ++i)
+    addSubscriptionCounts(stats[i], topic, delivery);
+}
+
+// The bus statistics of node `name` through its XML-RPC interface; exits
+// when the node cannot be asked (the figures would be wrong, not missing).
+XmlRpc::XmlRpcValue busStats(const std::string& name)
+{
+  XmlRpc::XmlRpcValue args, result, uri, stats;
+  args[0] = ros::this_node::getName();
+  args[1] = name;
+  std::string host;
+  uint32_t port = 0;
+  if (ros::master::execute("lookupNode", args, result, uri, false) &&
+      uri.getType() == XmlRpc::XmlRpcValue::TypeString && ros::network::splitURI(uri, host, port))
+  {
+    XmlRpc::XmlRpcClient client(host.c_str(), static_cast<int>(port), "/");
+    XmlRpc::XmlRpcValue caller;
+    caller[0] = ros::this_node::getName();
+    if (client.execute("getBusStats", caller, stats) && !client.isFault())
+      return stats;
+  }
+  std::fprintf(stderr, "loopback_bench: cannot read the bus statistics of %s\n", name.c_str());
+  std::exit(1);
+}
 
 // A frame of `n` standing targets scattered ahead of the vehicle, some of them
 // in the check area 30 m ahead.
@@ -108,50 +178,58 @@ radar_msgs::RadarTarget benchFrame(int n)
   return makeFrame(0, ros::Time(), targets);
 }
 
+std::string fixed(double v, int decimals)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
 class Bench
 {
 public:
-  Bench(const Options& options) : options(options), pub(nh, "/Radar_point_0"), frame(benchFrame(options.targets))
+  Bench(const Options& options) : options(options), frame(benchFrame(options.targets))
   {
-    chassis = makeChassis(ros::Time(), kLongitude, kLatitude, 0.0f, static_cast<float>(kSpeed), 0.0f);
+    radar_pub = nh.advertise<radar_msgs::RadarTarget>("/Radar_point_0", radar_bench::kPublisherQueue);
   }
 
-  // Offers `rate` pairs a second for the trial time to a fresh `subject`.
+  // Offers `rate` pairs a second for the trial time to a fresh `subject`:
+  // the frames from here, the samples (when it takes them) from a
+  // chassis_feed process on the same timetable.
   Trial run(const Subject& subject, double rate)
   {
-    NodeProcess node(subject.program, subject.args, workdir);
+    std::vector<std::string> args = subject.args;
+    args.push_back(std::string("__name:=") + kSubjectName);
+    NodeProcess node(subject.program, args, workdir);
     Trial trial;
-    if (!pub.waitForSubscribers(20.0, subject.needs_chassis))
+    if (!waitUntil([&] { return radar_pub.getNumSubscribers() > 0; }, 20.0))
     {
       std::fprintf(stderr, "%s did not subscribe:\n%s\n", subject.name.c_str(), node.err().c_str());
       std::exit(1);
     }
-    ros::WallDuration(0.5).sleep();
-    const unsigned long long before = subject.taken(node);
-    const ros::WallTime start = ros::WallTime::now();
-    const ros::WallDuration period(1.0 / rate);
-    unsigned long long sent = 0;
-    ros::WallTime next = start;
-    const ros::WallTime end = start + ros::WallDuration(options.seconds);
-    while (true)
+    const ros::WallTime start = ros::WallTime::now() + ros::WallDuration(kLeadS);
+    std::unique_ptr<NodeProcess> feed;
+    if (subject.needs_chassis)
+      feed.reset(
+          new NodeProcess(develProgram("radar_bench", "chassis_feed"),
+                          {"_start_sec:=" + std::to_string(start.sec), "_start_nsec:=" + std::to_string(start.nsec),
+                           "_rate:=" + fixed(rate, 3), "_seconds:=" + fixed(options.seconds, 3)}));
+    (start - ros::WallTime::now()).sleep();
+    if (feed && !feed->waitForOut("ready", 0))
     {
-      const ros::WallTime now = ros::WallTime::now();
-      if (now >= end)
-        break;
-      if (now < next)
-      {
-        (next - now).sleep();
-        continue;
-      }
-      const ros::Time stamp = ros::Time::now();
-      chassis.header.stamp = stamp;
-      frame.header.stamp = stamp;
-      pub.publish(chassis);
-      pub.publish(frame);
-      ++sent;
-      next += period;
+      std::fprintf(stderr, "chassis_feed was not connected to %s in time:\n%s\n", subject.name.c_str(),
+                   feed->err().c_str());
+      std::exit(1);
     }
-    const double offered_s = (ros::WallTime::now() - start).toSec();
+    const unsigned long long before = subject.taken(node);
+    const radar_bench::Schedule schedule(start, rate, options.seconds);
+    unsigned long long sent = 0;
+    for (; schedule.waitFor(sent); ++sent)
+    {
+      frame.header.stamp = schedule.stamp(sent);
+      radar_pub.publish(frame);
+    }
+    const double offered_s = options.seconds;
     const unsigned long long at_end = subject.taken(node);
     // Let it drain what it still holds: until its count stands for 1 s.
     unsigned long long last = at_end;
@@ -167,7 +245,23 @@ public:
       }
     }
     trial.peak_rss_kib = memoryKib(node.pid, "VmHWM");
+    XmlRpc::XmlRpcValue stats = busStats(std::string("/") + kSubjectName);
+    trial.frames.sent = sent;
+    addSubscriptionCounts(stats, "/Radar_point_0", &trial.frames);
+    if (feed)
+    {
+      if (!feed->waitForOut("sent ", 10.0))
+      {
+        std::fprintf(stderr, "chassis_feed did not finish:\n%s\n", feed->err().c_str());
+        std::exit(1);
+      }
+      const std::string out = feed->out();
+      trial.samples.sent = std::strtod(out.c_str() + out.find("sent ") + 5, nullptr);
+      addSubscriptionCounts(stats, "/Chassis_RTK", &trial.samples);
+    }
     node.interrupt(10.0);
+    if (feed)
+      feed->interrupt(10.0);
     const unsigned long long taken = std::max(last, subject.taken(node)) - before;
     trial.offered_per_s = sent / offered_s;
     trial.taken_per_s = (at_end - before) / offered_s;
@@ -232,9 +326,8 @@ public:
   Options options;
   std::string workdir = makeTempDir("radar_bench_");
   ros::NodeHandle nh;
-  FramePublisher pub;
+  ros::Publisher radar_pub;
   radar_msgs::RadarTarget frame;
-  radar_msgs::ChassisMsg chassis;
 };
 
 double median(std::vector<double> v)
@@ -242,13 +335,6 @@ double median(std::vector<double> v)
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n == 0 ? 0 : (n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
-}
-
-std::string fixed(double v, int decimals)
-{
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
 }
 
 void row(const std::string& what, const std::string& figure, const std::string& note)
@@ -301,6 +387,11 @@ int main(int argc, char** argv)
       const Trial t = bench.run(*s, options.probe);
       std::printf("%s: offered %.0f/s, taken %.0f/s while offered, lost %.1f %%\n", s->name.c_str(), t.offered_per_s,
                   t.taken_per_s, 100 * t.loss);
+      std::printf("  radar frames: %.1f %% reached its subscription, %.1f %% dropped by its queue\n",
+                  100 * t.frames.receivedShare(), 100 * t.frames.droppedShare());
+      if (s->needs_chassis)
+        std::printf("  chassis samples: %.1f %% reached its subscription, %.1f %% dropped by its queue\n",
+                    100 * t.samples.receivedShare(), 100 * t.samples.droppedShare());
     }
     return 0;
   }
@@ -320,12 +411,16 @@ int main(int argc, char** argv)
   const double gate_sustained = median(gate_rate);
   const double bare_sustained = median(bare_sync_rate);
 
-  std::vector<double> share_15, share_2;
+  std::vector<double> share_15, share_2, frames_in_2, samples_in_2, samples_dropped_2;
   for (int r = 0; r < options.rounds; ++r)
   {
     std::fprintf(stderr, "overload round %d of %d\n", r + 1, options.rounds);
     share_15.push_back(bench.run(gate, 1.5 * bare_sustained).taken_per_s / gate_sustained);
-    share_2.push_back(bench.run(gate, 2.0 * bare_sustained).taken_per_s / gate_sustained);
+    const Trial t = bench.run(gate, 2.0 * bare_sustained);
+    share_2.push_back(t.taken_per_s / gate_sustained);
+    frames_in_2.push_back(t.frames.receivedShare());
+    samples_in_2.push_back(t.samples.receivedShare());
+    samples_dropped_2.push_back(t.samples.droppedShare());
   }
 
   const std::string n = std::to_string(options.targets);
@@ -340,6 +435,11 @@ int main(int argc, char** argv)
       rounds);
   row("area_gate at 2x the bare rate offered", fixed(100 * median(share_2), 1) + " % of its sustainable rate",
       rounds + " (target >= 80 %)");
+  row("area_gate at 2x: radar frames sent that reached its subscription", fixed(100 * median(frames_in_2), 1) + " %",
+      rounds + ", roscpp's count");
+  row("area_gate at 2x: chassis samples sent that reached its subscription / that its queue dropped",
+      fixed(100 * median(samples_in_2), 1) + " % / " + fixed(100 * median(samples_dropped_2), 1) + " %",
+      rounds + ", roscpp's count");
   row("area_gate peak resident memory", fixed(gate_rss / 1024.0, 1) + " MiB", "largest over its runs");
   row("target_tally peak resident memory", fixed(tally_rss / 1024.0, 1) + " MiB", "largest over its runs");
   return 0;
