@@ -20,6 +20,7 @@ constexpr int64_t StampGuard::kMaxSkewNs;
 constexpr uint32_t FramePairing::kSyncQueue;
 constexpr size_t FramePairing::kMaxAhead;
 constexpr size_t FramePairing::kMaxHeld;
+constexpr size_t FramePairing::kMaxHeldFrames;
 
 StampGuard::Decision StampGuard::check(Stream stream, const ros::Time& stamp)
 {
@@ -72,43 +73,61 @@ const char* StampGuard::describe(Decision decision)
 
 FramePairing::FramePairing(Handler handler) : handler(std::move(handler)) { startSync(); }
 
-void FramePairing::addRadar(const ros::MessageEvent<radar_msgs::RadarTarget const>& frame)
+void FramePairing::addRadar(const FrameEvent& frame)
 {
-  if (!admit(StampGuard::kRadar, frame.getConstMessage()->header))
-    return;
-  const ros::Time& stamp = frame.getConstMessage()->header.stamp;
-  if (!has_radar || newest_radar < stamp)
+  if (admit(StampGuard::kRadar, frame.getConstMessage()->header))
+    arrive<StampGuard::kRadar>(frame, held_frames, kMaxHeldFrames);
+}
+
+void FramePairing::addChassis(const SampleEvent& sample)
+{
+  if (admit(StampGuard::kChassis, sample.getConstMessage()->header))
+    arrive<StampGuard::kChassis>(sample, held_samples, kMaxHeld);
+}
+
+template <int S, typename Event>
+void FramePairing::arrive(const Event& event, std::deque<Event>& held, size_t max_held)
+{
+  const ros::Time& stamp = event.getConstMessage()->header.stamp;
+  Pace& own = pace[S];
+  Pace& other = pace[1 - S];
+  if (!own.has_newest || own.newest < stamp)
   {
-    has_radar = true;
-    newest_radar = stamp;
-    while (!ahead.empty() && ahead.front() <= newest_radar)
-      ahead.pop_front();
+    own.has_newest = true;
+    own.newest = stamp;
+    while (!other.ahead.empty() && other.ahead.front() <= stamp)
+      other.ahead.pop_front();
   }
-  // The samples it lets in go first: the frame's partner may be among them.
-  releaseChassis();
-  sync->add<0>(frame);
-}
-
-void FramePairing::addChassis(const ros::MessageEvent<radar_msgs::ChassisMsg const>& sample)
-{
-  if (!admit(StampGuard::kChassis, sample.getConstMessage()->header))
-    return;
-  held.push_back(sample);
-  if (held.size() > kMaxHeld)
+  held.push_back(event);
+  if (held.size() > max_held)
     held.pop_front();
-  releaseChassis();
-}
-
-void FramePairing::releaseChassis()
-{
-  while (!held.empty() && ahead.size() < kMaxAhead)
+  // What of the other stream it lets in goes first: its partner may be among
+  // them. Releasing one stream never holds up the other, so one pass does.
+  if (S == StampGuard::kRadar)
   {
-    const ros::MessageEvent<radar_msgs::ChassisMsg const> sample = held.front();
+    release<StampGuard::kChassis>(held_samples);
+    release<StampGuard::kRadar>(held_frames);
+  }
+  else
+  {
+    release<StampGuard::kRadar>(held_frames);
+    release<StampGuard::kChassis>(held_samples);
+  }
+}
+
+template <int S, typename Event>
+void FramePairing::release(std::deque<Event>& held)
+{
+  Pace& own = pace[S];
+  const Pace& other = pace[1 - S];
+  while (!held.empty() && own.ahead.size() < kMaxAhead)
+  {
+    const Event event = held.front();
     held.pop_front();
-    const ros::Time& stamp = sample.getConstMessage()->header.stamp;
-    if (!has_radar || newest_radar < stamp)
-      ahead.push_back(stamp);
-    sync->add<1>(sample);
+    const ros::Time& stamp = event.getConstMessage()->header.stamp;
+    if (!other.has_newest || other.newest < stamp)
+      own.ahead.push_back(stamp);
+    sync->template add<S>(event);
   }
 }
 
@@ -135,10 +154,11 @@ bool FramePairing::admit(StampGuard::Stream stream, const std_msgs::Header& head
 
 void FramePairing::startSync()
 {
-  // Samples waiting or counted here belong to the time the streams left.
-  has_radar = false;
-  ahead.clear();
-  held.clear();
+  // Messages waiting or counted here belong to the time the streams left.
+  pace[0] = Pace();
+  pace[1] = Pace();
+  held_frames.clear();
+  held_samples.clear();
   sync.reset(new Sync(SyncPolicy(kSyncQueue)));
   sync->registerCallback(&FramePairing::onPair, this);
 }

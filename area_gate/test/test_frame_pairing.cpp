@@ -2,6 +2,7 @@
 // decision on sequences of stamps, and the pairs it hands on when hostile
 // stamps or whole-stream jumps come in, compared with a bare synchroniser fed
 // only the sound messages.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -318,36 +319,39 @@ TEST(FramePairing, WholeStreamJumpIsFollowed)
 }
 
 // Radar frames every `radar_every` chassis samples (samples every 1 ms, each
-// frame stamped with a sample's instant), each frame arriving `lag` samples
-// after the sample of its own stamp.
+// frame stamped with a sample's instant). With `lag` above 0 each frame
+// arrives `lag` samples after the sample of its own stamp; below 0 each
+// sample arrives -`lag` samples' time after its own frame.
 Arrivals laggingDrive(int samples, int radar_every, int lag)
 {
-  Arrivals chassis, radar;
+  struct Delivery
+  {
+    int at;
+    bool late_stream;
+    Arrival message;
+  };
+  std::vector<Delivery> deliveries;
   uint32_t seq = 0;
   for (int i = 0; i < samples; ++i)
   {
     const ros::Time stamp = ros::Time().fromNSec(kTodayNs + i * 1000000LL);
-    chassis.push_back(chassisAt(seq++, stamp));
+    deliveries.push_back({i + std::max(0, -lag), lag < 0, chassisAt(seq++, stamp)});
     if (i % radar_every == 0)
-      radar.push_back(radarAt(seq++, stamp));
+      deliveries.push_back({i + std::max(0, lag), lag >= 0, radarAt(seq++, stamp)});
   }
+  // By arrival instant; at one instant the leading stream's message first.
+  std::stable_sort(deliveries.begin(), deliveries.end(),
+                   [](const Delivery& a, const Delivery& b)
+                   { return a.at < b.at || (a.at == b.at && !a.late_stream && b.late_stream); });
   Arrivals out;
-  size_t next_radar = 0;
-  for (int i = 0; i < samples; ++i)
-  {
-    out.push_back(chassis[i]);
-    // Deliver every frame whose own sample is `lag` samples back by now.
-    while (next_radar < radar.size() && (next_radar * radar_every) + lag <= static_cast<size_t>(i))
-      out.push_back(radar[next_radar++]);
-  }
-  while (next_radar < radar.size())
-    out.push_back(radar[next_radar++]);
+  for (const Delivery& d : deliveries)
+    out.push_back(d.message);
   return out;
 }
 
-// While radar frames come within a few samples of their own, the pacing of
-// the samples lets everything through: the pairs are the bare
-// synchroniser's, whatever the rates.
+// While each message comes within a few of its partner, the pacing lets
+// everything through: the pairs are the bare synchroniser's, whatever the
+// rates.
 TEST(FramePairing, PacingChangesNoPairAtRatesTheNodeTakes)
 {
   struct Case
@@ -362,6 +366,9 @@ TEST(FramePairing, PacingChangesNoPairAtRatesTheNodeTakes)
       {"one frame per sample", 1, 0},
       {"slow radar: one frame per 40 samples", 40, 2},
       {"frames 7 samples late, one per 2", 2, 7},
+      {"samples 3 frames late", 1, -3},
+      {"samples 7 frames late", 1, -7},
+      {"samples 20 frames' time late, one frame per 5", 5, -20},
   };
   for (const Case& c : cases)
   {
@@ -387,5 +394,36 @@ TEST(FramePairing, LaggingRadarStreamStillFindsItsSamples)
     EXPECT_EQ(want, guarded(lagging));
     EXPECT_LT(bareSync(lagging).size(), want.size() / 10);
   }
+}
+// Samples that come late behind their frames (roscpp's one network thread
+// reading a backlog of frames before it gets to the samples): the bare
+// synchroniser's 10 places fill with frames that wait for their samples and
+// it drops most of them; with the frames paced, every frame waits here for
+// its own, up to kMaxHeldFrames of them.
+TEST(FramePairing, LateSamplesStillFindTheirFrames)
+{
+  for (int lag : {30, 100})
+  {
+    SCOPED_TRACE("samples " + std::to_string(lag) + " frames late");
+    const Arrivals late = laggingDrive(3000, 1, -lag);
+    const Pairs want = bareSync(laggingDrive(3000, 1, 0));
+    ASSERT_EQ(3000u, want.size());
+    EXPECT_EQ(want, guarded(late));
+    EXPECT_LT(bareSync(late).size(), want.size() / 2);
+  }
+}
+
+// Frames waiting beyond kMaxHeldFrames: the oldest are dropped, the rest
+// still pair with their own samples.
+TEST(FramePairing, FramesBeyondTheWaitingRoomAreDroppedOldestFirst)
+{
+  const int lag = static_cast<int>(FramePairing::kMaxHeldFrames + 3 * FramePairing::kMaxAhead);
+  const Pairs got = guarded(laggingDrive(3000, 1, -lag));
+  const Pairs want = bareSync(laggingDrive(3000, 1, 0));
+  ASSERT_FALSE(got.empty());
+  EXPECT_LT(got.size(), want.size());
+  for (const auto& pair : got)
+    EXPECT_EQ(pair.first, pair.second + 1) << "a frame paired with another instant's sample";
+  EXPECT_EQ(want.back(), got.back());
 }
 }  // namespace

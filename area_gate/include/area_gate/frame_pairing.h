@@ -87,15 +87,18 @@ public:
 // starts a fresh synchroniser, since what the old one holds is of the old
 // time.
 //
-// Chassis samples are paced by the radar frames: at most kMaxAhead samples
-// stamped after the newest radar frame are in the synchroniser; later ones
-// wait here (up to kMaxHeld, the oldest dropped first) until a radar frame
-// catches up. At rates the node keeps up with, a radar frame arrives within a
-// few samples of its own and nothing waits, so the pairs are those of the
-// bare synchroniser. When the radar stream lags (its large frames queue up in
-// the transport while the small samples arrive in full), the synchroniser's
-// 10 places would otherwise hold only samples far newer than every frame that
-// comes in, and almost no frame would find its partner.
+// Each stream is paced by the other: at most kMaxAhead of its messages
+// stamped after the newest message that has come of the other stream are in
+// the synchroniser; later ones wait here, oldest first out (up to kMaxHeld
+// samples or kMaxHeldFrames frames, the oldest dropped beyond), until the
+// other stream catches up. At rates the node keeps up with, each message
+// comes within a few of its partner and nothing waits, so the pairs are those
+// of the bare synchroniser. When one stream lags (large radar frames queued
+// in the transport while the small samples arrive in full, or samples that
+// roscpp's one network thread reads late while it works through a backlog of
+// frames), the synchroniser's 10 places would otherwise hold only messages
+// of the leading stream far newer than each lagging one that comes in, and
+// drop them before their partners arrive.
 class FramePairing
 {
 public:
@@ -103,33 +106,51 @@ public:
   using Sync = message_filters::Synchronizer<SyncPolicy>;
   using Handler =
       std::function<void(const radar_msgs::RadarTarget::ConstPtr&, const radar_msgs::ChassisMsg::ConstPtr&)>;
+  using FrameEvent = ros::MessageEvent<radar_msgs::RadarTarget const>;
+  using SampleEvent = ros::MessageEvent<radar_msgs::ChassisMsg const>;
 
   static constexpr uint32_t kSyncQueue = 10;
   static constexpr size_t kMaxAhead = kSyncQueue - 2;
   static constexpr size_t kMaxHeld = 4096;
+  // Frames are large (40 kB at 1,000 targets): as many wait here as the
+  // frame subscription's own queue holds.
+  static constexpr size_t kMaxHeldFrames = 100;
 
   explicit FramePairing(Handler handler);
 
-  void addRadar(const ros::MessageEvent<radar_msgs::RadarTarget const>& frame);
-  void addChassis(const ros::MessageEvent<radar_msgs::ChassisMsg const>& sample);
+  void addRadar(const FrameEvent& frame);
+  void addChassis(const SampleEvent& sample);
+
+  // The pacing of one stream: the stamp of its newest message that has come
+  // (admitted, in the synchroniser or waiting), and the stamps of those of
+  // its messages in the synchroniser that are newer than the other stream's
+  // newest.
+  struct Pace
+  {
+    bool has_newest = false;
+    ros::Time newest;
+    std::deque<ros::Time> ahead;
+  };
 
   StampGuard guard;
   Handler handler;
   std::unique_ptr<Sync> sync;
-  // Pacing: the newest radar stamp in the synchroniser, the stamps of the
-  // samples in it that are newer, and the samples waiting to enter it.
-  bool has_radar = false;
-  ros::Time newest_radar;
-  std::deque<ros::Time> ahead;
-  std::deque<ros::MessageEvent<radar_msgs::ChassisMsg const>> held;
+  Pace pace[2];  // by StampGuard::Stream
+  std::deque<FrameEvent> held_frames;
+  std::deque<SampleEvent> held_samples;
 
 private:
   // Whether the message may enter the synchroniser; logs a drop or a jump.
   bool admit(StampGuard::Stream stream, const std_msgs::Header& header);
   void startSync();
-  // Moves waiting samples into the synchroniser while fewer than kMaxAhead
-  // of those in it are newer than the newest radar frame.
-  void releaseChassis();
+  // Notes the arrival of a message of stream S, which waits in `held`
+  // (at most `max_held`) until release() lets it in.
+  template <int S, typename Event>
+  void arrive(const Event& event, std::deque<Event>& held, size_t max_held);
+  // Moves waiting messages of stream S into the synchroniser, oldest first,
+  // while fewer than kMaxAhead of those in it are ahead of the other stream.
+  template <int S, typename Event>
+  void release(std::deque<Event>& held);
   void onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
 };
 
