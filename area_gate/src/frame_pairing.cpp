@@ -19,7 +19,7 @@ constexpr int StampGuard::kJumpFrames;
 constexpr int64_t StampGuard::kMaxSkewNs;
 constexpr uint32_t FramePairing::kSyncQueue;
 constexpr size_t FramePairing::kMaxAhead;
-constexpr size_t FramePairing::kMaxHeld;
+constexpr size_t FramePairing::kMaxHeldSamples;
 constexpr size_t FramePairing::kMaxHeldFrames;
 
 StampGuard::Decision StampGuard::check(Stream stream, const ros::Time& stamp)
@@ -82,7 +82,7 @@ void FramePairing::addRadar(const FrameEvent& frame)
 void FramePairing::addChassis(const SampleEvent& sample)
 {
   if (admit(StampGuard::kChassis, sample.getConstMessage()->header))
-    arrive<StampGuard::kChassis>(sample, held_samples, kMaxHeld);
+    arrive<StampGuard::kChassis>(sample, held_samples, kMaxHeldSamples);
 }
 
 template <int S, typename Event>

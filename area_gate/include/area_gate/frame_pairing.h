@@ -89,9 +89,9 @@ public:
 //
 // Each stream is paced by the other: at most kMaxAhead of its messages
 // stamped after the newest message that has come of the other stream are in
-// the synchroniser; later ones wait here, oldest first out (up to kMaxHeld
-// samples or kMaxHeldFrames frames, the oldest dropped beyond), until the
-// other stream catches up. At rates the node keeps up with, each message
+// the synchroniser; later ones wait here, oldest first out (up to
+// kMaxHeldSamples samples or kMaxHeldFrames frames, the oldest dropped
+// beyond), until the other stream catches up. At rates the node keeps up with, each message
 // comes within a few of its partner and nothing waits, so the pairs are those
 // of the bare synchroniser. When one stream lags (large radar frames queued
 // in the transport while the small samples arrive in full, or samples that
@@ -111,7 +111,7 @@ public:
 
   static constexpr uint32_t kSyncQueue = 10;
   static constexpr size_t kMaxAhead = kSyncQueue - 2;
-  static constexpr size_t kMaxHeld = 4096;
+  static constexpr size_t kMaxHeldSamples = 4096;
   // Frames are large (40 kB at 1,000 targets): as many wait here as the
   // frame subscription's own queue holds.
   static constexpr size_t kMaxHeldFrames = 100;
