@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints one table; bench/RESULTS.md keeps the last
 # table with the machine it ran on. Every figure comes from a measurement of
-# this run. Takes about fifteen minutes; --quick runs one round of everything
+# this run. Takes about 25 minutes; --quick runs one round of everything
 # (rough figures, for a try), --soak runs the full 100,000-frame soak instead.
 #
 #   ./tools/bench.sh [--quick | --soak]
