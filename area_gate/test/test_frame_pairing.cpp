@@ -395,6 +395,7 @@ TEST(FramePairing, LaggingRadarStreamStillFindsItsSamples)
     EXPECT_LT(bareSync(lagging).size(), want.size() / 10);
   }
 }
+
 // Samples that come late behind their frames (roscpp's one network thread
 // reading a backlog of frames before it gets to the samples): the bare
 // synchroniser's 10 places fill with frames that wait for their samples and

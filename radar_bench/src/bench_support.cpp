@@ -1,8 +1,8 @@
 // Options and the private master of the benchmark programs.
 #include "bench_support.h"
 
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "radar_test_tools/frames.h"
@@ -41,6 +41,7 @@ OwnRos::~OwnRos()
   spinner->stop();
   ros::shutdown();
 }
+
 radar_msgs::ChassisMsg benchChassis()
 {
   return radar_test_tools::makeChassis(ros::Time(), kLongitude, kLatitude, 0.0f, static_cast<float>(kSpeed), 0.0f);

@@ -4,6 +4,7 @@
 #ifndef RADAR_BENCH_BENCH_SUPPORT_H
 #define RADAR_BENCH_BENCH_SUPPORT_H
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>

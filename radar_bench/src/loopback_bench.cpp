@@ -6,10 +6,11 @@
 // chassis_feed process, as the two streams come from two nodes on a vehicle),
 // at a given rate for a given time, and counts what the subject took: the
 // gate's verdict lines, the tally's lines, the bare subscribers' own counts;
-// and what reached the subject's subscriptions, as roscpp counts it. The sustainable
-// rate of a subject is the highest offered rate at which it loses under 1% of
-// the frames (found by doubling, then bisecting). Ratios are the median of
-// interleaved rounds run in this one invocation. Prints Markdown table rows.
+// and what reached the subject's subscriptions, as roscpp counts it. The
+// sustainable rate of a subject is the highest offered rate at which it loses
+// under 1% of the frames (found by doubling, then bisecting). Ratios are the
+// median of interleaved rounds run in this one invocation. Prints Markdown
+// table rows.
 #include <sys/resource.h>
 #include <unistd.h>
 

@@ -91,9 +91,9 @@ public:
 // stamped after the newest message that has come of the other stream are in
 // the synchroniser; later ones wait here, oldest first out (up to
 // kMaxHeldSamples samples or kMaxHeldFrames frames, the oldest dropped
-// beyond), until the other stream catches up. At rates the node keeps up with, each message
-// comes within a few of its partner and nothing waits, so the pairs are those
-// of the bare synchroniser. When one stream lags (large radar frames queued
+// beyond), until the other stream catches up. At rates the node keeps up
+// with, each message comes within a few of its partner and nothing waits, so
+// the pairs are those of the bare synchroniser. When one stream lags (large radar frames queued
 // in the transport while the small samples arrive in full, or samples that
 // roscpp's one network thread reads late while it works through a backlog of
 // frames), the synchroniser's 10 places would otherwise hold only messages
