@@ -5,18 +5,20 @@
 
 #include "area_gate/area_gate.h"
 
-CheckArea Area_Gate::checkArea(pointLONandLAT vehicle, double heading)
+CheckArea::Kind Area_Gate::areaKind() const
 {
   const size_t n = vertex_list.size();
-  const size_t m = n / 2;
+  if (polygon_method == 0)
+    return CheckArea::kRectangle;
+  return n >= 6 && n % 2 == 0 ? CheckArea::kPolygon : CheckArea::kUnusable;
+}
+
+CheckArea Area_Gate::checkArea(pointLONandLAT vehicle, double heading)
+{
+  const size_t m = vertex_list.size() / 2;
   CheckArea area;
   area.vertex_xy.resize(m);
-  if (polygon_method == 0)
-    area.kind = CheckArea::kRectangle;
-  else if (n >= 6 && n % 2 == 0)
-    area.kind = CheckArea::kPolygon;
-  else
-    area.kind = CheckArea::kUnusable;
+  area.kind = areaKind();
 
   switch (area.kind)
   {

@@ -1,6 +1,7 @@
-// The stamp guard and the synchroniser behind it.
+// The stamp guard, the pacing and the synchroniser behind them.
 #include "area_gate/frame_pairing.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <ros/console.h>
@@ -11,48 +12,88 @@ const uint32_t kNsecPerSec = 1000000000u;
 const char* const kStreamNames[2] = {"radar frame", "chassis sample"};
 
 int64_t distanceNs(int64_t a, int64_t b) { return a > b ? a - b : b - a; }
+
+int64_t toNs(const ros::Time& t) { return static_cast<int64_t>(t.sec) * kNsecPerSec + t.nsec; }
 }  // namespace
 
-constexpr int64_t StampGuard::kMaxGapNs;
-constexpr int64_t StampGuard::kMaxPauseNs;
-constexpr int StampGuard::kJumpFrames;
-constexpr int64_t StampGuard::kMaxSkewNs;
-constexpr uint32_t FramePairing::kSyncQueue;
-constexpr size_t FramePairing::kMaxAhead;
-constexpr size_t FramePairing::kMaxHeldSamples;
-constexpr size_t FramePairing::kMaxHeldFrames;
+bool StampGuard::inLine(const StreamState& own, const StreamState& other, int64_t ns, int64_t receipt_ns) const
+{
+  if (other.has_line && distanceNs(ns, other.newest_ns) > limits_.max_skew_ns)
+    return false;
+  if (!own.has_line)
+  {
+    // A stream's first message lies near the other stream's time, which
+    // has gone on by the receipt time since its newest message.
+    const int64_t since = std::max<int64_t>(0, receipt_ns - other.receipt_ns);
+    return other.has_line && ns >= other.newest_ns - limits_.max_gap_ns &&
+           ns - other.newest_ns <= since + limits_.max_gap_ns;
+  }
+  if (ns < own.newest_ns)
+    return false;
+  const int64_t lead = (ns - own.newest_ns) - std::max<int64_t>(0, receipt_ns - own.receipt_ns);
+  return lead <= limits_.max_lead_ns || own.least_latency_ns - (receipt_ns - ns) <= limits_.max_lead_ns ||
+         (other.has_line && ns - other.newest_ns <= limits_.max_lead_ns);
+}
 
-StampGuard::Decision StampGuard::check(Stream stream, const ros::Time& stamp)
+StampGuard::Decision StampGuard::check(Stream stream, const ros::Time& stamp, const ros::Time& receipt)
 {
   // A stamp as it came off the wire: ros::Time arithmetic on it could throw.
   if (stamp.nsec >= kNsecPerSec)
     return Decision::kDropNotNormalised;
-  const int64_t ns = static_cast<int64_t>(stamp.sec) * kNsecPerSec + stamp.nsec;
-  StreamState& own = streams[stream];
-  StreamState& other = streams[1 - stream];
-
-  const bool near_own = own.has_last && (distanceNs(ns, own.last_ns) <= kMaxGapNs ||
-                                         (ns > own.last_ns && ns - own.last_ns <= kMaxPauseNs));
-  const bool near_other = other.has_last && distanceNs(ns, other.last_ns) <= kMaxGapNs;
-  const bool skew_ok = !other.has_last || distanceNs(ns, other.last_ns) <= kMaxSkewNs;
-  const bool first = !own.has_last && !other.has_last;
-  if (first || ((near_own || near_other) && skew_ok))
+  const int64_t ns = toNs(stamp);
+  const int64_t receipt_ns = receipt.nsec < kNsecPerSec ? toNs(receipt) : 0;
+  StreamState& own = streams_[stream];
+  StreamState& other = streams_[1 - stream];
+  // The line moves to the message; its latency (receipt minus stamp) lowers
+  // the stream's least one, or starts it afresh at a new time.
+  auto takeLine = [](StreamState& s, int64_t line_ns, int64_t line_receipt_ns, bool new_time)
   {
-    own.has_last = true;
-    own.last_ns = ns;
-    own.run = 0;
+    const int64_t latency = line_receipt_ns - line_ns;
+    s.least_latency_ns = s.has_line && !new_time ? std::min(s.least_latency_ns, latency) : latency;
+    s.has_line = true;
+    s.newest_ns = line_ns;
+    s.receipt_ns = line_receipt_ns;
+    s.run = 0;
+  };
+
+  if ((!own.has_line && !other.has_line) || inLine(own, other, ns, receipt_ns))
+  {
+    takeLine(own, ns, receipt_ns, false);
     return Decision::kAccept;
   }
 
-  own.run = own.run > 0 && distanceNs(ns, own.run_last_ns) <= kMaxGapNs ? own.run + 1 : 1;
-  own.run_last_ns = ns;
-  if (own.run < kJumpFrames)
-    return Decision::kDropFar;
-  own.has_last = true;
-  own.last_ns = ns;
-  own.run = 0;
-  other.has_last = false;
-  return Decision::kAcceptJump;
+  if (own.run > 0 && distanceNs(ns, own.run_ns) <= limits_.max_gap_ns)
+    ++own.run;
+  else
+  {
+    own.run = 1;
+    own.run_receipt_ns = receipt_ns;
+  }
+  own.run_ns = ns;
+  own.run_newest_receipt_ns = receipt_ns;
+  const bool both = other.run > 0 && distanceNs(ns, other.run_ns) <= limits_.max_gap_ns &&
+                    own.run + other.run >= limits_.jump_messages;
+  const bool alone = receipt_ns - own.run_receipt_ns > limits_.max_gap_ns &&
+                     (!other.has_line || distanceNs(ns, other.newest_ns) <= limits_.max_skew_ns);
+  if (both || alone)
+  {
+    if (both)
+      takeLine(other, other.run_ns, other.run_newest_receipt_ns, true);
+    takeLine(own, ns, receipt_ns, true);
+    return Decision::kAcceptJump;
+  }
+  const bool near = own.has_line ? distanceNs(ns, own.newest_ns) <= limits_.max_gap_ns
+                                 : other.has_line && distanceNs(ns, other.newest_ns) <= limits_.max_gap_ns;
+  return near ? Decision::kDropOutOfLine : Decision::kDropFar;
+}
+
+bool StampGuard::newest(Stream stream, ros::Time& stamp) const
+{
+  const StreamState& s = streams_[stream];
+  if (!s.has_line)
+    return false;
+  stamp.fromNSec(static_cast<uint64_t>(s.newest_ns));
+  return true;
 }
 
 const char* StampGuard::describe(Decision decision)
@@ -66,105 +107,177 @@ const char* StampGuard::describe(Decision decision)
     case Decision::kDropNotNormalised:
       return "its nanoseconds are not below 1e9";
     case Decision::kDropFar:
-      return "it lies far from the recent stamps of both streams";
+      return "it lies far from its stream's newest stamp";
+    case Decision::kDropOutOfLine:
+      return "it is out of line with its stream (ahead of it or behind its newest)";
   }
   return "";
 }
 
-FramePairing::FramePairing(Handler handler) : handler(std::move(handler)) { startSync(); }
+FramePairing::FramePairing(Handler handler, const PairingLimits& limits)
+  : limits_(limits), handler_(std::move(handler)), guard_(limits)
+{
+  startSync();
+}
 
 void FramePairing::addRadar(const FrameEvent& frame)
 {
-  if (admit(StampGuard::kRadar, frame.getConstMessage()->header))
-    arrive<StampGuard::kRadar>(frame, held_frames, kMaxHeldFrames);
+  ++counts_.received;
+  if (admit(StampGuard::kRadar, frame.getConstMessage()->header, frame.getReceiptTime()))
+    arrive<StampGuard::kRadar>(frame, held_frames_, limits_.max_held_frames);
 }
 
 void FramePairing::addChassis(const SampleEvent& sample)
 {
-  if (admit(StampGuard::kChassis, sample.getConstMessage()->header))
-    arrive<StampGuard::kChassis>(sample, held_samples, kMaxHeldSamples);
+  if (admit(StampGuard::kChassis, sample.getConstMessage()->header, sample.getReceiptTime()))
+    arrive<StampGuard::kChassis>(sample, held_samples_, limits_.max_held_samples);
+}
+
+void FramePairing::finish()
+{
+  counts_.no_sample += held_frames_.size();
+  held_frames_.clear();
+  loseFramesInSync(in_sync_.size());
+  startSync();
 }
 
 template <int S, typename Event>
 void FramePairing::arrive(const Event& event, std::deque<Event>& held, size_t max_held)
 {
+  // The guard has moved this stream's line to the message's stamp: what of
+  // the other stream is no longer ahead of it stops counting.
   const ros::Time& stamp = event.getConstMessage()->header.stamp;
-  Pace& own = pace[S];
-  Pace& other = pace[1 - S];
-  if (!own.has_newest || own.newest < stamp)
-  {
-    own.has_newest = true;
-    own.newest = stamp;
-    while (!other.ahead.empty() && other.ahead.front() <= stamp)
-      other.ahead.pop_front();
-  }
+  std::deque<ros::Time>& other_ahead = ahead_[1 - S];
+  while (!other_ahead.empty() && other_ahead.front() <= stamp)
+    other_ahead.pop_front();
   held.push_back(event);
   if (held.size() > max_held)
+  {
     held.pop_front();
+    if (S == StampGuard::kRadar)
+    {
+      ++counts_.waiting_room_full;
+      if (mayWarn(static_cast<StampGuard::Stream>(S), kCauseRoomFull))
+        ROS_WARN_STREAM("dropped the oldest waiting radar frame: " << max_held
+                                                                   << " frames wait for chassis samples to catch up");
+    }
+    else if (mayWarn(static_cast<StampGuard::Stream>(S), kCauseRoomFull))
+      ROS_WARN_STREAM("dropped the oldest waiting chassis sample: " << max_held
+                                                                    << " samples wait for radar frames to catch up");
+  }
   // What of the other stream it lets in goes first: its partner may be among
   // them. Releasing one stream never holds up the other, so one pass does.
   if (S == StampGuard::kRadar)
   {
-    release<StampGuard::kChassis>(held_samples);
-    release<StampGuard::kRadar>(held_frames);
+    release<StampGuard::kChassis>(held_samples_);
+    release<StampGuard::kRadar>(held_frames_);
   }
   else
   {
-    release<StampGuard::kRadar>(held_frames);
-    release<StampGuard::kChassis>(held_samples);
+    release<StampGuard::kRadar>(held_frames_);
+    release<StampGuard::kChassis>(held_samples_);
   }
 }
 
 template <int S, typename Event>
 void FramePairing::release(std::deque<Event>& held)
 {
-  Pace& own = pace[S];
-  const Pace& other = pace[1 - S];
-  while (!held.empty() && own.ahead.size() < kMaxAhead)
+  ros::Time other_line;
+  const bool other_has_line = guard_.newest(static_cast<StampGuard::Stream>(1 - S), other_line);
+  while (!held.empty() && ahead_[S].size() < limits_.max_ahead_messages)
   {
     const Event event = held.front();
     held.pop_front();
     const ros::Time& stamp = event.getConstMessage()->header.stamp;
-    if (!other.has_newest || other.newest < stamp)
-      own.ahead.push_back(stamp);
-    sync->template add<S>(event);
+    if (!other_has_line || other_line < stamp)
+      ahead_[S].push_back(stamp);
+    noteInSync(event);
+    sync_->template add<S>(event);
   }
 }
 
-bool FramePairing::admit(StampGuard::Stream stream, const std_msgs::Header& header)
+void FramePairing::noteInSync(const FrameEvent& frame) { in_sync_.push_back(frame.getConstMessage()); }
+
+bool FramePairing::admit(StampGuard::Stream stream, const std_msgs::Header& header, const ros::Time& receipt)
 {
-  const StampGuard::Decision decision = guard.check(stream, header.stamp);
+  const StampGuard::Decision decision = guard_.check(stream, header.stamp, receipt);
+  Cause cause;
   switch (decision)
   {
     case StampGuard::Decision::kAccept:
       return true;
     case StampGuard::Decision::kAcceptJump:
-      ROS_WARN_STREAM("the " << kStreamNames[stream] << " stamps jumped: " << StampGuard::kJumpFrames
-                             << " in a row lie far from the recent stamps; pairing starts again at " << header.stamp
-                             << " s");
+      if (mayWarn(stream, kCauseJump))
+        ROS_WARN_STREAM("the stamps jumped: far " << kStreamNames[stream]
+                                                  << "s near each other make the new time; pairing starts again at "
+                                                  << header.stamp << " s");
       startSync();
       return true;
+    case StampGuard::Decision::kDropOutOfLine:
+      cause = kCauseOutOfLine;
+      if (stream == StampGuard::kRadar)
+        ++counts_.out_of_line;
+      break;
     default:
-      ROS_WARN_STREAM_THROTTLE(1.0, "dropped " << kStreamNames[stream] << " " << header.seq << " stamped "
-                                               << header.stamp.sec << " s " << header.stamp.nsec
-                                               << " ns: " << StampGuard::describe(decision));
-      return false;
+      cause = kCauseFar;
+      if (stream == StampGuard::kRadar)
+        ++counts_.far_stamp;
+      break;
   }
+  if (mayWarn(stream, cause))
+    ROS_WARN_STREAM("dropped " << kStreamNames[stream] << " " << header.seq << " stamped " << header.stamp.sec
+                               << " s " << header.stamp.nsec << " ns: " << StampGuard::describe(decision));
+  return false;
 }
 
 void FramePairing::startSync()
 {
   // Messages waiting or counted here belong to the time the streams left.
-  pace[0] = Pace();
-  pace[1] = Pace();
-  held_frames.clear();
-  held_samples.clear();
-  sync.reset(new Sync(SyncPolicy(kSyncQueue)));
-  sync->registerCallback(&FramePairing::onPair, this);
+  counts_.no_sample += held_frames_.size();
+  loseFramesInSync(in_sync_.size());
+  ahead_[0].clear();
+  ahead_[1].clear();
+  held_frames_.clear();
+  held_samples_.clear();
+  SyncPolicy policy(limits_.sync_queue);
+  if (limits_.max_pair_offset_s > 0)
+    policy.setMaxIntervalDuration(ros::Duration(limits_.max_pair_offset_s));
+  sync_.reset(new Sync(policy));
+  sync_->registerCallback(&FramePairing::onPair, this);
+}
+
+void FramePairing::loseFramesInSync(size_t count)
+{
+  if (count == 0)
+    return;
+  counts_.no_sample += count;
+  in_sync_.erase(in_sync_.begin(), in_sync_.begin() + static_cast<std::ptrdiff_t>(count));
+  if (mayWarn(StampGuard::kRadar, kCauseNoSample))
+    ROS_WARN_STREAM("a radar frame found no chassis sample within max_pair_offset (" << limits_.max_pair_offset_s
+                                                                                   << " s) and got no verdict");
 }
 
 void FramePairing::onPair(const radar_msgs::RadarTarget::ConstPtr& radar,
                           const radar_msgs::ChassisMsg::ConstPtr& chassis)
 {
-  handler(radar, chassis);
+  // The synchroniser hands frames on in stamp order: those before this one
+  // it has let go.
+  const auto it = std::find(in_sync_.begin(), in_sync_.end(), radar);
+  loseFramesInSync(static_cast<size_t>(it - in_sync_.begin()));
+  if (!in_sync_.empty())
+    in_sync_.pop_front();
+  if (handler_(radar, chassis))
+    ++counts_.judged;
+  else
+    ++counts_.short_arrays;
+}
+
+bool FramePairing::mayWarn(StampGuard::Stream stream, Cause cause)
+{
+  const double now = ros::WallTime::now().toSec();
+  if (warned_[stream][cause] && now - last_warning_s_[stream][cause] < limits_.warn_interval_s)
+    return false;
+  warned_[stream][cause] = true;
+  last_warning_s_[stream][cause] = now;
+  return true;
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include <pcl_conversions/pcl_conversions.h>
+#include <radar_names/topics.h>
 
 #include "area_gate/area_gate.h"
 #include "area_gate/verdict_line.h"
@@ -16,7 +17,13 @@ size_t Area_Gate::shortestTargetArray(const radar_msgs::RadarTarget& radar)
                    radar.target_flag.size()});
 }
 
-void Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
+double Area_Gate::groundSpeed(const radar_msgs::ChassisMsg& chassis)
+{
+  return std::sqrt(
+      static_cast<double>(chassis.velocity_x * chassis.velocity_x + chassis.velocity_y * chassis.velocity_y));
+}
+
+bool Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
                          const radar_msgs::ChassisMsg::ConstPtr& chassis)
 {
   const size_t shortest = shortestTargetArray(*radar);
@@ -25,7 +32,7 @@ void Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
     ROS_WARN_STREAM_THROTTLE(1.0, "dropped radar frame " << radar->header.seq << ": target_count "
                                                          << radar->target_count << " but an array holds only "
                                                          << shortest << " elements");
-    return;
+    return false;
   }
   CheckArea area;
   const radar_check_msgs::Verdict verdict = processFrame(*radar, *chassis, area);
@@ -42,6 +49,7 @@ void Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
   pub_enlarge_area.publish(markers[2]);
   pub_verdict.publish(verdict);
   health.recordVerdict(verdict, ros::WallTime::now().toSec());
+  return true;
 }
 
 radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget& radar,
@@ -55,9 +63,7 @@ radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget&
   center_x = 0;
   center_y = 0;
 
-  // Squares and sum in single precision, the root in double precision.
-  const double speed =
-      std::sqrt(static_cast<double>(chassis.velocity_x * chassis.velocity_x + chassis.velocity_y * chassis.velocity_y));
+  const double speed = groundSpeed(chassis);
   const double heading = heading2enu(chassis.heading);
   area = checkArea(pointLONandLAT{chassis.longitude, chassis.latitude}, heading);
   const float area_x = area.area_x, area_y = area.area_y;
@@ -111,7 +117,7 @@ radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget&
   radar_check_msgs::Verdict verdict;
   verdict.header.stamp = radar.header.stamp;
   verdict.header.frame_id = radar.header.frame_id;
-  verdict.radar_topic = "Radar_point_" + radar_num;
+  verdict.radar_topic = radar_names::radarTopic(radar_num);
   verdict.seq = radar.header.seq;
   verdict.chassis_stamp = chassis.header.stamp;
   verdict.kept = kept_count;

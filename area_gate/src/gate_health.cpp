@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include <radar_names/topics.h>
+
 constexpr double GateHealth::kQuietS;
 constexpr double GateHealth::kMaxPairingOffsetS;
 const char* const GateHealth::kNoChassis = "radar frames but no chassis samples";
@@ -47,7 +49,7 @@ double GateHealth::pairingOffset(const radar_check_msgs::Verdict& verdict)
          1e-9;
 }
 
-GateHealth::Report GateHealth::report(double now_s)
+GateHealth::Report GateHealth::report(double now_s, const FrameCounts& counts)
 {
   forget(now_s);
   Report r;
@@ -65,6 +67,14 @@ GateHealth::Report GateHealth::report(double now_s)
   }
   else
     r.message = radar_frame_s.empty() ? kNoRadar : kNoChassis;
+  std::string problems;
+  for (const std::string& p : setup_problems)
+    problems += (problems.empty() ? "" : "; ") + p;
+  if (!problems.empty())
+  {
+    r.level = kError;
+    r.message = "setup problems; " + r.message;
+  }
   const bool now_unpaired = !recent && !radar_frame_s.empty();
   r.starts_unpaired = now_unpaired && !unpaired;
   unpaired = now_unpaired;
@@ -80,13 +90,22 @@ GateHealth::Report GateHealth::report(double now_s)
                              : none},
       {"pairing offset", has_verdict ? text(offset) + " s" : none},
       {"frames per second", text(static_cast<double>(radar_frame_s.size()) / kQuietS)},
+      {"frames received", text(counts.received)},
+      {"frames judged", text(counts.judged)},
+      {"frames lost", text(counts.lost())},
+      {"lost: far stamp", text(counts.far_stamp)},
+      {"lost: out of line", text(counts.out_of_line)},
+      {"lost: waiting room full", text(counts.waiting_room_full)},
+      {"lost: no sample within max_pair_offset", text(counts.no_sample)},
+      {"lost: short arrays", text(counts.short_arrays)},
+      {"setup problems", problems.empty() ? none : problems},
   };
   return r;
 }
 
 GateDiagnostics::GateDiagnostics(ros::NodeHandle nh, ros::NodeHandle pnh, const std::string& task_name,
-                                 GateHealth& health)
-  : updater(nh, pnh), health(health)
+                                 GateHealth& health, const FrameCounts& counts)
+  : updater(nh, pnh), health(health), counts(counts)
 {
   updater.setHardwareID(task_name);
   updater.add(task_name, this, &GateDiagnostics::fill);
@@ -96,10 +115,10 @@ GateDiagnostics::GateDiagnostics(ros::NodeHandle nh, ros::NodeHandle pnh, const 
 
 void GateDiagnostics::fill(diagnostic_updater::DiagnosticStatusWrapper& status)
 {
-  const GateHealth::Report r = health.report(ros::WallTime::now().toSec());
+  const GateHealth::Report r = health.report(ros::WallTime::now().toSec(), counts);
   if (r.starts_unpaired)
-    ROS_WARN_STREAM(status.name << ": " << GateHealth::kNoChassis << " on /Chassis_RTK in the last "
-                                << GateHealth::kQuietS << " s");
+    ROS_WARN_STREAM(status.name << ": " << GateHealth::kNoChassis << " on " << radar_names::kChassisTopic
+                                << " in the last " << GateHealth::kQuietS << " s");
   status.summary(static_cast<unsigned char>(r.level), r.message);
   for (const auto& kv : r.values)
     status.add(kv.first, kv.second);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -197,4 +198,97 @@ TEST(CalibrationReader, RefusedBeforeOpening)
   }
   for (int i = 0; i < 6; ++i)
     expectEntry(set[i], kUntouched, "entry " + std::to_string(i));
+}
+
+TEST(CalibrationReader, ReportsEverySkippedLine)
+{
+  struct Skip
+  {
+    int line;
+    int radar;
+    bool abnormal;
+    std::string what;
+  };
+  struct ReportCase
+  {
+    const char* name;
+    std::string text;
+    std::vector<Skip> skipped;
+    std::array<int, 6> entry_line;
+  };
+  const std::string hash = "skipped: the line holds \"#\", which skips a line whole; put the note on a line of its own";
+  const std::vector<ReportCase> cases = {
+      {"blank and comment lines are no skips",
+       "# radars\n\n   \t\r\n  # Radar4D_1 = 1,2,3,4,5,6\nRadar4D_1 = 1,2,3,4,5,6\n",
+       {},
+       {0, 5, 0, 0, 0, 0}},
+      {"trailing comment",
+       "Radar4D_0 = 1,2,3,4,5,6\nRadar4D_2 = 1,2,3,4,5,6 # new bracket\n",
+       {{2, 2, false, "Radar4D_2 " + hash}},
+       {1, 0, 0, 0, 0, 0}},
+      {"key in lower case",
+       "radar4d_2 = 1,2,3,4,5,6\n",
+       {{1, 2, false, "radar4d_2 skipped: the key must be written Radar4D_ (this case)"}},
+       {}},
+      {"lower-case key with a comment", "radar4d_3 = 1,2,3,4,5,6 # x\n", {{1, 3, false, "radar4d_3 " + hash}}, {}},
+      {"no key", "Radar3D_1 = 1,2,3,4,5,6\n", {{1, -1, false, "skipped: no Radar4D_ key"}}, {}},
+      {"five values",
+       "\nRadar4D_4 = 1,2,3,4,5\n",
+       {{2, 4, true, "Radar4D_4 parameter format abnormal: only 5 of the six values read"}},
+       {}},
+      {"no equals sign",
+       "Radar4D_4 1,2,3,4,5,6\n",
+       {{1, 4, true, "Radar4D_4 parameter format abnormal: no \"=\" behind the key"}},
+       {}},
+      {"nothing behind the equals sign",
+       "Radar4D_4 =\n",
+       {{1, 4, true, "Radar4D_4 parameter format abnormal: only 0 of the six values read"}},
+       {}},
+      {"radar 6",
+       "Radar4D_6 = 1,2,3,4,5,6\n",
+       {{1, 6, true, "Radar4D_6 parameter format abnormal: the radar number is not 0 to 5"}},
+       {}},
+      {"not finite",
+       "Radar4D_5 = 1,2,3,4,5,nan\n",
+       {{1, 5, true, "Radar4D_5 parameter format abnormal: a value is not a finite number"}},
+       {}},
+      {"the later valid line gives the entry's line",
+       "Radar4D_3 = 1,2,3,4,5,6\nRadar4D_3 = 1,2,3,4,5,7\n",
+       {},
+       {0, 0, 0, 2, 0, 0}},
+  };
+  TempDir dir;
+  for (const ReportCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("radars.conf", c.text);
+    RadarCalibConfigSet set = untouchedSet();
+    CalibrationFileReport report;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, readRadarCalibrationFile(path.c_str(), &set, report));
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(CalibrationFileReport::kNone, report.fault);
+    EXPECT_EQ("", report.faultText());
+    EXPECT_EQ(c.entry_line, report.entry_line);
+    ASSERT_EQ(c.skipped.size(), report.skipped.size());
+    for (size_t i = 0; i < c.skipped.size(); ++i)
+    {
+      EXPECT_EQ(c.skipped[i].line, report.skipped[i].line);
+      EXPECT_EQ(c.skipped[i].radar, report.skipped[i].radar);
+      EXPECT_EQ(c.skipped[i].abnormal, report.skipped[i].abnormal);
+      EXPECT_EQ(c.skipped[i].what, report.skipped[i].what);
+    }
+  }
+
+  // A file that cannot be read: the fault, nothing printed.
+  RadarCalibConfigSet set = untouchedSet();
+  CalibrationFileReport report;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(-1, readRadarCalibrationFile(dir.path.c_str(), &set, report));
+  EXPECT_EQ(CalibrationFileReport::kNotRegular, report.fault);
+  EXPECT_EQ("is not a regular file", report.faultText());
+  EXPECT_EQ("", testing::internal::GetCapturedStdout());
+  EXPECT_EQ(-1, readRadarCalibrationFile((dir.path + "/missing.conf").c_str(), &set, report));
+  EXPECT_EQ(CalibrationFileReport::kNotReadable, report.fault);
+  EXPECT_TRUE(report.skipped.empty());
 }

@@ -1,8 +1,9 @@
-// The stamp guard in front of the synchroniser, without a master: its
-// decision on sequences of stamps, and the pairs it hands on when hostile
-// stamps or whole-stream jumps come in, compared with a bare synchroniser fed
-// only the sound messages.
+// The pairing without a master (ros::Time::init only): the guard's decision
+// on sequences of stamps, and the pairs the whole pairing hands on when
+// hostile stamps, pauses, jumps or lagging streams come in, compared with a
+// bare synchroniser fed only the honest messages.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,23 +18,20 @@
 namespace
 {
 using Decision = StampGuard::Decision;
+using radar_test_tools::rawStamp;
 const StampGuard::Stream kR = StampGuard::kRadar;
 const StampGuard::Stream kC = StampGuard::kChassis;
 const uint32_t kToday = 1798000000;  // 2026-12-23, seconds since the epoch
+const int64_t kTodayNs = static_cast<int64_t>(kToday) * 1000000000LL;
+const int64_t kMs = 1000000;
 
-// A stamp exactly as a peer may send it: no normalisation.
-ros::Time rawStamp(uint32_t sec, uint32_t nsec)
-{
-  ros::Time t;
-  t.sec = sec;
-  t.nsec = nsec;
-  return t;
-}
+ros::Time fromNs(int64_t ns) { return ros::Time().fromNSec(static_cast<uint64_t>(ns)); }
 
 struct Step
 {
   StampGuard::Stream stream;
   uint32_t sec, nsec;
+  int64_t receipt_ms;  // after kToday
   Decision want;
 };
 
@@ -46,72 +44,117 @@ struct GuardCase
 TEST(StampGuard, Decisions)
 {
   const Decision ok = Decision::kAccept, far = Decision::kDropFar, jump = Decision::kAcceptJump,
-                 bad = Decision::kDropNotNormalised;
+                 bad = Decision::kDropNotNormalised, off = Decision::kDropOutOfLine;
   const uint32_t t = kToday;
   const std::vector<GuardCase> cases = {
-      {"sound streams", {{kR, t, 0, ok}, {kC, t, 5000000, ok}, {kC, t, 25000000, ok}, {kR, t, 100000000, ok}}},
-      {"first stamp of the node is taken as it is", {{kC, 42, 0, ok}, {kR, 42, 500000000, ok}}},
+      {"sound streams", {{kR, t, 0, 0, ok}, {kC, t, 5000000, 5, ok}, {kC, t, 25000000, 25, ok}, {kR, t, 100000000, 100, ok}}},
+      {"first stamp of the node is taken as it is; the other stream starts near it",
+       {{kC, 42, 0, 0, ok}, {kR, 42, 500000000, 0, ok}}},
+      {"a stream that starts far from the other one",
+       {{kC, t, 0, 0, ok}, {kR, t - 5, 0, 0, far}, {kR, t, 20000000, 20, ok}}},
       {"nanoseconds not normalised",
-       {{kR, t, 0, ok}, {kR, t, 999999999, ok}, {kR, t, 1000000000, bad}, {kC, t, 2000000000u, bad}, {kC, t, 0, ok}}},
+       {{kR, t, 0, 0, ok},
+        {kR, t, 999999999, 1000, ok},
+        {kR, t, 1000000000, 1000, bad},
+        {kC, t, 2000000000u, 1000, bad},
+        {kC, t, 990000000, 1000, ok}}},
       {"one radar frame far in the future, then sound ones",
-       {{kR, t, 0, ok}, {kC, t, 0, ok}, {kR, 3800000000u, 0, far}, {kR, t, 100000000, ok}, {kC, t, 100000000, ok}}},
+       {{kR, t, 0, 0, ok}, {kC, t, 0, 0, ok}, {kR, 3800000000u, 0, 1, far}, {kR, t, 100000000, 100, ok}, {kC, t, 100000000, 100, ok}}},
       {"the radar frame that overflowed the synchroniser",
-       {{kR, t, 0, ok}, {kC, t, 0, ok}, {kR, 4294967280u, 0, far}, {kR, t, 100000000, ok}}},
+       {{kR, t, 0, 0, ok}, {kC, t, 0, 0, ok}, {kR, 4294967280u, 0, 1, far}, {kR, t, 100000000, 100, ok}}},
       {"the chassis sample that overflowed the synchroniser",
-       {{kR, t, 0, ok}, {kC, t, 0, ok}, {kC, 3948000000u, 0, far}, {kC, t, 20000000, ok}}},
-      {"a stamp far in the past", {{kR, t, 0, ok}, {kC, t, 0, ok}, {kR, 0, 0, far}, {kR, t - 2, 0, far}}},
-      {"just within and just beyond 1 s back of both streams",
-       {{kC, t, 0, ok}, {kR, t + 1, 0, ok}, {kR, t - 2, 999999999, far}, {kR, t - 1, 0, ok}}},
-      {"a stream resumes up to 10 s ahead of its own newest stamp",
-       {{kR, t, 0, ok},
-        {kC, t, 0, ok},
-        {kC, t + 3, 0, ok},
-        {kR, t, 100000000, ok},
-        {kC, t + 13, 0, ok},
-        {kC, t + 23, 1, far}}},
-      {"after a pause of its own a stream lies near the other one",
-       {{kR, t, 0, ok},
-        {kC, t, 0, ok},
-        {kR, t, 900000000, ok},
-        {kR, t + 1, 800000000, ok},
-        {kR, t + 2, 700000000, ok},
-        {kC, t + 2, 750000000, ok}}},
-      {"both streams far after a common pause",
-       {{kR, t, 0, ok}, {kC, t, 0, ok}, {kC, t + 30, 0, far}, {kR, t + 30, 50000000, far}}},
-      {"three far frames in a row near each other are a jump",
-       {{kR, t, 0, ok},
-        {kC, t, 0, ok},
-        {kC, 100, 0, far},
-        {kC, 100, 20000000, far},
-        {kC, 100, 40000000, jump},
-        {kR, 100, 50000000, ok},
-        {kR, t, 150000000, far}}},
+       {{kR, t, 0, 0, ok}, {kC, t, 0, 0, ok}, {kC, 3948000000u, 0, 1, far}, {kC, t, 20000000, 20, ok}}},
+      {"a stamp far in the past", {{kR, t, 0, 0, ok}, {kC, t, 0, 0, ok}, {kR, 0, 0, 1, far}, {kR, t - 2, 0, 2, far}}},
+      {"behind its stream's newest stamp",
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kR, t, 100000000, 100, ok},
+        {kR, t, 50000000, 150, off},
+        {kR, t - 1, 600000000, 200, off},
+        {kR, t, 100000000, 200, ok},
+        {kR, t, 200000000, 300, ok}}},
+      {"ahead of its stream and of the other one",
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kR, t, 900000000, 50, off},
+        {kR, t, 50000000, 50, ok},
+        {kR, t + 9, 900000000, 60, far},
+        {kC, t, 60000000, 60, ok},
+        {kR, t, 100000000, 100, ok}}},
+      {"a lead of just max_lead_ns beyond the receipt times, and just more",
+       {{kR, t, 0, 0, ok}, {kC, t, 0, 0, ok}, {kR, t, 300000000, 50, ok}, {kR, t, 600000001, 100, off}}},
+      {"ahead of its own stream but not of the other one: frames its publisher could not keep",
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kC, t + 2, 0, 2000, ok},
+        {kR, t, 100000000, 2000, ok},
+        {kR, t + 1, 950000000, 2001, ok}}},
+      {"a backlog drains, then the messages its publisher kept: latency no shorter than the stream's least",
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kR, t, 100000000, 3000, ok},
+        {kR, t + 2, 0, 3001, ok},
+        {kR, t + 9, 900000000, 3002, far},
+        {kR, t + 2, 50000000, 3051, ok}}},
+      {"both streams resume after a pause of 30 s: at once",
+       {{kR, t, 0, 0, ok}, {kC, t, 0, 0, ok}, {kR, t + 30, 0, 30000, ok}, {kC, t + 30, 10000000, 30010, ok}}},
+      {"one stream resumes after a pause of 3 s, the other went on",
+       {{kR, t, 0, 0, ok}, {kC, t, 0, 0, ok}, {kC, t + 3, 0, 3000, ok}, {kR, t + 3, 20000000, 3020, ok}}},
+      {"far messages of both streams near each other are a jump",
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kR, 100, 0, 10, far},
+        {kC, 100, 5000000, 15, far},
+        {kC, 100, 20000000, 20, jump},
+        {kR, 100, 100000000, 100, ok},
+        {kC, 100, 120000000, 120, ok},
+        {kR, t, 150000000, 150, far}}},
+      {"far frames of one stream alone never jump within 1 s",
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kR, 100, 0, 10, far},
+        {kR, 100, 20000000, 20, far},
+        {kR, 100, 40000000, 30, far},
+        {kR, 100, 60000000, 40, far},
+        {kC, t, 50000000, 50, ok}}},
+      {"a run of one stream alone is its new time after more than 1 s",
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kR, t + 5, 0, 10, far},
+        {kR, t + 5, 500000000, 510, far},
+        {kR, t + 6, 0, 1010, far},
+        {kC, t + 1, 0, 1010, ok},
+        {kR, t + 6, 100000000, 1110, jump},
+        {kR, t + 6, 200000000, 1210, ok}}},
+      {"but not a day from the other stream",
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kR, 100, 0, 10, far},
+        {kR, 100, 500000000, 510, far},
+        {kR, 101, 100000000, 1110, far}}},
       {"far frames interleaved with sound ones never jump",
-       {{kR, t, 0, ok},
-        {kR, 3800000000u, 0, far},
-        {kR, t, 100000000, ok},
-        {kR, 3800000000u, 0, far},
-        {kR, t, 200000000, ok},
-        {kR, 3800000000u, 0, far},
-        {kR, t, 300000000, ok}}},
-      {"far frames far from each other never jump",
-       {{kR, t, 0, ok},
-        {kR, 3800000000u, 0, far},
-        {kR, 3900000000u, 0, far},
-        {kR, 4000000000u, 0, far},
-        {kR, 4100000000u, 0, far}}},
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kR, 3800000000u, 0, 0, far},
+        {kR, t, 100000000, 100, ok},
+        {kR, 3800000000u, 0, 600, far},
+        {kR, t, 200000000, 200, ok},
+        {kR, 3800000000u, 0, 1200, far},
+        {kR, t, 300000000, 300, ok}}},
       {"a frame not normalised does not break a run",
-       {{kR, t, 0, ok},
-        {kR, 50, 0, far},
-        {kR, 50, 1500000000u, bad},
-        {kR, 50, 100000000, far},
-        {kR, 50, 200000000, jump}}},
-      {"a hostile first frame is left behind once the other stream persists",
-       {{kR, 4294967280u, 0, ok},
-        {kC, t, 0, far},
-        {kC, t, 20000000, far},
-        {kC, t, 40000000, jump},
-        {kR, t, 50000000, ok}}},
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kR, 50, 0, 10, far},
+        {kR, 50, 1500000000u, 15, bad},
+        {kC, 50, 100000000, 20, far},
+        {kC, 50, 200000000, 30, jump}}},
+      {"a hostile first frame is left behind once both streams go on",
+       {{kR, 4294967280u, 0, 0, ok},
+        {kC, t, 0, 0, far},
+        {kC, t, 20000000, 20, far},
+        {kR, t, 50000000, 50, jump},
+        {kC, t, 40000000, 40, ok},
+        {kR, t, 100000000, 100, ok}}},
   };
   for (const GuardCase& c : cases)
   {
@@ -120,7 +163,8 @@ TEST(StampGuard, Decisions)
     for (size_t i = 0; i < c.steps.size(); ++i)
     {
       const Step& s = c.steps[i];
-      EXPECT_EQ(static_cast<int>(s.want), static_cast<int>(guard.check(s.stream, rawStamp(s.sec, s.nsec))))
+      EXPECT_EQ(static_cast<int>(s.want), static_cast<int>(guard.check(s.stream, rawStamp(s.sec, s.nsec),
+                                                                       fromNs(kTodayNs + s.receipt_ms * kMs))))
           << "step " << i;
     }
   }
@@ -128,57 +172,63 @@ TEST(StampGuard, Decisions)
 
 TEST(StampGuard, StreamsNeverDriftMoreThanADayApart)
 {
+  // The radar goes on alone for a day while the chassis node is silent: its
+  // stamps keep in line with its receipt times, but a day from the samples'.
+  const int64_t day_ms = 86400LL * 1000;
   StampGuard guard;
-  ASSERT_EQ(Decision::kAccept, guard.check(kC, rawStamp(kToday, 0)));
-  // The radar went on alone for a day while the chassis node was silent.
-  guard.streams[kR].has_last = true;
-  guard.streams[kR].last_ns = (static_cast<int64_t>(kToday) + 86400) * 1000000000LL;
-  EXPECT_EQ(Decision::kDropFar, guard.check(kR, rawStamp(kToday + 86400, 100000000)));
-  guard.streams[kR].last_ns -= 2000000000LL;
-  EXPECT_EQ(Decision::kAccept, guard.check(kR, rawStamp(kToday + 86398, 100000000)));
+  ASSERT_EQ(Decision::kAccept, guard.check(kC, rawStamp(kToday, 0), fromNs(kTodayNs)));
+  ASSERT_EQ(Decision::kAccept, guard.check(kR, rawStamp(kToday, 0), fromNs(kTodayNs)));
+  EXPECT_EQ(Decision::kAccept,
+            guard.check(kR, rawStamp(kToday + 86398, 100000000), fromNs(kTodayNs + (day_ms - 1900) * kMs)));
+  EXPECT_EQ(Decision::kDropFar,
+            guard.check(kR, rawStamp(kToday + 86400, 100000000), fromNs(kTodayNs + (day_ms + 100) * kMs)));
+  ros::Time newest;
+  ASSERT_TRUE(guard.newest(kR, newest));
+  EXPECT_EQ(rawStamp(kToday + 86398, 100000000), newest);
 }
 
-// One message of either stream, in the order of arrival.
+// One message of either stream, with its receipt time, in the order of
+// arrival.
 struct Arrival
 {
   radar_msgs::RadarTarget::ConstPtr radar;
   radar_msgs::ChassisMsg::ConstPtr chassis;
+  ros::Time receipt;
 };
 using Arrivals = std::vector<Arrival>;
 using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;  // radar seq, chassis seq
 
 size_t radarFrames(const Arrivals& arrivals)
 {
-  size_t n = 0;
-  for (const Arrival& a : arrivals)
-    n += a.radar ? 1 : 0;
-  return n;
+  return static_cast<size_t>(
+      std::count_if(arrivals.begin(), arrivals.end(), [](const Arrival& a) { return a.radar != nullptr; }));
 }
 
-Arrival radarAt(uint32_t seq, const ros::Time& stamp)
+Arrival radarAt(uint32_t seq, const ros::Time& stamp, const ros::Time& receipt)
 {
-  return {boost::make_shared<radar_msgs::RadarTarget>(radar_test_tools::makeFrame(seq, stamp, {})), nullptr};
+  return {boost::make_shared<radar_msgs::RadarTarget>(radar_test_tools::makeFrame(seq, stamp, {})), nullptr, receipt};
 }
 
-Arrival chassisAt(uint32_t seq, const ros::Time& stamp)
+Arrival chassisAt(uint32_t seq, const ros::Time& stamp, const ros::Time& receipt)
 {
   radar_msgs::ChassisMsg m = radar_test_tools::makeChassis(stamp, 0, 0, 3, 4, 0);
   m.header.seq = seq;
-  return {nullptr, boost::make_shared<radar_msgs::ChassisMsg>(m)};
+  return {nullptr, boost::make_shared<radar_msgs::ChassisMsg>(m), receipt};
 }
 
 // `seconds` of a drive from `start_ns`: radar frames at 10 Hz, chassis
-// samples at 50 Hz 5 ms after the radar's grid, in stamp order. Seq numbers
-// go on from `seq`, shared by both streams so that every message is known.
+// samples at 50 Hz 5 ms after the radar's grid, in stamp order, each received
+// 1 ms after its stamp. Seq numbers go on from `seq`, shared by both streams
+// so that every message is known.
 Arrivals drive(int64_t start_ns, int seconds, uint32_t& seq)
 {
   Arrivals out;
   for (int64_t ms = 0; ms < seconds * 1000; ms += 20)
   {
-    const int64_t ns = start_ns + ms * 1000000;
+    const int64_t ns = start_ns + ms * kMs;
     if (ms % 100 == 0)
-      out.push_back(radarAt(seq++, ros::Time().fromNSec(ns)));
-    out.push_back(chassisAt(seq++, ros::Time().fromNSec(ns + 5000000)));
+      out.push_back(radarAt(seq++, fromNs(ns), fromNs(ns + kMs)));
+    out.push_back(chassisAt(seq++, fromNs(ns + 5 * kMs), fromNs(ns + 6 * kMs)));
   }
   return out;
 }
@@ -194,43 +244,66 @@ struct PairLog
   void onPair(const radar_msgs::RadarTarget::ConstPtr& r, const radar_msgs::ChassisMsg::ConstPtr& c)
   {
     pairs.emplace_back(r->header.seq, c->header.seq);
+    offsets_s.push_back(std::fabs((r->header.stamp - c->header.stamp).toSec()));
   }
   Pairs pairs;
+  std::vector<double> offsets_s;
 };
 
-// What a bare synchroniser with the node's policy pairs.
-Pairs bareSync(const Arrivals& arrivals)
+// What a bare synchroniser with the node's policy (no bound) pairs.
+PairLog bareSyncLog(const Arrivals& arrivals)
 {
   PairLog log;
-  FramePairing::Sync sync{FramePairing::SyncPolicy(FramePairing::kSyncQueue)};
+  FramePairing::Sync sync{FramePairing::SyncPolicy(PairingLimits().sync_queue)};
   sync.registerCallback(&PairLog::onPair, &log);
   for (const Arrival& a : arrivals)
   {
     if (a.radar)
-      sync.add<0>(a.radar);
+      sync.add<0>(FramePairing::FrameEvent(a.radar, a.receipt));
     else
-      sync.add<1>(a.chassis);
+      sync.add<1>(FramePairing::SampleEvent(a.chassis, a.receipt));
   }
-  return log.pairs;
+  return log;
 }
 
-Pairs guarded(const Arrivals& arrivals)
+Pairs bareSync(const Arrivals& arrivals) { return bareSyncLog(arrivals).pairs; }
+
+struct Paired
 {
-  ros::Time::init();  // message events take their receipt time from the clock
   PairLog log;
-  FramePairing pairing([&](const radar_msgs::RadarTarget::ConstPtr& r, const radar_msgs::ChassisMsg::ConstPtr& c)
-                       { log.onPair(r, c); });
+  FrameCounts counts;  // before finish()
+};
+
+// The node's pairing over `arrivals`; also checks that, once finished, every
+// frame given is judged or counted lost.
+Paired paired(const Arrivals& arrivals, const PairingLimits& limits = PairingLimits())
+{
+  ros::Time::init();  // throttled warnings read the wall clock
+  Paired out;
+  FramePairing pairing(
+      [&](const radar_msgs::RadarTarget::ConstPtr& r, const radar_msgs::ChassisMsg::ConstPtr& c)
+      {
+        out.log.onPair(r, c);
+        return true;
+      },
+      limits);
   for (const Arrival& a : arrivals)
   {
     if (a.radar)
-      pairing.addRadar(ros::MessageEvent<radar_msgs::RadarTarget const>(a.radar));
+      pairing.addRadar(FramePairing::FrameEvent(a.radar, a.receipt));
     else
-      pairing.addChassis(ros::MessageEvent<radar_msgs::ChassisMsg const>(a.chassis));
+      pairing.addChassis(FramePairing::SampleEvent(a.chassis, a.receipt));
   }
-  return log.pairs;
+  out.counts = pairing.counts();
+  pairing.finish();
+  const FrameCounts& done = pairing.counts();
+  EXPECT_EQ(radarFrames(arrivals), done.received);
+  EXPECT_EQ(done.received, done.judged + done.lost());
+  EXPECT_EQ(out.log.pairs.size(), done.judged);
+  return out;
 }
 
-const int64_t kTodayNs = static_cast<int64_t>(kToday) * 1000000000LL;
+Pairs guarded(const Arrivals& arrivals) { return paired(arrivals).log.pairs; }
 
 struct HostileCase
 {
@@ -241,13 +314,14 @@ struct HostileCase
 
 TEST(FramePairing, HostileMessageIsTheOnlyOneLost)
 {
+  const ros::Time now = fromNs(kTodayNs + 4000000000LL);
   const std::vector<HostileCase> cases = {
-      {"radar frame stamped 4294967280 s", radarAt(9000, rawStamp(4294967280u, 0)), true},
-      {"chassis sample stamped 3948000000 s", chassisAt(9000, rawStamp(3948000000u, 0)), true},
-      {"radar frame stamped 3.8e9 s", radarAt(9000, rawStamp(3800000000u, 0)), false},
-      {"radar frame with 2e9 ns", radarAt(9000, rawStamp(kToday + 2, 2000000000u)), false},
-      {"chassis sample with 2e9 ns", chassisAt(9000, rawStamp(kToday + 2, 2000000000u)), false},
-      {"radar frame stamped 0 s", radarAt(9000, rawStamp(0, 0)), false},
+      {"radar frame stamped 4294967280 s", radarAt(9000, rawStamp(4294967280u, 0), now), true},
+      {"chassis sample stamped 3948000000 s", chassisAt(9000, rawStamp(3948000000u, 0), now), true},
+      {"radar frame stamped 3.8e9 s", radarAt(9000, rawStamp(3800000000u, 0), now), false},
+      {"radar frame with 2e9 ns", radarAt(9000, rawStamp(kToday + 2, 2000000000u), now), false},
+      {"chassis sample with 2e9 ns", chassisAt(9000, rawStamp(kToday + 2, 2000000000u), now), false},
+      {"radar frame stamped 0 s", radarAt(9000, rawStamp(0, 0), now), false},
   };
   for (const HostileCase& c : cases)
   {
@@ -260,11 +334,102 @@ TEST(FramePairing, HostileMessageIsTheOnlyOneLost)
 
     const Pairs want = bareSync(sound);
     ASSERT_EQ(radarFrames(sound), want.size());  // chassis samples follow the last frame
-    EXPECT_EQ(want, guarded(with_hostile));
+    const Paired got = paired(with_hostile);
+    EXPECT_EQ(want, got.log.pairs);
+    EXPECT_EQ(c.hostile.radar ? 1u : 0u, got.counts.far_stamp);
+    EXPECT_EQ(got.counts.far_stamp, got.counts.lost());
     if (c.ends_bare_sync)
     {
       EXPECT_ANY_THROW(bareSync(with_hostile));
     }
+  }
+}
+
+// The probes of a drive at the demo's rates (radar at 20 Hz, chassis at
+// 100 Hz, 400 frames): honest messages with hostile ones put in after some
+// of them. Every honest frame must get the pair it gets in the clean drive,
+// and the hostile frames must be the only ones lost.
+struct Probe
+{
+  const char* name;
+  bool radar;          // hostile radar frames, else chassis samples
+  int after_every;     // after every n-th honest frame of the drive (0: after frame 100 only)
+  int count;           // hostile messages each time
+  int64_t offset_ms;   // from the honest frame's stamp, the first of them
+  int64_t spacing_ms;  // between them
+  FrameCounts lost;    // what the hostile frames are counted as
+};
+
+FrameCounts farStamps(uint64_t n)
+{
+  FrameCounts c;
+  c.far_stamp = n;
+  return c;
+}
+
+FrameCounts outOfLine(uint64_t n)
+{
+  FrameCounts c;
+  c.out_of_line = n;
+  return c;
+}
+
+const int kProbeFrames = 400;
+
+Arrivals probeDrive(const Probe* probe)
+{
+  Arrivals out;
+  uint32_t seq = 0;
+  uint32_t hostile_seq = 100000;
+  const int64_t start = kTodayNs;
+  for (int k = 0; k < kProbeFrames * 5 + 10; ++k)  // a sample every 10 ms, a frame every 50 ms
+  {
+    const int64_t ns = start + k * 10 * kMs;
+    out.push_back(chassisAt(seq++, fromNs(ns + 2 * kMs), fromNs(ns + 3 * kMs)));
+    if (k % 5 != 0 || k / 5 >= kProbeFrames)
+      continue;
+    const int frame = k / 5;
+    out.push_back(radarAt(seq++, fromNs(ns), fromNs(ns + 4 * kMs)));
+    if (!probe || !(probe->after_every == 0 ? frame == 100 : frame % probe->after_every == probe->after_every - 1))
+      continue;
+    for (int i = 0; i < probe->count; ++i)
+    {
+      const ros::Time stamp = fromNs(ns + (probe->offset_ms + i * probe->spacing_ms) * kMs);
+      const ros::Time receipt = fromNs(ns + 4 * kMs + (i + 1) * 100000);
+      out.push_back(probe->radar ? radarAt(hostile_seq++, stamp, receipt) : chassisAt(hostile_seq++, stamp, receipt));
+    }
+  }
+  return out;
+}
+
+TEST(FramePairing, AStampOutOfLineCostsOnlyItself)
+{
+  const std::vector<Probe> probes = {
+      {"8 radar frames stamped 9.9 s ahead, once", true, 0, 8, 9900, 50, farStamps(8)},
+      {"8 chassis samples stamped 9.9 s ahead, once", false, 0, 8, 9900, 10, FrameCounts()},
+      {"8 radar frames stamped 0.9 s ahead, once", true, 0, 8, 900, 10, outOfLine(8)},
+      {"after every honest frame, one stamped 9.9 s ahead", true, 1, 1, 9900, 0, farStamps(kProbeFrames)},
+      {"after every other frame, one stamped 0.5 s back", true, 2, 1, -500, 0, outOfLine(kProbeFrames / 2)},
+      {"after every third frame, three far frames near each other", true, 3, 3, 100000, 20,
+       farStamps(kProbeFrames / 3 * 3)},
+      {"after every frame, one chassis sample 0.5 s back", false, 1, 1, -500, 0, FrameCounts()},
+      {"after every tenth frame, one stamped 0.3 s ahead", true, 10, 1, 300, 0, outOfLine(kProbeFrames / 10)},
+      {"8 radar frames stamped 9.9 s back, once", true, 0, 8, -9900, 50, farStamps(8)},
+      {"after every frame, chassis samples 9.9 s ahead and back", false, 1, 2, 9900, -19800, FrameCounts()},
+  };
+  const Paired clean = paired(probeDrive(nullptr));
+  ASSERT_EQ(static_cast<uint64_t>(kProbeFrames), clean.counts.judged);
+  for (double offset : clean.log.offsets_s)
+    ASSERT_LE(offset, 0.010);  // within one chassis period
+  for (const Probe& p : probes)
+  {
+    SCOPED_TRACE(p.name);
+    const Paired got = paired(probeDrive(&p));
+    EXPECT_EQ(clean.log.pairs, got.log.pairs);
+    EXPECT_EQ(clean.counts.judged, got.counts.judged);
+    EXPECT_EQ(p.lost.far_stamp, got.counts.far_stamp);
+    EXPECT_EQ(p.lost.out_of_line, got.counts.out_of_line);
+    EXPECT_EQ(p.lost.lost(), got.counts.lost());
   }
 }
 
@@ -273,7 +438,8 @@ TEST(FramePairing, SoundStreamsWithPausesPairAsBefore)
   uint32_t seq = 0;
   Arrivals arrivals = drive(kTodayNs, 2, seq);
   // The radar pauses for 3 s while the chassis goes on, then the chassis
-  // pauses for 3 s while the radar goes on.
+  // pauses for 3 s while the radar goes on, then both pause for 30 s (a
+  // partition of the link).
   for (const Arrival& a : drive(kTodayNs + 2000000000LL, 3, seq))
     if (a.chassis)
       arrivals.push_back(a);
@@ -282,7 +448,14 @@ TEST(FramePairing, SoundStreamsWithPausesPairAsBefore)
     if (a.radar)
       arrivals.push_back(a);
   arrivals = join(arrivals, drive(kTodayNs + 10000000000LL, 2, seq));
-  EXPECT_EQ(bareSync(arrivals), guarded(arrivals));
+  arrivals = join(arrivals, drive(kTodayNs + 42000000000LL, 2, seq));
+  // Unbounded: the frames of the chassis pause pair with the samples around
+  // it, as the bare synchroniser pairs them.
+  PairingLimits unbounded;
+  unbounded.max_pair_offset_s = 0;
+  const Paired got = paired(arrivals, unbounded);
+  EXPECT_EQ(bareSync(arrivals), got.log.pairs);
+  EXPECT_EQ(0u, got.counts.far_stamp + got.counts.out_of_line + got.counts.waiting_room_full);
 }
 
 struct JumpCase
@@ -292,24 +465,26 @@ struct JumpCase
   int64_t new_start_ns;
 };
 
-// After a jump of both streams the first radar frame and the first two
-// chassis samples of the new time are dropped (the third is taken as the
-// jump); from then on pairing is that of a fresh synchroniser.
+// The first radar frame and the first chassis sample of the new time are
+// lost (the second sample makes the jump); from then on pairing is that of a
+// fresh synchroniser. Receipt times go on as the clock does.
 TEST(FramePairing, WholeStreamJumpIsFollowed)
 {
   uint32_t seq = 0;
   const std::vector<JumpCase> cases = {
       {"bag played with --loop starts again", drive(kTodayNs, 5, seq), kTodayNs},
       {"simulator restarted at 100 s", drive(kTodayNs, 3, seq), 100000000000LL},
-      {"player resumed after a pause of 30 s", drive(kTodayNs, 3, seq), kTodayNs + 33000000000LL},
-      {"the node's first frame was hostile", {radarAt(seq++, rawStamp(4294967280u, 0))}, kTodayNs},
+      {"the node's first frame was hostile", {radarAt(seq++, rawStamp(4294967280u, 0), fromNs(kTodayNs))}, kTodayNs},
   };
   for (const JumpCase& c : cases)
   {
     SCOPED_TRACE(c.name);
-    const Arrivals after = drive(c.new_start_ns, 3, seq);
+    Arrivals after = drive(c.new_start_ns, 3, seq);
+    const int64_t receipt_shift = c.before.back().receipt.toNSec() + 10 * kMs - after.front().receipt.toNSec();
+    for (Arrival& a : after)
+      a.receipt = fromNs(a.receipt.toNSec() + receipt_shift);
     ASSERT_TRUE(after[0].radar && after[1].chassis && after[2].chassis);
-    const Arrivals kept_after(after.begin() + 3, after.end());
+    const Arrivals kept_after(after.begin() + 2, after.end());
     Pairs want = bareSync(c.before);
     const Pairs fresh = bareSync(kept_after);
     ASSERT_EQ(radarFrames(kept_after), fresh.size());
@@ -318,10 +493,47 @@ TEST(FramePairing, WholeStreamJumpIsFollowed)
   }
 }
 
+// A bound on the pair's offset: both streams pause for 1 s but for one radar
+// frame in the middle, which the bare synchroniser pairs with a sample about
+// 0.4 s away; max_pair_offset_s gives it no pair, and 0 pairs as the bare
+// one.
+TEST(FramePairing, NoPairFurtherThanMaxPairOffset)
+{
+  uint32_t seq = 0;
+  Arrivals arrivals = drive(kTodayNs, 2, seq);
+  arrivals.push_back(radarAt(seq++, fromNs(kTodayNs + 2500 * kMs), fromNs(kTodayNs + 2501 * kMs)));
+  arrivals = join(arrivals, drive(kTodayNs + 3000000000LL, 2, seq));
+  const Pairs bare = bareSync(arrivals);
+
+  PairingLimits unbounded;
+  unbounded.max_pair_offset_s = 0;
+  EXPECT_EQ(bare, paired(arrivals, unbounded).log.pairs);
+
+  for (double bound : {0.1, 0.3})
+  {
+    SCOPED_TRACE("max_pair_offset_s " + std::to_string(bound));
+    PairingLimits limits;
+    limits.max_pair_offset_s = bound;
+    const Paired got = paired(arrivals, limits);
+    // The bare pairs within the bound stay; no other pair is formed.
+    const PairLog all = bareSyncLog(arrivals);
+    Pairs want;
+    for (size_t i = 0; i < all.pairs.size(); ++i)
+      if (all.offsets_s[i] <= bound)
+        want.push_back(all.pairs[i]);
+    ASSERT_LT(want.size(), bare.size());
+    EXPECT_EQ(want, got.log.pairs);
+    EXPECT_EQ(radarFrames(arrivals) - want.size(), got.counts.no_sample);
+    for (double offset : got.log.offsets_s)
+      EXPECT_LE(offset, bound);
+  }
+}
+
 // Radar frames every `radar_every` chassis samples (samples every 1 ms, each
 // frame stamped with a sample's instant). With `lag` above 0 each frame
 // arrives `lag` samples after the sample of its own stamp; below 0 each
-// sample arrives -`lag` samples' time after its own frame.
+// sample arrives -`lag` samples' time after its own frame. The receipt time
+// is the arrival.
 Arrivals laggingDrive(int samples, int radar_every, int lag)
 {
   struct Delivery
@@ -334,10 +546,11 @@ Arrivals laggingDrive(int samples, int radar_every, int lag)
   uint32_t seq = 0;
   for (int i = 0; i < samples; ++i)
   {
-    const ros::Time stamp = ros::Time().fromNSec(kTodayNs + i * 1000000LL);
-    deliveries.push_back({i + std::max(0, -lag), lag < 0, chassisAt(seq++, stamp)});
+    const ros::Time stamp = fromNs(kTodayNs + i * kMs);
+    const int chassis_at = i + std::max(0, -lag), radar_at = i + std::max(0, lag);
+    deliveries.push_back({chassis_at, lag < 0, chassisAt(seq++, stamp, fromNs(kTodayNs + chassis_at * kMs))});
     if (i % radar_every == 0)
-      deliveries.push_back({i + std::max(0, lag), lag >= 0, radarAt(seq++, stamp)});
+      deliveries.push_back({radar_at, lag >= 0, radarAt(seq++, stamp, fromNs(kTodayNs + radar_at * kMs))});
   }
   // By arrival instant; at one instant the leading stream's message first.
   std::stable_sort(deliveries.begin(), deliveries.end(),
@@ -399,11 +612,13 @@ TEST(FramePairing, LaggingRadarStreamStillFindsItsSamples)
 // Samples that come late behind their frames (roscpp's one network thread
 // reading a backlog of frames before it gets to the samples): the bare
 // synchroniser's 10 places fill with frames that wait for their samples and
-// it drops most of them; with the frames paced, every frame waits here for
-// its own, up to kMaxHeldFrames of them.
+// it drops most of them; with the frames paced, every frame waits for its
+// own, up to max_held_frames of them.
 TEST(FramePairing, LateSamplesStillFindTheirFrames)
 {
-  for (int lag : {30, 100})
+  // At the drive's 1,000 frames a second, 900 frames wait 0.9 s: most of the
+  // waiting room, within the guard's 1 s of the frames' time.
+  for (int lag : {30, 100, 900})
   {
     SCOPED_TRACE("samples " + std::to_string(lag) + " frames late");
     const Arrivals late = laggingDrive(3000, 1, -lag);
@@ -414,17 +629,19 @@ TEST(FramePairing, LateSamplesStillFindTheirFrames)
   }
 }
 
-// Frames waiting beyond kMaxHeldFrames: the oldest are dropped, the rest
-// still pair with their own samples.
+// Frames waiting beyond max_held_frames: the oldest are lost and counted,
+// the rest still pair with their own samples.
 TEST(FramePairing, FramesBeyondTheWaitingRoomAreDroppedOldestFirst)
 {
-  const int lag = static_cast<int>(FramePairing::kMaxHeldFrames + 3 * FramePairing::kMaxAhead);
-  const Pairs got = guarded(laggingDrive(3000, 1, -lag));
+  const PairingLimits limits;
+  const int lag = static_cast<int>(limits.max_held_frames + 3 * limits.max_ahead_messages);
+  const Paired got = paired(laggingDrive(3000, 1, -lag));
   const Pairs want = bareSync(laggingDrive(3000, 1, 0));
-  ASSERT_FALSE(got.empty());
-  EXPECT_LT(got.size(), want.size());
-  for (const auto& pair : got)
+  ASSERT_FALSE(got.log.pairs.empty());
+  EXPECT_LT(got.log.pairs.size(), want.size());
+  for (const auto& pair : got.log.pairs)
     EXPECT_EQ(pair.first, pair.second + 1) << "a frame paired with another instant's sample";
-  EXPECT_EQ(want.back(), got.back());
+  EXPECT_EQ(want.back(), got.log.pairs.back());
+  EXPECT_LT(0u, got.counts.waiting_room_full);
 }
 }  // namespace

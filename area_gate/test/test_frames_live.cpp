@@ -177,13 +177,13 @@ TEST(FramesLive, RectangleAheadWithMovedAndTurnedRadar)
 
   // A frame whose intensity array is one short is dropped with a warning;
   // the next frame is served.
-  radar_msgs::RadarTarget short_frame = makeFrame(1, ros::Time(101, 0), {kept_far, kept_near});
+  radar_msgs::RadarTarget short_frame = makeFrame(1, ros::Time(100, 100000000), {kept_far, kept_near});
   short_frame.intensity.pop_back();
   gate.send(short_frame);
   EXPECT_TRUE(
       gate.node->waitForErr("dropped radar frame 1: target_count 2 but an array holds only 1 elements", kTimeout))
       << gate.node->err();
-  gate.send(makeFrame(2, ros::Time(102, 0), {kept_near}));
+  gate.send(makeFrame(2, ros::Time(100, 200000000), {kept_near}));
   ASSERT_TRUE(gate.outputs(2)) << gate.node->err();
   EXPECT_EQ("Radar_point_3,0,2,30,30.5,29,fail\nRadar_point_3,2,1,30,29,29,fail\n", gate.node->out());
   EXPECT_EQ(2u, gate.cloud.size());
@@ -199,11 +199,11 @@ TEST(FramesLive, RectangleAheadWithMovedAndTurnedRadar)
   {
     SCOPED_TRACE("verdict " + std::to_string(i));
     const radar_check_msgs::Verdict& v = verdicts[i];
-    EXPECT_EQ(ros::Time(100 + seqs[i], 0), v.header.stamp);
+    EXPECT_EQ(ros::Time(100, 100000000 * seqs[i]), v.header.stamp);
     EXPECT_EQ("radar", v.header.frame_id);
     EXPECT_EQ("Radar_point_3", v.radar_topic);
     EXPECT_EQ(seqs[i], v.seq);
-    EXPECT_EQ(ros::Time(100 + seqs[i], 0), v.chassis_stamp);
+    EXPECT_EQ(ros::Time(100, 100000000 * seqs[i]), v.chassis_stamp);
     EXPECT_EQ(kept[i], v.kept);
     EXPECT_EQ(i + 1, v.window_kept);
     EXPECT_EQ(i + 1, v.window_length);
@@ -270,7 +270,7 @@ TEST(FramesLive, ArrayLongerThanTheFrameIsDroppedAndTheNextServed)
     raw.publish(RawMessage<radar_msgs::RadarTarget>{
         frameClaimingElements(0, ros::Time(100, 0), hostile.first, hostile.second)});
   }
-  gate.send(makeFrame(1, ros::Time(101, 0), {target(0, -29.5f, 0, -5)}));
+  gate.send(makeFrame(1, ros::Time(100, 100000000), {target(0, -29.5f, 0, -5)}));
   ASSERT_TRUE(gate.outputs(1)) << gate.node->err();
   // roscpp numbers what the topic sends: the two refused frames were 0 and 1.
   EXPECT_EQ("Radar_point_3,2,1,30,30.5,30.5,fail\n", gate.node->out());

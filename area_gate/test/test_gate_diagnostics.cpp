@@ -4,6 +4,8 @@
 // /diagnostics carries them and as rosdiagnostic (gate_diagnostics) prints
 // them.
 #include <atomic>
+#include <memory>
+#include <set>
 #include <iomanip>
 #include <sstream>
 #include <string>
@@ -109,6 +111,7 @@ TEST(GateDiagnostics, FollowsVerdictsAndSilence)
   EXPECT_EQ("30 m", value(s, "area_x"));
   EXPECT_EQ("1 of 1 frames kept a target, 1 needed", value(s, "window"));
   EXPECT_EQ("0 s", value(s, "pairing offset"));
+  EXPECT_EQ("none", value(s, "setup problems"));
   const double fps = std::stod(value(s, "frames per second"));
   EXPECT_GE(fps, 7);
   EXPECT_LE(fps, 13);
@@ -144,5 +147,77 @@ TEST(GateDiagnostics, FollowsVerdictsAndSilence)
   const std::string err = gate.err();
   EXPECT_EQ(err.find("no chassis samples"), err.rfind("no chassis samples")) << err;
   EXPECT_EQ(0, gate.interrupt(kTimeout));
+  removeTree(dir);
+}
+
+TEST(GateDiagnostics, SetupProblemsAreAnError)
+{
+  // Polygon mode without a polygon, and no calibration entry for radar 0.
+  const std::string dir = makeTempDir("area_gate_diag_");
+  writeFile(dir + "/default.conf", "Radar4D_0 = 0,0,0,0,0,0 # front\n");
+  ros::param::del("/show_RadarTargets");  // what another test's command line left
+  NodeProcess gate(develProgram("area_gate", "area_gate"), {"_radar_num:=0"}, dir);
+  ros::NodeHandle nh;
+  Collector<diagnostic_msgs::DiagnosticArray> diagnostics(nh, "/diagnostics");
+  diagnostic_msgs::DiagnosticStatus s;
+  EXPECT_TRUE(waitForStatus(diagnostics, diagnostic_msgs::DiagnosticStatus::ERROR, "setup problems; no radar frames",
+                            s))
+      << s << gate.err();
+  EXPECT_EQ("polygon_method 1 (polygon), but vertex_list holds 0 values, fewer than the 3 longitude, latitude pairs "
+            "of a polygon: nothing is inside the check area and every frame fails; radar 0: no calibration entry "
+            "Radar4D_0 loaded from \"default.conf\" (line 1 names it but was skipped); using the identity mounting "
+            "(all six values 0)",
+            value(s, "setup problems"));
+  const std::string shown = rosdiagnostic();
+  EXPECT_NE(std::string::npos, shown.find(std::string("[ ERROR ] ") + kTask + " - setup problems; no radar frames"))
+      << shown;
+  EXPECT_EQ(0, gate.interrupt(kTimeout));
+  removeTree(dir);
+}
+
+// Without --follow, gate_diagnostics prints every gate once, in radar order,
+// though each gate publishes a message of its own (node names in the other
+// order, so that neither the names nor the arrival decide it).
+TEST(GateDiagnostics, OnceShowsEveryGateInRadarOrder)
+{
+  const std::string dir = makeTempDir("area_gate_diag_once_");
+  writeFile(dir + "/default.conf", "Radar4D_1 = 0,0,0,0,0,0\nRadar4D_3 = 0,0,0,0,0,0\nRadar4D_4 = 0,0,0,0,0,0\n");
+  const std::vector<std::pair<int, std::string>> gates = {{4, "gate_a"}, {1, "gate_b"}, {3, "gate_c"}};
+  std::vector<std::unique_ptr<NodeProcess>> running;
+  for (const auto& g : gates)
+    running.emplace_back(new NodeProcess(develProgram("area_gate", "area_gate"),
+                                         {"_radar_num:=" + std::to_string(g.first), "_polygon_method:=0",
+                                          "__name:=" + g.second},
+                                         dir));
+  ros::NodeHandle nh;
+  Collector<diagnostic_msgs::DiagnosticArray> diagnostics(nh, "/diagnostics");
+  ASSERT_TRUE(waitUntil(
+      [&]
+      {
+        std::set<std::string> names;
+        for (const diagnostic_msgs::DiagnosticArray& a : diagnostics.snapshot())
+          for (const diagnostic_msgs::DiagnosticStatus& s : a.status)
+            names.insert(s.name);
+        return names.size() == 3;
+      },
+      kTimeout))
+      << running[0]->err();
+
+  for (int round = 0; round < 3; ++round)
+  {
+    SCOPED_TRACE(round);
+    const std::string shown = rosdiagnostic();
+    const size_t one = shown.find("gate_b: Radar_point_1 - ");
+    const size_t three = shown.find("gate_c: Radar_point_3 - ");
+    const size_t four = shown.find("gate_a: Radar_point_4 - ");
+    ASSERT_NE(std::string::npos, one) << shown;
+    ASSERT_NE(std::string::npos, three) << shown;
+    ASSERT_NE(std::string::npos, four) << shown;
+    EXPECT_LT(one, three) << shown;
+    EXPECT_LT(three, four) << shown;
+    EXPECT_EQ(shown.find("Diagnostics generated on"), shown.rfind("Diagnostics generated on")) << shown;
+  }
+  for (auto& g : running)
+    EXPECT_EQ(0, g->interrupt(kTimeout));
   removeTree(dir);
 }

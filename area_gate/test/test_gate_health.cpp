@@ -135,6 +135,28 @@ TEST(GateHealth, KeyValuesOfTheLastVerdict)
   EXPECT_EQ("5", values(health.report(1.5))["frames per second"]);
 }
 
+TEST(GateHealth, FrameCountsOfThePairing)
+{
+  GateHealth health;
+  FrameCounts counts;
+  counts.received = 100;
+  counts.judged = 85;
+  counts.far_stamp = 1;
+  counts.out_of_line = 2;
+  counts.waiting_room_full = 3;
+  counts.no_sample = 4;
+  counts.short_arrays = 5;
+  std::map<std::string, std::string> v = values(health.report(1.0, counts));
+  EXPECT_EQ("100", v["frames received"]);
+  EXPECT_EQ("85", v["frames judged"]);
+  EXPECT_EQ("15", v["frames lost"]);
+  EXPECT_EQ("1", v["lost: far stamp"]);
+  EXPECT_EQ("2", v["lost: out of line"]);
+  EXPECT_EQ("3", v["lost: waiting room full"]);
+  EXPECT_EQ("4", v["lost: no sample within max_pair_offset"]);
+  EXPECT_EQ("5", v["lost: short arrays"]);
+}
+
 TEST(GateHealth, UnpairedFramesAreAnnouncedOncePerSpell)
 {
   GateHealth health;
@@ -147,5 +169,48 @@ TEST(GateHealth, UnpairedFramesAreAnnouncedOncePerSpell)
   EXPECT_EQ(GateHealth::kOk, health.report(3.0).level);
   health.recordRadarFrame(3.9);
   EXPECT_TRUE(health.report(4.0).starts_unpaired);  // a new spell
+}
+
+TEST(GateHealth, SetupProblemsAreAnErrorWhateverTheVerdicts)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> problems;
+    std::vector<Event> events;
+    int level;
+    std::string message;
+    std::string value;
+  };
+  const std::string area = "polygon_method 1 (polygon), but vertex_list holds 0 values";
+  const std::string entry = "radar 2: no calibration entry Radar4D_2";
+  const std::vector<Case> cases = {
+      {"none: the verdict decides", {}, {frame(0.5), pair(0.5, 7, true)}, GateHealth::kOk, "pass", "none"},
+      {"a pass", {entry}, {frame(0.5), pair(0.5, 7, true)}, GateHealth::kError, "setup problems; pass", entry},
+      {"nothing yet", {entry}, {}, GateHealth::kError, "setup problems; no radar frames", entry},
+      {"two, joined",
+       {area, entry},
+       {frame(0.5), pair(0.5, 7, false)},
+       GateHealth::kError,
+       "setup problems; fail",
+       area + "; " + entry},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    GateHealth health;
+    health.setup_problems = c.problems;
+    for (const Event& e : c.events)
+    {
+      if (e.radar_frame)
+        health.recordRadarFrame(e.at_s);
+      else
+        health.recordVerdict(e.verdict, e.at_s);
+    }
+    const GateHealth::Report r = health.report(1.0);
+    EXPECT_EQ(c.level, r.level);
+    EXPECT_EQ(c.message, r.message);
+    EXPECT_EQ(c.value, values(r)["setup problems"]);
+  }
 }
 }  // namespace

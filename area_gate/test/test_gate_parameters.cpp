@@ -1,5 +1,6 @@
 // The type rules of the gate's private parameters on XmlRpc values, and the
-// gate's members after reading a whole namespace struct; no master.
+// gate's members after reading a whole namespace struct by the table; no
+// master.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,22 +11,12 @@
 
 #include "area_gate/area_gate.h"
 #include "area_gate/gate_parameters.h"
+#include "xmlrpc_values.h"
 
 using XmlRpc::XmlRpcValue;
 
 namespace
 {
-XmlRpcValue list(const std::vector<XmlRpcValue>& elements)
-{
-  XmlRpcValue v;
-  v.setSize(static_cast<int>(elements.size()));
-  for (size_t i = 0; i < elements.size(); ++i)
-    v[static_cast<int>(i)] = elements[i];
-  return v;
-}
-
-XmlRpcValue text(const char* s) { return XmlRpcValue(std::string(s)); }
-
 // A struct holding `value` under the name "p"; an absent value leaves the
 // struct empty.
 XmlRpcValue holding(const XmlRpcValue& value)
@@ -148,49 +139,110 @@ TEST(GateParameters, NoStructHasNoMembers)
   EXPECT_EQ(-1, value);
 }
 
-TEST(GateParameters, GateReadsEveryName)
+// Each entry of the table reaches a member of its own: setting one parameter
+// to a value other than its default changes that entry's member and no
+// other entry's.
+TEST(GateParameters, EachParameterSetsItsOwnMember)
 {
-  XmlRpcValue params;
-  params["radar_num"] = 3;
-  params["area_times"] = 2;
-  params["target_longitude"] = 121.25;
-  params["target_latitude"] = 31;
-  params["dis_x_far"] = 3.5;
-  params["dis_x_close"] = 4.5;
-  params["dis_y_left"] = 5.5;
-  params["dis_y_right"] = 6.5;
-  params["tolerantV"] = 0.25;
-  params["polygon_method"] = 0;
-  params["vertex_list"] = list({121.5, 31.5, 121.75, 31.5, 121.5, 31.75});
-  params["check_frame_count"] = 4;
-  params["check_frame_number"] = 7.0;
-  params["enlarge_angle"] = 30;
-  params["enlarge_times"] = 1.5;
-  params["calib_file_path"] = std::string("front.conf");
-  Area_Gate gate;
-  std::string calib;
-  gate.readParameters(params, calib);
-  EXPECT_EQ("3", gate.radar_num);
-  EXPECT_EQ("pcl_3", gate.pub_name);  // follows radar_num when not set
-  EXPECT_EQ(2.0f, gate.area_times);
-  EXPECT_EQ(121.25, gate.target_longitude);
-  EXPECT_EQ(31.0, gate.target_latitude);
-  EXPECT_EQ(3.5f, gate.dis_x_far);
-  EXPECT_EQ(4.5f, gate.dis_x_close);
-  EXPECT_EQ(5.5f, gate.dis_y_left);
-  EXPECT_EQ(6.5f, gate.dis_y_right);
-  EXPECT_EQ(0.25f, gate.tolerantV);
-  EXPECT_EQ(0, gate.polygon_method);
-  EXPECT_EQ((std::vector<double>{121.5, 31.5, 121.75, 31.5, 121.5, 31.75}), gate.vertex_list);
-  EXPECT_EQ(4, gate.check_frame_count);
-  EXPECT_EQ(7, gate.check_frame_number);
-  EXPECT_EQ(30.0f, gate.enlarge_angle);
-  EXPECT_EQ(1.5f, gate.enlarge_times);
-  EXPECT_EQ("front.conf", calib);
+  const std::vector<GateParameter>& table = gateParameters();
+  Area_Gate defaults;
+  std::string default_calib;
+  defaults.readParameters(XmlRpcValue(), default_calib);
+  for (const GateParameter& p : table)
+  {
+    SCOPED_TRACE(p.name);
+    XmlRpcValue params;
+    switch (p.type)
+    {
+      case GateParameter::kText:
+      case GateParameter::kTextOrInteger:
+        params[p.name] = std::string("4");  // a radar number, a frame id and a path alike
+        break;
+      case GateParameter::kDouble:
+      case GateParameter::kFloat:
+        params[p.name] = p.number + 0.5;
+        break;
+      case GateParameter::kInt:
+        params[p.name] = static_cast<int>(p.number) - 1;
+        break;
+      case GateParameter::kDoubleList:
+        params[p.name] = list({121.5, 31.5, 121.75, 31.5, 121.5, 31.75});
+        break;
+    }
+    Area_Gate gate;
+    std::string calib;
+    gate.readParameters(params, calib);
+    std::vector<std::string> changed;
+    for (const GateParameter& q : table)
+    {
+      const bool differs = q.text      ? gate.*q.text != defaults.*q.text
+                           : q.real    ? gate.*q.real != defaults.*q.real
+                           : q.single  ? gate.*q.single != defaults.*q.single
+                           : q.integer ? gate.*q.integer != defaults.*q.integer
+                           : q.list    ? gate.*q.list != defaults.*q.list
+                                       : calib != default_calib;
+      if (differs)
+        changed.push_back(q.name);
+    }
+    // pub_name's default follows radar_num.
+    std::vector<std::string> want = {p.name};
+    if (std::string(p.name) == "radar_num")
+      want.push_back("pub_name");
+    EXPECT_EQ(want, changed);
+  }
+}
 
-  params["pub_name"] = std::string("front");
-  gate.readParameters(params, calib);
-  EXPECT_EQ("front", gate.pub_name);
+// The table in the order the node reads its parameters, each name once.
+TEST(GateParameters, TableOrder)
+{
+  std::vector<std::string> names;
+  for (const GateParameter& p : gateParameters())
+  {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(&p, findGateParameter(p.name));
+    names.push_back(p.name);
+  }
+  EXPECT_EQ(nullptr, findGateParameter("tolerantv"));
+  // The node's start-up order: the radar number first, as pub_name's
+  // default is built from it; the calibration file last.
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ("radar_num", names[0]);
+  EXPECT_EQ("pub_name", names[1]);
+  EXPECT_EQ("calib_file_path", names.back());
+}
+
+TEST(GateParameters, PublishedNameFollowsTheRadarNumber)
+{
+  struct Case
+  {
+    const char* name;
+    XmlRpcValue radar_num, pub_name;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"nothing set", kAbsent, kAbsent, "pcl_1"},
+      {"radar number as text", text("3"), kAbsent, "pcl_3"},
+      {"radar number as an int", 3, kAbsent, "pcl_3"},
+      {"leading zero kept", text("01"), kAbsent, "pcl_01"},
+      {"radar number of a wrong type", 2.0, kAbsent, "pcl_1"},
+      {"frame id given", text("3"), text("front"), "front"},
+      {"frame id of a wrong type", text("3"), 5, "pcl_3"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    XmlRpcValue params;
+    params["other"] = 1;
+    if (c.radar_num.valid())
+      params["radar_num"] = c.radar_num;
+    if (c.pub_name.valid())
+      params["pub_name"] = c.pub_name;
+    Area_Gate gate;
+    gate.radar_num = "5";  // the reader starts from the defaults, not from what the gate held
+    std::string calib;
+    gate.readParameters(params, calib);
+    EXPECT_EQ(c.want, gate.pub_name);
+  }
 }
 
 TEST(GateParameters, GateKeepsDefaultsForAbsentOrWronglyTyped)
@@ -222,4 +274,35 @@ TEST(GateParameters, GateKeepsDefaultsForAbsentOrWronglyTyped)
     EXPECT_EQ(5, gate.check_frame_number);
     EXPECT_EQ("default.conf", calib);
   }
+}
+
+TEST(GateParameters, NonFiniteNumbersNamed)
+{
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case
+  {
+    const char* name;
+    const char* key;
+    XmlRpcValue value;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"finite", "tolerantV", 0.5, ""},
+      {"not a number", "tolerantV", nan, "tolerantV: .nan is not a finite number"},
+      {"infinite", "area_times", inf, "area_times: .inf is not a finite number"},
+      {"infinite for an int", "check_frame_count", -inf, "check_frame_count: -.inf is not a finite number"},
+      {"in a list", "vertex_list", list({121.5, 31.5, nan}), "vertex_list: .nan is not a finite number"},
+      {"a string", "pub_name", text(".nan"), ""},
+      {"not the gate's", "other_node_speed", nan, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    XmlRpcValue params;
+    params["dis_x_far"] = 2.0;
+    params[c.key] = c.value;
+    EXPECT_EQ(c.want, nonFiniteGateParameter(params));
+  }
+  EXPECT_EQ("", nonFiniteGateParameter(XmlRpcValue(nan)));  // no struct, no parameters
 }

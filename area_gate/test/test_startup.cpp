@@ -69,17 +69,37 @@ struct ServedCase
   std::map<std::string, std::string> string_params;  // set on the master, relative to the node's private namespace
   const char* calibration;                           // default.conf in the working folder; none when null
   std::string node;
-  std::string suffix;                // radar number as the topics end in it
-  std::string ns;                    // namespace the topics resolve in
-  std::vector<std::string> printed;  // expected on standard output: reader messages, mounting
-  std::string warning;               // expected on standard error; nothing when empty
+  std::string suffix;                 // radar number as the topics end in it
+  std::string ns;                     // namespace the topics resolve in
+  std::string mounting;               // expected on standard output
+  std::vector<std::string> warnings;  // expected on standard error, the only warnings there
 };
+
+// The gate's defaults: polygon mode without a vertex list.
+const char kNoPolygon[] =
+    "polygon_method 1 (polygon), but vertex_list holds 0 values, fewer than the 3 longitude, latitude pairs of a "
+    "polygon: nothing is inside the check area and every frame fails";
+
+size_t count(const std::string& text, const std::string& part)
+{
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+// How often rosconsole printed `message` as a whole message: after the
+// stamp, and before the line break or the colour's end.
+size_t countMessage(const std::string& err, const std::string& message)
+{
+  return count(err, "]: " + message + "\n") + count(err, "]: " + message + "\033[0m");
+}
 }  // namespace
 
 TEST_F(Startup, ServesTheRadarItIsGiven)
 {
-  const std::string no_entry =
-      "no calibration entry Radar4D_2 loaded from \"default.conf\"; using the identity mounting (all six values 0)";
+  const std::string identity = "; using the identity mounting (all six values 0)";
+  const std::string no_entry = "radar 2: no calibration entry Radar4D_2 loaded from \"default.conf\" ";
   const std::vector<ServedCase> cases = {
       {"no parameters",
        {},
@@ -88,71 +108,103 @@ TEST_F(Startup, ServesTheRadarItIsGiven)
        "/show_RadarTargets",
        "1",
        "",
-       {"radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\""},
-       ""},
+       "radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\"",
+       {kNoPolygon}},
       {"radar_num 3 as text",
-       {},
+       {"_polygon_method:=0"},
        {{"radar_num", "3"}},
        kCalibration,
        "/show_RadarTargets",
        "3",
        "",
-       {"radar 3 mounting: 3.5 0.25 -1 0 0 0, cloud frame id \"pcl_3\""},
-       ""},
+       "radar 3 mounting: 3.5 0.25 -1 0 0 0, cloud frame id \"pcl_3\"",
+       {}},
       {"radar_num 01 keeps its text",
-       {},
+       {"_polygon_method:=0"},
        {{"radar_num", "01"}},
        kCalibration,
        "/show_RadarTargets",
        "01",
        "",
-       {"radar 01 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_01\""},
-       ""},
+       "radar 01 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_01\"",
+       {}},
       {"radar_num 3 as an integer, pub_name set",
-       {"_radar_num:=3", "_pub_name:=front_right"},
+       {"_radar_num:=3", "_pub_name:=front_right", "_polygon_method:=0"},
        {},
        kCalibration,
        "/show_RadarTargets",
        "3",
        "",
-       {"radar 3 mounting: 3.5 0.25 -1 0 0 0, cloud frame id \"front_right\""},
-       ""},
+       "radar 3 mounting: 3.5 0.25 -1 0 0 0, cloud frame id \"front_right\"",
+       {}},
       {"in a namespace",
-       {"__ns:=/car"},
+       {"__ns:=/car", "_polygon_method:=0"},
        {},
        kCalibration,
        "/car/show_RadarTargets",
        "1",
        "/car",
-       {"radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\""},
-       ""},
+       "radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\"",
+       {}},
+      {"misspelt key, wrong type",
+       {"_polygon_method:=0", "_tolerantv:=0.3", "_target_longitute:=121.5"},
+       {{"dis_x_far", "2.0"}},
+       kCalibration,
+       "/show_RadarTargets",
+       "1",
+       "",
+       "radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\"",
+       {"dis_x_far: \"2.0\" is a string, not a number; its default (1.0) is used",
+        "target_longitute: not a parameter of this node; did you mean target_longitude?",
+        "tolerantv: not a parameter of this node; did you mean tolerantV?"}},
       {"no entry for the radar",
-       {"_radar_num:=2"},
+       {"_radar_num:=2", "_polygon_method:=0"},
        {},
        kCalibration,
        "/show_RadarTargets",
        "2",
        "",
-       {"radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\""},
-       "radar 2: " + no_entry},
+       "radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\"",
+       {no_entry + "(no line names it)" + identity}},
+      {"trailing comment on the radar's line",
+       {"_radar_num:=2", "_polygon_method:=0"},
+       {},
+       "Radar4D_1 = 1,2,3,0,0,0\nRadar4D_2 = 1,2,3,0,0,0 # new bracket\n",
+       "/show_RadarTargets",
+       "2",
+       "",
+       "radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\"",
+       {"default.conf:2: Radar4D_2 skipped: the line holds \"#\", which skips a line whole; put the note on a line "
+        "of its own",
+        no_entry + "(line 2 names it but was skipped)" + identity}},
+      {"another radar's bad line is not this gate's",
+       {"_polygon_method:=0"},
+       {},
+       "Radar4D_1 = 1,2,3,0,0,0\nradar4d_2 = 1,2,3,0,0,0\n",
+       "/show_RadarTargets",
+       "1",
+       "",
+       "radar 1 mounting: 1 2 3 0 0 0, cloud frame id \"pcl_1\"",
+       {}},
       {"non-finite calibration value",
-       {"_radar_num:=2"},
+       {"_radar_num:=2", "_polygon_method:=0"},
        {},
        "Radar4D_2 = 1,2,3,nan,0,0\n",
        "/show_RadarTargets",
        "2",
        "",
-       {"Radar4D_2 parameter format abnormal\n", "radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\""},
-       "radar 2: " + no_entry},
+       "radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\"",
+       {"default.conf:1: Radar4D_2 parameter format abnormal: a value is not a finite number",
+        no_entry + "(line 1 names it but was skipped)" + identity}},
       {"no calibration file",
-       {"_radar_num:=2"},
+       {"_radar_num:=2", "_polygon_method:=0"},
        {},
        nullptr,
        "/show_RadarTargets",
        "2",
        "",
-       {"can not access default.conf\n", "radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\""},
-       "radar 2: " + no_entry},
+       "radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\"",
+       {no_entry + "(the file cannot be read: no such file, or no permission)" + identity}},
   };
   for (const ServedCase& c : cases)
   {
@@ -172,12 +224,12 @@ TEST_F(Startup, ServesTheRadarItIsGiven)
     // rosconsole buffers standard output when it is a file: read it once the
     // node has ended.
     EXPECT_EQ(0, node.interrupt(kTimeout));
-    for (const std::string& text : c.printed)
-      EXPECT_NE(std::string::npos, node.out().find(text)) << node.out();
-    if (c.warning.empty())
-      EXPECT_EQ(std::string::npos, node.err().find("WARN")) << node.err();
-    else
-      EXPECT_NE(std::string::npos, node.err().find(c.warning)) << node.err();
+    EXPECT_NE(std::string::npos, node.out().find(c.mounting)) << node.out();
+    // Each problem once, as a warning, and nothing else.
+    const std::string err = node.err();
+    for (const std::string& warning : c.warnings)
+      EXPECT_EQ(1u, countMessage(err, warning)) << warning << "\n" << err;
+    EXPECT_EQ(c.warnings.size(), count(err, "[ WARN]")) << err;
     // Parameters given on a command line stay on the master.
     ros::param::del(c.node);
   }
@@ -194,7 +246,7 @@ TEST_F(Startup, ReadsTheCalibrationFileItIsGiven)
   ros::param::del("/show_RadarTargets");
 }
 
-TEST_F(Startup, RefusesUnusableRadarNumberOrAreaKind)
+TEST_F(Startup, RefusesUnusableRadarNumberAreaKindOrPairBound)
 {
   struct Case
   {
@@ -204,6 +256,7 @@ TEST_F(Startup, RefusesUnusableRadarNumberOrAreaKind)
   };
   const std::string range = "it must be a decimal number from 0 to 5";
   const std::string kinds = "it must be 0 (rectangle) or 1 (polygon)";
+  const std::string bound = "it must be 0 (no bound) or more seconds";
   const std::vector<Case> cases = {
       {{"_radar_num:=6"}, nullptr, "radar_num \"6\" is not a radar number: " + range},
       {{"_radar_num:=-1"}, nullptr, "radar_num \"-1\" is not a radar number: " + range},
@@ -214,6 +267,7 @@ TEST_F(Startup, RefusesUnusableRadarNumberOrAreaKind)
       {{}, "0009", "radar_num \"0009\" is not a radar number: " + range},
       {{"_polygon_method:=2"}, nullptr, "polygon_method 2 is not a check area kind: " + kinds},
       {{"_polygon_method:=-1"}, nullptr, "polygon_method -1 is not a check area kind: " + kinds},
+      {{"_max_pair_offset:=-0.5"}, nullptr, "max_pair_offset -0.5 is not a time bound: " + bound},
   };
   for (const Case& c : cases)
   {
@@ -269,7 +323,8 @@ TEST_F(Startup, LaunchFilePassesEveryParameter)
       {"radar_num:=01", "pub_name:=front", "area_times:=2.5", "target_longitude:=121.25", "target_latitude:=31.125",
        "dis_x_far:=3.5", "dis_x_close:=4.5", "dis_y_left:=5.5", "dis_y_right:=6.5", "tolerantV:=0.25",
        "polygon_method:=0", "vertex_list:=[121.5, 31.5, 121.75, 31.5, 121.5, 31.75]", "check_frame_count:=4",
-       "check_frame_number:=7", "enlarge_angle:=30", "enlarge_times:=1.5", "calib_file_path:=" + file},
+       "check_frame_number:=7", "enlarge_angle:=30", "enlarge_times:=1.5", "calib_file_path:=" + file,
+       "max_pair_offset:=0.05"},
       "/enlarge_area_01");
   ASSERT_TRUE(launched.ready) << launched.process->err();
 
@@ -284,7 +339,7 @@ TEST_F(Startup, LaunchFilePassesEveryParameter)
   const std::map<std::string, double> numbers = {
       {"area_times", 2.5},   {"target_longitude", 121.25}, {"target_latitude", 31.125}, {"dis_x_far", 3.5},
       {"dis_x_close", 4.5},  {"dis_y_left", 5.5},          {"dis_y_right", 6.5},        {"tolerantV", 0.25},
-      {"enlarge_angle", 30}, {"enlarge_times", 1.5}};
+      {"enlarge_angle", 30}, {"enlarge_times", 1.5}, {"max_pair_offset", 0.05}};
   for (const auto& n : numbers)
   {
     double value = 0;
@@ -320,13 +375,17 @@ TEST_F(Startup, LaunchFileDefaults)
   EXPECT_FALSE(ros::param::has(ns + "pub_name"));
   // Without a site file, a site parameter that is not given is not set: the
   // gate's own default applies (an empty vertex list).
-  for (const char* name : {"vertex_list", "target_longitude", "tolerantV", "polygon_method", "check_frame_count"})
+  for (const char* name :
+       {"vertex_list", "target_longitude", "tolerantV", "polygon_method", "check_frame_count", "max_pair_offset"})
     EXPECT_FALSE(ros::param::has(ns + name)) << name;
   // The example calibration of the package holds an entry for every radar.
   EXPECT_EQ(0, launched.process->interrupt(kTimeout));
   EXPECT_NE(std::string::npos,
             launched.process->out().find("radar 1 mounting: 3.4 0.8 0.5 0.785398 0 0, cloud frame id \"pcl_1\""))
       << launched.process->out();
-  EXPECT_EQ(std::string::npos, launched.process->err().find("WARN")) << launched.process->err();
+  // Without a site file the gate is in polygon mode without a polygon: the one warning.
+  const std::string err = launched.process->err();
+  EXPECT_EQ(1u, countMessage(err, kNoPolygon)) << err;
+  EXPECT_EQ(1u, count(err, "[ WARN]")) << err;
   ros::param::del("/show_RadarTargets");
 }

@@ -94,19 +94,22 @@ struct Mounting
 class Area_Gate
 {
 public:
-  // Reads the parameters through `pnh`, loads this radar's mounting
-  // calibration, wires the topics through `nh` and spins until ROS shuts
-  // down. Returns early, with exit_status 1, when a parameter is unusable.
+  // Reads the parameters through `pnh`, warns once about each set-up
+  // problem, loads this radar's mounting calibration, wires the topics
+  // through `nh` and spins until ROS shuts down. Returns early, with
+  // exit_status 1, when a parameter is unusable. An unusable check area and
+  // a missing calibration entry are set-up problems of health.
   Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh);
-  // Every member at its parameter default and the identity mounting, without
-  // any ROS connection: for computing frames directly.
+  // Every member at its parameter default (the table of gate_parameters.h)
+  // and the identity mounting, without any ROS connection: for computing
+  // frames directly. Leaves `self` as it is.
   Area_Gate();
 
   // Frame handler of the time synchroniser: prints the verdict line, then
-  // publishes the cloud, the three area markers and the verdict. A frame in
-  // which an array the handler reads is shorter than target_count is dropped
-  // with a warning.
-  void callback(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
+  // publishes the cloud, the three area markers and the verdict; true. A
+  // frame in which an array the handler reads is shorter than target_count
+  // is dropped with a throttled warning: false.
+  bool callback(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
   // Gates one frame: refills cloud, kept_count, min_x, max_x, center_x,
   // center_y and vertex_xy, enters the frame into the history, sets `area`
   // to the frame's check area and returns the frame's verdict (verdictLine
@@ -121,6 +124,10 @@ public:
   // processFrame sets them to 0 first). Logs the vertex list error when
   // polygon mode has no usable vertex list.
   CheckArea checkArea(pointLONandLAT vehicle, double heading);
+  // The kind of check area the parameters give: a rectangle in rectangle
+  // mode (polygon_method 0); in polygon mode a polygon when vertex_list holds
+  // at least three vertex pairs and no half pair, else unusable.
+  CheckArea::Kind areaKind() const;
   // Enters one frame's result (1 kept a target, 0 kept none) into the window
   // of recent frames and returns the number of frames in it that kept one
   // (history_sum).
@@ -133,6 +140,10 @@ public:
   static bool isRadarIndex(const std::string& text);
   // Length of the shortest of the eight arrays the frame handler reads.
   static size_t shortestTargetArray(const radar_msgs::RadarTarget& radar);
+  // The vehicle's ground speed of a chassis sample (m/s): the squares of
+  // velocity_x and velocity_y and their sum in single precision, the root in
+  // double precision.
+  static double groundSpeed(const radar_msgs::ChassisMsg& chassis);
 
   // Radar mounting transform: replaces (x, y, z) by
   // Rz(yaw) * Ry(-pitch) * Rx(roll) * (x, y, z) + (pos_x, pos_y, pos_z).
@@ -155,6 +166,9 @@ public:
   static Area_Gate* self;
 
   std::string pub_name;
+  // Largest distance of a frame's stamp from its paired chassis sample's, s;
+  // 0: no bound (PairingLimits::max_pair_offset_s).
+  double max_pair_offset = 0.1;
   ros::Publisher pub_cloud;
   ros::Publisher pub_check_area;
   ros::Publisher pub_ori_area;
@@ -162,21 +176,21 @@ public:
   ros::Publisher pub_verdict;
   pcl::PointCloud<pcl::PointXYZINormal> cloud;
   sensor_msgs::PointCloud2 cloud_msg;
-  std::string radar_num = "1";
+  std::string radar_num;
   float calib_x = 0, calib_y = 0, calib_z = 0;
   float calib_yaw = 0, calib_pitch = 0, calib_roll = 0;
   int kept_count = 0;
-  int check_frame_count = 3;
-  int check_frame_number = 5;
+  int check_frame_count;
+  int check_frame_number;
   std::vector<int> frame_history;
   // Once frame_history holds check_frame_number entries it is used as a ring:
   // the oldest entry, the next one to be replaced, is at this index.
   size_t history_oldest = 0;
-  float area_times = 1.0f;
-  double target_longitude = 0.0, target_latitude = 0.0;
-  float dis_x_far = 1.0f, dis_x_close = 1.0f, dis_y_left = 1.0f, dis_y_right = 1.0f;
-  float tolerantV = 1.0f;
-  int polygon_method = 1;
+  float area_times;
+  double target_longitude, target_latitude;
+  float dis_x_far, dis_x_close, dis_y_left, dis_y_right;
+  float tolerantV;
+  int polygon_method;
   std::vector<double> vertex_list;
   float center_x = 0, center_y = 0;
   // The radial speed (m/s) that a standing object at the centre of the last
@@ -186,7 +200,7 @@ public:
   // kept from frame to frame so its storage is reused.
   std::vector<uint32_t> in_band;
   float min_x = 999, max_x = -999;
-  float enlarge_angle = 0.0f, enlarge_times = 1.0f;
+  float enlarge_angle, enlarge_times;
   std::vector<pointXY> vertex_xy;
   // Frames in the window that kept a target. With a negative
   // check_frame_number the window never forgets: this counts every frame
@@ -204,16 +218,21 @@ public:
 
   // Start-up steps of the node constructor; also for programs that process
   // frames as the node does.
-  // Reads the private namespace of `pnh` as one struct (below).
+  // Reads the private namespace of `pnh` as one struct (below) and warns
+  // about each of its parameterProblems (setup_check.h).
   void readParameters(ros::NodeHandle& pnh, std::string& calib_file_path);
   // Sets the parameter members, and `calib_file_path`, from the struct
-  // `params` (names as the node's private parameters; gate_parameters.h gives
-  // the type rules): absent or wrongly typed means the default.
+  // `params` by the table of gate_parameters.h, in its order: absent or
+  // wrongly typed means the default.
   void readParameters(const XmlRpc::XmlRpcValue& params, std::string& calib_file_path);
+  // Why the gate cannot serve its radar number or area kind, or "".
+  std::string parameterRefusal() const;
   // Logs and refuses a radar number or area kind the gate cannot serve.
   bool parametersUsable() const;
-  // Takes this radar's mounting from the calibration file; warns and keeps
-  // the identity mounting when the file holds no entry for it.
+  // Takes this radar's mounting from the calibration file; warns about each
+  // skipped line that names this radar or none, and when the file holds no
+  // entry for it warns, keeps the identity mounting and enters the problem
+  // into health.setup_problems.
   void loadCalibration(const std::string& calib_file_path);
 };
 

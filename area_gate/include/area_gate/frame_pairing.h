@@ -1,7 +1,33 @@
-// Pairing of radar frames with chassis samples: a guard that screens every
-// stamp before it reaches the approximate-time synchroniser, so that one frame
-// stamped far away (by accident or by any peer on the graph) neither ends the
-// node nor holds up the frames behind it.
+// Pairing of radar frames with chassis samples, in three stages with one job
+// each, fed message by message (live by message_filters subscribers, offline
+// from a bag):
+//
+//   guard   (StampGuard)   a message whose stamp does not fit its own stream
+//                          is dropped: it costs only itself;
+//   pacing  (FramePairing) neither stream runs more than PairingLimits::
+//                          max_ahead_messages ahead of the other into the
+//                          synchroniser; later ones wait in a bounded room;
+//   pairing (FramePairing) message_filters' ApproximateTime policy over
+//                          (frame, sample) with queue size sync_queue and its
+//                          default settings, except that a pair whose two
+//                          stamps lie more than max_pair_offset_s apart is
+//                          never formed (setMaxIntervalDuration).
+//
+// Guard and pacing read one state per stream: its line (the stamp and
+// receipt time of its newest accepted message), which the guard moves and
+// the pacing compares against. Every limit is in PairingLimits.
+//
+// Contract. While both streams are in step (every message in line with its
+// stream) the pairs are exactly those of the bare synchroniser fed the same
+// messages, whatever the rates, up to max_pair_offset_s. A stamp out of line
+// (ahead of its stream, behind its newest message, or not normalised) is
+// dropped and changes no other pair. A stream that pauses and resumes (the
+// stamps advance by about the time that passed between receipts) pairs at
+// once. A jump of both streams to a new time (a bag played with --loop, a
+// restarted driver or simulator) restarts the pairing after jump_messages
+// far messages of the two streams near each other; a jump of one stream
+// alone, once it has lasted max_gap_ns. Each radar frame given is either
+// handed to the handler once or counted once as lost, by cause (FrameCounts).
 #ifndef AREA_GATE_FRAME_PAIRING_H
 #define AREA_GATE_FRAME_PAIRING_H
 
@@ -10,7 +36,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include <message_filters/sync_policies/approximate_time.h>
 #include <message_filters/synchronizer.h>
@@ -20,31 +45,66 @@
 #include <radar_msgs/ChassisMsg.h>
 #include <radar_msgs/RadarTarget.h>
 
-// The decision on each stamp of the two input streams; no ROS connection.
-//
-// A stamp is sound when its nanoseconds are normalised (below 1e9) and it lies
-// within kMaxGapNs of the newest accepted stamp of its own stream or of the
-// other stream. Frames of both streams come at 1 Hz or faster and are stamped
-// within a fraction of a second of each other, so a sound frame is always that
-// close to one of them (also when one stream pauses, the other keeps the
-// reference). A stream that itself pauses and resumes (a link that was down,
-// a driver that stalled, samples its publisher's queue could not keep) also
-// lies up to kMaxPauseNs ahead of its own newest stamp: that is sound too.
-// A frame stamped further away would wait in the synchroniser for
-// a partner for as long as it is ahead and push the sound frames behind it out
-// of the queue; one stamped 2^31 s or more from another in the queue makes the
-// synchroniser's duration arithmetic throw and end the node.
-//
-// A whole stream may still jump legitimately (a bag played with --loop starts
-// again, a simulator restarts, a paused player resumes): kJumpFrames
-// consecutive far frames of one stream that lie within kMaxGapNs of each
-// other are taken as the stream's new time. That frame is accepted with
-// kAcceptJump, and the other stream's reference is forgotten, so that its
-// next frame must lie near the new time (or jump too).
-//
-// A stamp further than kMaxSkewNs from the other stream's newest accepted
-// stamp is far even when it lies near its own stream: so the two streams
-// never drift apart to where the synchroniser's arithmetic overflows.
+// Every limit of the pairing.
+struct PairingLimits
+{
+  // A stamp lies in line with its stream when it is not older than the
+  // stream's newest accepted stamp and either leads it by no more than the
+  // receipt time that passed since, plus this; or arrives with a latency
+  // (receipt time minus stamp) short of the stream's least by no more than
+  // this (a backlog drained, messages its publisher could not keep); or
+  // leads the other stream's newest stamp by no more than this.
+  int64_t max_lead_ns = 250000000LL;  // 0.25 s
+  // A stamp out of line by no more than this from its stream's line is
+  // counted "out of line", further "far stamp"; far messages of one stream
+  // within this of each other form a run.
+  int64_t max_gap_ns = 1000000000LL;  // 1 s
+  // Far messages of both streams, in runs within max_gap_ns of each other,
+  // that together make a jump to their time. A run of one stream alone
+  // becomes its new time once its receipt times span more than max_gap_ns
+  // with no message of the stream in line meanwhile.
+  int jump_messages = 3;
+  // A stamp further than this from the other stream's newest stamp is far
+  // even when it lies in line with its own stream: the synchroniser's
+  // duration arithmetic overflows at 2^31 s.
+  int64_t max_skew_ns = 86400LL * 1000000000LL;  // one day
+  // The synchroniser's queue size.
+  uint32_t sync_queue = 10;
+  // Messages of one stream newer than the other stream's newest that the
+  // synchroniser may hold; further ones wait in the room.
+  size_t max_ahead_messages = 8;
+  // The waiting rooms; beyond them the oldest waiting message is lost.
+  // Frames wait while their samples lag: roscpp reads all of a node's
+  // connections from one network thread and goes on reading the frames'
+  // while it has data, so at thousands of frames a second the samples come
+  // tens of milliseconds late. 1,000 frames are 40 MB at 1,000 targets,
+  // 50 s at a radar's 20 Hz.
+  size_t max_held_frames = 1000;
+  size_t max_held_samples = 4096;
+  // Largest distance of a frame's stamp from its sample's, s; 0: no bound.
+  double max_pair_offset_s = 0.1;
+  // Warnings about lost messages: at most one per cause within this, s.
+  double warn_interval_s = 1.0;
+};
+
+// Radar frames given to the pairing and what became of them. A frame the
+// pairing still holds is in neither judged nor lost.
+struct FrameCounts
+{
+  uint64_t received = 0;  // radar frames given
+  uint64_t judged = 0;    // handed to the handler, which judged them
+  uint64_t far_stamp = 0;
+  uint64_t out_of_line = 0;
+  uint64_t waiting_room_full = 0;
+  // No sample within max_pair_offset_s (also: waiting when the pairing
+  // restarted at a jump, or at finish()).
+  uint64_t no_sample = 0;
+  uint64_t short_arrays = 0;  // handed on, refused by the handler
+
+  uint64_t lost() const { return far_stamp + out_of_line + waiting_room_full + no_sample + short_arrays; }
+};
+
+// The guard's decision on each stamp of the two streams; no ROS connection.
 class StampGuard
 {
 public:
@@ -56,102 +116,122 @@ public:
   enum class Decision
   {
     kAccept,
-    kAcceptJump,         // accepted as the stream's new time: restart the pairing
-    kDropNotNormalised,  // nanoseconds of 1e9 or more
-    kDropFar,            // far from both streams' recent stamps
+    kAcceptJump,         // accepted as both streams' new time: restart the pairing
+    kDropNotNormalised,  // nanoseconds of 1e9 or more (a far stamp)
+    kDropFar,            // further than max_gap_ns from its stream's line
+    kDropOutOfLine,      // ahead of its stream or behind its newest, within max_gap_ns
   };
 
-  static constexpr int64_t kMaxGapNs = 1000000000LL;          // 1 s
-  static constexpr int64_t kMaxPauseNs = 10 * kMaxGapNs;      // a stream's own pause: 10 s
-  static constexpr int kJumpFrames = 3;                       // far frames in a row that make a jump
-  static constexpr int64_t kMaxSkewNs = 86400LL * kMaxGapNs;  // one day
+  explicit StampGuard(const PairingLimits& limits = PairingLimits()) : limits_(limits) {}
 
-  Decision check(Stream stream, const ros::Time& stamp);
+  // Judges the message of `stream` stamped `stamp`, received at `receipt`
+  // (any clock common to both streams that does not run slow: ROS time
+  // live, the recording time offline), and moves the stream's line when it
+  // is accepted. The first message of all is accepted as it is; the first
+  // one of a stream when it lies within max_gap_ns of the other's line.
+  Decision check(Stream stream, const ros::Time& stamp, const ros::Time& receipt);
+
+  // The stamp of the stream's newest accepted message; false when none
+  // since the start or the last jump of the other stream.
+  bool newest(Stream stream, ros::Time& stamp) const;
 
   static const char* describe(Decision decision);
 
+private:
   struct StreamState
   {
-    bool has_last = false;
-    int64_t last_ns = 0;  // newest accepted stamp, ns since the epoch
-    int run = 0;          // consecutive far frames near each other
-    int64_t run_last_ns = 0;
+    bool has_line = false;
+    int64_t newest_ns = 0;   // newest accepted stamp, ns since the epoch
+    int64_t receipt_ns = 0;  // its receipt time
+    // The least latency (receipt time minus stamp) of the accepted messages
+    // since the stream's time began.
+    int64_t least_latency_ns = 0;
+    int run = 0;                 // far messages in a row, each near the one before
+    int64_t run_ns = 0;          // stamp of the run's newest
+    int64_t run_receipt_ns = 0;  // receipt time of the run's first
+    int64_t run_newest_receipt_ns = 0;
   };
-  StreamState streams[2];
+  bool inLine(const StreamState& own, const StreamState& other, int64_t ns, int64_t receipt_ns) const;
+
+  PairingLimits limits_;
+  StreamState streams_[2];
 };
 
-// The guard in front of the synchroniser (ApproximateTime over radar frame
-// and chassis sample, queue kSyncQueue): message_filters subscribers deliver
-// to addRadar and addChassis, every matched pair goes to `handler`. A dropped
-// frame is logged as a throttled warning; an accepted jump is logged and
-// starts a fresh synchroniser, since what the old one holds is of the old
-// time.
-//
-// Each stream is paced by the other: at most kMaxAhead of its messages
-// stamped after the newest message that has come of the other stream are in
-// the synchroniser; later ones wait here, oldest first out (up to
-// kMaxHeldSamples samples or kMaxHeldFrames frames, the oldest dropped
-// beyond), until the other stream catches up. At rates the node keeps up
-// with, each message comes within a few of its partner and nothing waits, so
-// the pairs are those of the bare synchroniser. When one stream lags (large radar frames queued
-// in the transport while the small samples arrive in full, or samples that
-// roscpp's one network thread reads late while it works through a backlog of
-// frames), the synchroniser's 10 places would otherwise hold only messages
-// of the leading stream far newer than each lagging one that comes in, and
-// drop them before their partners arrive.
+// The three stages behind one interface: message_filters subscribers (or a
+// bag reader) deliver to addRadar and addChassis; every pair goes to the
+// handler, which returns false when it refuses the frame for arrays shorter
+// than its target_count (and warns about it itself). The pairing warns about
+// the messages it drops, at most once per warn_interval_s per cause and
+// stream.
 class FramePairing
 {
 public:
   using SyncPolicy = message_filters::sync_policies::ApproximateTime<radar_msgs::RadarTarget, radar_msgs::ChassisMsg>;
   using Sync = message_filters::Synchronizer<SyncPolicy>;
   using Handler =
-      std::function<void(const radar_msgs::RadarTarget::ConstPtr&, const radar_msgs::ChassisMsg::ConstPtr&)>;
+      std::function<bool(const radar_msgs::RadarTarget::ConstPtr&, const radar_msgs::ChassisMsg::ConstPtr&)>;
   using FrameEvent = ros::MessageEvent<radar_msgs::RadarTarget const>;
   using SampleEvent = ros::MessageEvent<radar_msgs::ChassisMsg const>;
 
-  static constexpr uint32_t kSyncQueue = 10;
-  static constexpr size_t kMaxAhead = kSyncQueue - 2;
-  static constexpr size_t kMaxHeldSamples = 4096;
-  // Frames are large (40 kB at 1,000 targets): as many wait here as the
-  // frame subscription's own queue holds.
-  static constexpr size_t kMaxHeldFrames = 100;
+  explicit FramePairing(Handler handler, const PairingLimits& limits = PairingLimits());
+  FramePairing(const FramePairing&) = delete;
+  FramePairing& operator=(const FramePairing&) = delete;
 
-  explicit FramePairing(Handler handler);
-
+  // The event's receipt time is the message's arrival (see StampGuard).
   void addRadar(const FrameEvent& frame);
   void addChassis(const SampleEvent& sample);
+  // The input has ended: frames still held count as lost for want of a
+  // sample.
+  void finish();
 
-  // The pacing of one stream: the stamp of its newest message that has come
-  // (admitted, in the synchroniser or waiting), and the stamps of those of
-  // its messages in the synchroniser that are newer than the other stream's
-  // newest.
-  struct Pace
-  {
-    bool has_newest = false;
-    ros::Time newest;
-    std::deque<ros::Time> ahead;
-  };
-
-  StampGuard guard;
-  Handler handler;
-  std::unique_ptr<Sync> sync;
-  Pace pace[2];  // by StampGuard::Stream
-  std::deque<FrameEvent> held_frames;
-  std::deque<SampleEvent> held_samples;
+  const FrameCounts& counts() const { return counts_; }
+  const PairingLimits& limits() const { return limits_; }
 
 private:
-  // Whether the message may enter the synchroniser; logs a drop or a jump.
-  bool admit(StampGuard::Stream stream, const std_msgs::Header& header);
+  enum Cause
+  {
+    kCauseFar,
+    kCauseOutOfLine,
+    kCauseRoomFull,
+    kCauseNoSample,
+    kCauseJump,
+    kCauses
+  };
+
+  bool admit(StampGuard::Stream stream, const std_msgs::Header& header, const ros::Time& receipt);
   void startSync();
-  // Notes the arrival of a message of stream S, which waits in `held`
-  // (at most `max_held`) until release() lets it in.
+  // The frames handed to the synchroniser that it will never pair.
+  void loseFramesInSync(size_t keep_from);
   template <int S, typename Event>
   void arrive(const Event& event, std::deque<Event>& held, size_t max_held);
   // Moves waiting messages of stream S into the synchroniser, oldest first,
-  // while fewer than kMaxAhead of those in it are ahead of the other stream.
+  // while fewer than max_ahead_messages of those in it are ahead of the
+  // other stream's line.
   template <int S, typename Event>
   void release(std::deque<Event>& held);
   void onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
+  // Keeps track of the frames in the synchroniser.
+  void noteInSync(const FrameEvent& frame);
+  void noteInSync(const SampleEvent&) {}
+  // A warning for `cause` on `stream`, unless one went out within
+  // warn_interval_s.
+  bool mayWarn(StampGuard::Stream stream, Cause cause);
+
+  PairingLimits limits_;
+  Handler handler_;
+  StampGuard guard_;
+  std::unique_ptr<Sync> sync_;
+  // Pacing: per stream, the stamps of its messages in the synchroniser that
+  // are newer than the other stream's line.
+  std::deque<ros::Time> ahead_[2];
+  std::deque<FrameEvent> held_frames_;
+  std::deque<SampleEvent> held_samples_;
+  // Frames in the synchroniser, oldest first.
+  std::deque<radar_msgs::RadarTarget::ConstPtr> in_sync_;
+  FrameCounts counts_;
+  // Per stream and cause: when the last warning went out.
+  double last_warning_s_[2][kCauses] = {};
+  bool warned_[2][kCauses] = {};
 };
 
 #endif  // AREA_GATE_FRAME_PAIRING_H

@@ -14,6 +14,8 @@
 
 #include <radar_check_msgs/Verdict.h>
 
+#include "area_gate/frame_pairing.h"
+
 class GateHealth
 {
 public:
@@ -46,8 +48,10 @@ public:
   // The frame handler's verdict on a pair, at wall time `now_s`.
   void recordVerdict(const radar_check_msgs::Verdict& verdict, double now_s);
   // The state at wall time `now_s`: OK after a pass, ERROR after a fail, WARN
-  // when no verdict came within kQuietS or its pairing offset is too large.
-  Report report(double now_s);
+  // when no verdict came within kQuietS or its pairing offset is too large;
+  // ERROR whatever else while there are setup_problems. The values include
+  // the pairing's frame counts `counts`.
+  Report report(double now_s, const FrameCounts& counts = FrameCounts());
 
   // Drops the radar arrivals older than kQuietS before `now_s`.
   void forget(double now_s);
@@ -59,6 +63,10 @@ public:
   double last_verdict_s = 0;
   std::deque<double> radar_frame_s;  // arrivals within kQuietS of the newest
   bool unpaired = false;             // the last report said kNoChassis
+  // What makes every verdict meaningless from start-up on (an unusable check
+  // area, the identity mounting for want of a calibration entry), one line
+  // each; reported under "setup problems".
+  std::vector<std::string> setup_problems;
 };
 
 // The diagnostics task "Radar_point_<n>" on /diagnostics, published every
@@ -67,7 +75,9 @@ public:
 class GateDiagnostics
 {
 public:
-  GateDiagnostics(ros::NodeHandle nh, ros::NodeHandle pnh, const std::string& task_name, GateHealth& health);
+  // `counts` (the pairing's) is read at every report.
+  GateDiagnostics(ros::NodeHandle nh, ros::NodeHandle pnh, const std::string& task_name, GateHealth& health,
+                  const FrameCounts& counts);
 
   diagnostic_updater::Updater updater;
   ros::WallTimer timer;
@@ -75,6 +85,7 @@ public:
 private:
   void fill(diagnostic_updater::DiagnosticStatusWrapper& status);
   GateHealth& health;
+  const FrameCounts& counts;
 };
 
 #endif  // AREA_GATE_GATE_HEALTH_H

@@ -1,0 +1,105 @@
+// The check_setup program from outside: its exit status and what it prints
+// for the demo's files, for files with the usual mistakes, for --help and for
+// a bad command line. It needs no master, and none is started.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "radar_test_tools/node_process.h"
+#include "radar_test_tools/private_master.h"
+
+using radar_test_tools::NodeProcess;
+
+namespace
+{
+const double kTimeout = 20.0;
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+}  // namespace
+
+TEST(CheckSetup, ExitStatusAndLines)
+{
+  const std::string dir = radar_test_tools::makeTempDir("check_setup_");
+  const std::string demo_site = std::string(SOURCE_DIR) + "/../radar_demo/config/sites/demo.yaml";
+  const std::string demo_calib = std::string(SOURCE_DIR) + "/config/radars.conf";
+  const std::string site = dir + "/site.yaml";
+  radar_test_tools::writeFile(site, "polygon_method: 0\ntarget_longitute: 121.0\ndis_x_far: \"2.0\"\n");
+  const std::string calib = dir + "/radars.conf";
+  radar_test_tools::writeFile(calib, "Radar4D_0 = 1,0,0,0,0,0\nRadar4D_1 = 1,0,0,0,0,0 # left\n");
+
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> out;  // the exact lines of standard output; none when empty
+    std::string err;               // the start of standard error
+  };
+  const std::string usage = "usage: check_setup --site FILE.yaml --calib FILE [--radars 0,1,2|all]";
+  const std::vector<Case> cases = {
+      {"the demo's files, three radars", {"--site", demo_site, "--calib", demo_calib, "--radars", "0,1,2"}, 0, {}, ""},
+      {"a misspelt key, a wrong type, a trailing comment, a missing entry",
+       {"--site", site, "--calib", calib, "--radars", "0,1"},
+       1,
+       {"radar 0: mounting " + calib +
+            ":1 at x 1 y 0 z 0 m, yaw 0 pitch 0 roll 0 degrees; check area: rectangle around 0.0000000, 0.0000000, "
+            "1 m beyond, 1 m short, 1 m left, 1 m right, times 1; speed band 100 %; pass when 3 of the last 5 "
+            "frames keep a target",
+        "radar 1: identity mounting (no entry); check area: rectangle around 0.0000000, 0.0000000, 1 m beyond, 1 m "
+        "short, 1 m left, 1 m right, times 1; speed band 100 %; pass when 3 of the last 5 frames keep a target",
+        site + ":2: target_longitute: not a parameter of the gate; did you mean target_longitude?",
+        site + ":3: dis_x_far: \"2.0\" is a string, not a number; its default (1.0) is used",
+        calib + ":2: Radar4D_1 skipped: the line holds \"#\", which skips a line whole; put the note on a line of "
+                "its own",
+        "radar 1: no calibration entry Radar4D_1 loaded from \"" + calib +
+            "\" (line 2 names it but was skipped); using the identity mounting (all six values 0)",
+        "check_setup: " + site + " and " + calib + ": 4 problems"},
+       ""},
+      {"--help", {"--help"}, 0, {}, ""},
+      {"no arguments", {}, 2, {}, "check_setup: --site FILE.yaml is needed\n" + usage},
+      {"a bad radar",
+       {"--site", site, "--calib", calib, "--radars", "7"},
+       2,
+       {},
+       "check_setup: --radars: radar 7 is not a radar number: each must be 0 to 5\n" + usage},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    NodeProcess program(radar_test_tools::develProgram("area_gate", "check_setup"), c.args);
+    EXPECT_EQ(c.status, program.wait(kTimeout));
+    if (!c.out.empty())
+    {
+      EXPECT_EQ(c.out, linesOf(program.out()));
+    }
+    EXPECT_EQ(0u, program.err().find(c.err)) << program.err();
+    if (c.err.empty())
+      EXPECT_EQ("", program.err());
+    else
+      EXPECT_EQ("", program.out());
+  }
+
+  // The demo's files: a line per radar, then the verdict.
+  NodeProcess demo(radar_test_tools::develProgram("area_gate", "check_setup"),
+                   {"--site", demo_site, "--calib", demo_calib, "--radars", "0,1,2"});
+  ASSERT_EQ(0, demo.wait(kTimeout));
+  const std::vector<std::string> lines = linesOf(demo.out());
+  ASSERT_EQ(4u, lines.size()) << demo.out();
+  for (int radar = 0; radar < 3; ++radar)
+    EXPECT_EQ(0u, lines[radar].find("radar " + std::to_string(radar) + ": mounting " + demo_calib + ":"))
+        << lines[radar];
+  EXPECT_EQ("check_setup: " + demo_site + " and " + demo_calib + ": sound", lines[3]);
+
+  NodeProcess help(radar_test_tools::develProgram("area_gate", "check_setup"), {"--help"});
+  ASSERT_EQ(0, help.wait(kTimeout));
+  EXPECT_EQ(0u, help.out().find(usage)) << help.out();
+  radar_test_tools::removeTree(dir);
+}
