@@ -50,6 +50,7 @@ std::mt19937 generator(uint32_t seed, uint32_t a, uint32_t b)
 }
 
 const uint32_t kPlacementStream = 0xffffffffu;
+const uint32_t kChassisStream = 0xfffffffeu;
 
 SimTarget measure(const Vec3& radar_point, double range_rate, float intensity, const SensorParams& sensor,
                   std::mt19937& rng)
@@ -250,6 +251,32 @@ Vec3 Drive::moverAt(size_t mover, double t) const
 {
   const Mover& m = movers[mover];
   return Vec3{m.start.x + m.velocity.x * t, m.start.y + m.velocity.y * t, m.start.z + m.velocity.z * t};
+}
+
+VehicleState Drive::chassisReading(size_t sample, const VehicleState& vehicle) const
+{
+  if (drive.heading_noise == 0 && drive.speed_noise == 0)
+    return vehicle;
+  std::mt19937 rng = generator(sensor.seed, kChassisStream, static_cast<uint32_t>(sample));
+  std::normal_distribution<double> unit(0.0, 1.0);
+  VehicleState read = vehicle;
+  double heading = std::fmod(vehicle.heading + drive.heading_noise * unit(rng), 360.0);
+  if (heading < 0)
+    heading += 360;
+  read.heading = heading;
+  const double speed = std::hypot(vehicle.velocity_east, vehicle.velocity_north);
+  const double noisy = speed + drive.speed_noise * unit(rng);
+  if (speed > 0)
+  {
+    read.velocity_east *= noisy / speed;
+    read.velocity_north *= noisy / speed;
+  }
+  else
+  {
+    read.velocity_east = noisy * std::cos(vehicle.enu_angle);
+    read.velocity_north = noisy * std::sin(vehicle.enu_angle);
+  }
+  return read;
 }
 
 RadarFrame Drive::frame(int radar, uint32_t index, const VehicleState& vehicle) const

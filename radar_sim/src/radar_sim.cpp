@@ -8,20 +8,31 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <rosbag/bag.h>
 #include <std_msgs/Time.h>
 
 #include <radar_msgs/target_arrays.h>
+#include <radar_names/radar_list.h>
+#include <radar_names/topics.h>
 
+#include "area_gate/drive_setup.h"
+#include "area_gate/gate_parameters.h"
 #include "area_gate/radar_calib_config.h"
 
 namespace radar_sim
 {
-const char* const kChassisTopic = "/Chassis_RTK";
-const char* const kDriveEndTopic = "/radar_sim/drive_end";
+using radar_names::kChassisTopic;
+using radar_names::kDriveEndTopic;
+using radar_names::radarTopic;
+using radar_names::truthTopic;
 
 namespace
 {
@@ -31,36 +42,6 @@ const double kSubscriberWaitS = 5.0;
 const double kLingerS = 1.0;
 // Longest drive, in chassis samples (a day at 100 Hz).
 const double kMaxSamples = 8.64e6;
-
-bool parseRadarNumber(const std::string& text, int& radar)
-{
-  const size_t first = text.find_first_not_of(" \t");
-  const size_t last = text.find_last_not_of(" \t");
-  if (first == std::string::npos)
-    return false;
-  const std::string digits = text.substr(first, last - first + 1);
-  if (digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
-    return false;
-  radar = std::stoi(digits);
-  return true;
-}
-
-bool addRadar(int radar, std::vector<int>& radars, std::string& error)
-{
-  if (radar < 0 || radar > 5)
-  {
-    error = "radar " + std::to_string(radar) + " is not a radar number: each must be 0 to 5";
-    return false;
-  }
-  for (int r : radars)
-    if (r == radar)
-    {
-      error = "radar " + std::to_string(radar) + " is given twice";
-      return false;
-    }
-  radars.push_back(radar);
-  return true;
-}
 
 bool fromValue(XmlRpc::XmlRpcValue& v, double& out)
 {
@@ -78,6 +59,14 @@ bool fromValue(XmlRpc::XmlRpcValue& v, int& out)
   if (v.getType() != XmlRpc::XmlRpcValue::TypeInt)
     return false;
   out = static_cast<int>(v);
+  return true;
+}
+
+bool fromValue(XmlRpc::XmlRpcValue& v, bool& out)
+{
+  if (v.getType() != XmlRpc::XmlRpcValue::TypeBoolean)
+    return false;
+  out = static_cast<bool>(v);
   return true;
 }
 
@@ -172,57 +161,12 @@ void checkConfig(const SimConfig& config, std::vector<std::string>& errors)
   requireRange(errors, "movers", config.sensor.movers, 0, 100, "from 0 to 100");
   requireRange(errors, "position_noise", config.sensor.position_noise, 0, kHuge, "0 or more (m)");
   requireRange(errors, "velocity_noise", config.sensor.velocity_noise, 0, kHuge, "0 or more (m/s)");
+  requireRange(errors, "heading_noise", config.drive.heading_noise, 0, 360, "from 0 to 360 degrees");
+  requireRange(errors, "speed_noise", config.drive.speed_noise, 0, kHuge, "0 or more (m/s)");
   requireRange(errors, "rate_factor", config.rate_factor, 1e-3, 1e6, "above 0");
+  requireRange(errors, "wait_for_subscribers", config.wait_for_subscribers, 0, 86400, "from 0 to 86400 s");
 }
 }  // namespace
-
-bool parseRadars(const XmlRpc::XmlRpcValue& value, std::vector<int>& radars, std::string& error)
-{
-  radars.clear();
-  XmlRpc::XmlRpcValue v = value;  // the accessors are not const
-  switch (v.getType())
-  {
-    case XmlRpc::XmlRpcValue::TypeInt:
-      return addRadar(static_cast<int>(v), radars, error);
-    case XmlRpc::XmlRpcValue::TypeArray:
-      for (int i = 0; i < v.size(); ++i)
-      {
-        if (v[i].getType() != XmlRpc::XmlRpcValue::TypeInt)
-        {
-          error = "radars: every element of the list must be an integer 0 to 5";
-          return false;
-        }
-        if (!addRadar(static_cast<int>(v[i]), radars, error))
-          return false;
-      }
-      break;
-    case XmlRpc::XmlRpcValue::TypeString:
-    {
-      std::istringstream in(static_cast<std::string>(v));
-      for (std::string item; std::getline(in, item, ',');)
-      {
-        int radar = 0;
-        if (!parseRadarNumber(item, radar))
-        {
-          error = "radars \"" + static_cast<std::string>(v) + "\": \"" + item + "\" is not a radar number 0 to 5";
-          return false;
-        }
-        if (!addRadar(radar, radars, error))
-          return false;
-      }
-      break;
-    }
-    default:
-      error = "radars must be an integer, a list of integers or a comma-separated string such as \"0,1,2\"";
-      return false;
-  }
-  if (radars.empty())
-  {
-    error = "radars names no radar";
-    return false;
-  }
-  return true;
-}
 
 std::vector<char*> separatePrivateArgs(int argc, char** argv, std::map<std::string, std::string>& private_args)
 {
@@ -279,7 +223,7 @@ bool readConfig(const ParamLookup& pnh, SimConfig& config, std::vector<std::stri
   if (pnh("radars", radars))
   {
     std::string error;
-    if (!parseRadars(radars, config.radars, error))
+    if (!radar_names::parseRadars(radars, config.radars, error))
       errors.push_back(error);
   }
   DriveParams& d = config.drive;
@@ -291,6 +235,8 @@ bool readConfig(const ParamLookup& pnh, SimConfig& config, std::vector<std::stri
   readParam(pnh, "speed", d.speed, "a number (m/s)", errors);
   readParam(pnh, "turn_rate", d.turn_rate, "a number (degrees/s)", errors);
   readParam(pnh, "duration", d.duration, "a number (s)", errors);
+  readParam(pnh, "heading_noise", d.heading_noise, "a number (degrees)", errors);
+  readParam(pnh, "speed_noise", d.speed_noise, "a number (m/s)", errors);
   readParam(pnh, "chassis_rate", config.chassis_rate, "a number (Hz)", errors);
   readParam(pnh, "radar_rate", config.radar_rate, "a number (Hz)", errors);
   readParam(pnh, "start_stamp", config.start_stamp, "a number (s)", errors);
@@ -308,9 +254,28 @@ bool readConfig(const ParamLookup& pnh, SimConfig& config, std::vector<std::stri
     errors.push_back("parameter ~seed must not be negative");
   s.seed = static_cast<uint32_t>(seed);
   readParam(pnh, "bag", config.bag, "a string (a file path)", errors);
+  readParam(pnh, "overwrite", config.overwrite, "true or false", errors);
+  config.gate_parameters = XmlRpc::XmlRpcValue();
+  config.gate_parameters.begin();  // an empty struct
+  for (const GateParameter& p : gateParameters())
+  {
+    XmlRpc::XmlRpcValue v;
+    if (pnh(p.name, v))
+      config.gate_parameters[p.name] = v;
+  }
   readParam(pnh, "rate_factor", config.rate_factor, "a number", errors);
+  readParam(pnh, "wait_for_subscribers", config.wait_for_subscribers, "a number (wall s)", errors);
   checkConfig(config, errors);
   return errors.empty();
+}
+
+std::string bagPathError(const SimConfig& config)
+{
+  struct stat st;
+  if (config.bag.empty() || config.overwrite || ::stat(config.bag.c_str(), &st) != 0)
+    return "";
+  return "\"" + config.bag + "\" exists already: the simulator does not write over a file (_overwrite:=true "
+         "replaces it)";
 }
 
 bool loadMountings(const std::string& path, const std::vector<int>& radars, std::vector<Mounting>& mountings,
@@ -336,9 +301,6 @@ bool loadMountings(const std::string& path, const std::vector<int>& radars, std:
     mountings.push_back(Mounting{c.pos_x, c.pos_y, c.pos_z, c.yaw, c.pitch, c.roll});
   return true;
 }
-
-std::string radarTopic(int radar) { return "Radar_point_" + std::to_string(radar); }
-std::string truthTopic(int radar) { return "sim_truth_" + std::to_string(radar); }
 
 radar_msgs::RadarTarget frameMessage(const RadarFrame& frame, int radar, uint32_t seq, const ros::Time& stamp)
 {
@@ -419,7 +381,7 @@ void playDrive(const SimConfig& config, const Drive& drive, const ros::Time& sta
     sample.t = k / config.chassis_rate;
     sample.stamp = stampAt(start, sample.t);
     const VehicleState vehicle = vehicleAt(config.drive, sample.t);
-    sample.chassis = chassisMessage(vehicle, static_cast<uint32_t>(k), sample.stamp);
+    sample.chassis = chassisMessage(drive.chassisReading(k, vehicle), static_cast<uint32_t>(k), sample.stamp);
     if (k % every == 0)
     {
       const uint32_t index = static_cast<uint32_t>(k / every);
@@ -437,9 +399,28 @@ void playDrive(const SimConfig& config, const Drive& drive, const ros::Time& sta
 
 bool writeBag(const SimConfig& config, const Drive& drive, std::string& error)
 {
+  // Written under a name of its own beside the path, renamed onto the path
+  // once closed: a drive cut short (a full disk) never lies at the path.
+  const std::string suffix = ".partial";
+  const std::string pattern = config.bag + ".XXXXXX" + suffix;
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+  if (fd < 0)
+  {
+    error = "cannot write the bag \"" + config.bag + "\": " + std::strerror(errno);
+    return false;
+  }
+  // The permissions a file the program created would have had.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  ::close(fd);
+  const std::string partial(name.data());
+  std::unique_ptr<rosbag::Bag> bag;
   try
   {
-    rosbag::Bag bag(config.bag, rosbag::bagmode::Write);
+    bag.reset(new rosbag::Bag(partial, rosbag::bagmode::Write));
     const std::string chassis_topic = ros::names::resolve(kChassisTopic);
     std::vector<std::string> radar_topics, truth_topics;
     for (int radar : config.radars)
@@ -447,27 +428,67 @@ bool writeBag(const SimConfig& config, const Drive& drive, std::string& error)
       radar_topics.push_back(ros::names::resolve(radarTopic(radar)));
       truth_topics.push_back(ros::names::resolve(truthTopic(radar)));
     }
+    // The set-up first: each simulated radar's gate as the site configures
+    // it, with the calibration the drive was made with.
+    std::vector<std::pair<int, XmlRpc::XmlRpcValue>> gates;
+    char* calib = ::realpath(config.calib_file_path.c_str(), nullptr);
+    const std::string calib_path = calib ? calib : config.calib_file_path;
+    std::free(calib);
+    for (int radar : config.radars)
+    {
+      XmlRpc::XmlRpcValue params = config.gate_parameters;
+      params["radar_num"] = std::to_string(radar);
+      params["calib_file_path"] = calib_path;
+      gates.emplace_back(radar, params);
+    }
+    radar_check_msgs::DriveSetup setup;
+    makeDriveSetup("radar_sim", gates, calib_path, ros::Time(config.start_stamp), setup);
+    bag->write(ros::names::resolve(kDriveSetupTopic), ros::Time(config.start_stamp), setup);
+
     ros::Time last;
     playDrive(config, drive, ros::Time(config.start_stamp),
               [&](const Sample& s)
               {
-                bag.write(chassis_topic, s.stamp, s.chassis);
+                bag->write(chassis_topic, s.stamp, s.chassis);
                 for (size_t i = 0; i < s.frames.size(); ++i)
                 {
-                  bag.write(radar_topics[i], s.stamp, s.frames[i]);
-                  bag.write(truth_topics[i], s.stamp, s.truths[i]);
+                  bag->write(radar_topics[i], s.stamp, s.frames[i]);
+                  bag->write(truth_topics[i], s.stamp, s.truths[i]);
                 }
                 last = s.stamp;
                 return true;
               });
     std_msgs::Time end;
     end.data = last;
-    bag.write(ros::names::resolve(kDriveEndTopic), last, end);
-    bag.close();
+    bag->write(ros::names::resolve(kDriveEndTopic), last, end);
+    bag->close();
   }
   catch (const rosbag::BagException& e)
   {
     error = "cannot write the bag \"" + config.bag + "\": " + e.what();
+    if (bag)
+    {
+      try
+      {
+        bag->close();
+      }
+      catch (const rosbag::BagException&)
+      {
+        // Its destructor would try to close it again and throw: the bag's
+        // few bytes of state are kept, reachable, until the program ends.
+        static std::vector<std::unique_ptr<rosbag::Bag>>* const unclosable =
+            new std::vector<std::unique_ptr<rosbag::Bag>>;
+        unclosable->push_back(std::move(bag));
+      }
+    }
+    ::unlink(partial.c_str());
+    return false;
+  }
+  bag.reset();
+  if (::rename(partial.c_str(), config.bag.c_str()) != 0)
+  {
+    error = "cannot write the bag \"" + config.bag + "\": " + std::strerror(errno);
+    ::unlink(partial.c_str());
     return false;
   }
   return true;
@@ -485,14 +506,17 @@ void publishLive(const SimConfig& config, const Drive& drive, ros::NodeHandle& n
   ros::Publisher drive_end = nh.advertise<std_msgs::Time>(kDriveEndTopic, 1, true);
 
   // Every subscriber that the master knows of connected, and at least one
-  // on the chassis topic and every radar topic; or the wait is up.
+  // on the chassis topic and every radar topic (and every truth topic with
+  // wait_for_subscribers); or the wait is up.
   std::vector<std::pair<const ros::Publisher*, int>> topics{{&chassis, 1}};
   for (size_t i = 0; i < frames.size(); ++i)
   {
     topics.emplace_back(&frames[i], 1);
-    topics.emplace_back(&truths[i], 0);
+    topics.emplace_back(&truths[i], config.wait_for_subscribers > 0 ? 1 : 0);
   }
-  const ros::WallTime wait_end = ros::WallTime::now() + ros::WallDuration(kSubscriberWaitS);
+  const ros::WallTime wait_end =
+      ros::WallTime::now() +
+      ros::WallDuration(config.wait_for_subscribers > 0 ? config.wait_for_subscribers : kSubscriberWaitS);
   for (;;)
   {
     const std::map<std::string, int> registered = subscriberCounts();

@@ -1,5 +1,6 @@
 // Process entry of the drive simulator: reads the parameters and the radars'
-// mountings, then writes the drive to a bag or publishes it live. Without a
+// mountings, then writes the drive to a bag (never over an existing file
+// unless _overwrite:=true) or publishes it live. Without a
 // reachable master, a drive with _bag:=FILE on the command line is written
 // all the same, from the command line's parameters.
 #include <map>
@@ -11,6 +12,17 @@
 #include <ros/ros.h>
 
 #include "radar_sim/radar_sim.h"
+
+namespace
+{
+// A drive's parameters are for that drive alone: when the program ends it
+// takes its private parameters off the master, so that a later run (say a
+// live one after one with _bag:=FILE) never takes them over unasked.
+struct ForgetPrivateParameters
+{
+  ~ForgetPrivateParameters() { ros::param::del(ros::this_node::getName()); }
+};
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -27,8 +39,10 @@ int main(int argc, char** argv)
   // alone when there is no master (then only a bag can be written).
   const bool master = ros::master::check();
   std::unique_ptr<ros::NodeHandle> pnh;
+  std::unique_ptr<ForgetPrivateParameters> forget;
   if (master)
   {
+    forget.reset(new ForgetPrivateParameters);
     for (const auto& g : given)
       ros::param::set(ros::names::resolve("~" + g.first), g.second);
     pnh.reset(new ros::NodeHandle("~"));
@@ -57,6 +71,12 @@ int main(int argc, char** argv)
     ROS_FATAL_STREAM("no ROS master at " << ros::master::getURI()
                                          << ": publishing the drive live needs one (with _bag:=FILE the drive is "
                                             "written to a bag without a master)");
+    return 1;
+  }
+  const std::string bag_error = radar_sim::bagPathError(config);
+  if (!bag_error.empty())
+  {
+    ROS_FATAL_STREAM(bag_error);
     return 1;
   }
   if (config.calib_file_path.empty())

@@ -197,55 +197,6 @@ TEST(Schedule, SamplesAndFrames)
   EXPECT_EQ(0, radar_sim::samplesPerFrame(100, 0));
 }
 
-XmlRpc::XmlRpcValue list(std::initializer_list<XmlRpc::XmlRpcValue> items)
-{
-  XmlRpc::XmlRpcValue v;
-  v.setSize(static_cast<int>(items.size()));
-  int i = 0;
-  for (const XmlRpc::XmlRpcValue& item : items)
-    v[i++] = item;
-  return v;
-}
-
-TEST(Parameters, RadarsAsNumberListOrString)
-{
-  struct Case
-  {
-    const char* name;
-    XmlRpc::XmlRpcValue value;
-    std::vector<int> radars;  // empty: refused
-  };
-  const Case cases[] = {
-      {"integer", XmlRpc::XmlRpcValue(3), {3}},
-      {"list", list({XmlRpc::XmlRpcValue(0), XmlRpc::XmlRpcValue(5), XmlRpc::XmlRpcValue(2)}), {0, 5, 2}},
-      {"string", XmlRpc::XmlRpcValue("0,1,2"), {0, 1, 2}},
-      {"string with blanks", XmlRpc::XmlRpcValue(" 4 , 1"), {4, 1}},
-      {"one in a string", XmlRpc::XmlRpcValue("5"), {5}},
-      {"integer 6", XmlRpc::XmlRpcValue(6), {}},
-      {"integer -1", XmlRpc::XmlRpcValue(-1), {}},
-      {"7 in a list", list({XmlRpc::XmlRpcValue(1), XmlRpc::XmlRpcValue(7)}), {}},
-      {"text in a list", list({XmlRpc::XmlRpcValue("1")}), {}},
-      {"6 in a string", XmlRpc::XmlRpcValue("0,6"), {}},
-      {"empty item", XmlRpc::XmlRpcValue("0,,1"), {}},
-      {"word", XmlRpc::XmlRpcValue("front"), {}},
-      {"empty string", XmlRpc::XmlRpcValue(""), {}},
-      {"empty list", list({}), {}},
-      {"twice", XmlRpc::XmlRpcValue("1,1"), {}},
-      {"double", XmlRpc::XmlRpcValue(1.0), {}},
-  };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.name);
-    std::vector<int> radars;
-    std::string error;
-    const bool ok = radar_sim::parseRadars(c.value, radars, error);
-    EXPECT_EQ(!c.radars.empty(), ok) << error;
-    if (ok)
-      EXPECT_EQ(c.radars, radars);
-    else
-      EXPECT_FALSE(error.empty());
-  }
-}
 TEST(Parameters, CommandLineTypedAsRoscppTypesThem)
 {
   std::vector<std::string> words = {"radar_sim",         "_bag:=/tmp/a.bag", "__name:=sim",
@@ -338,5 +289,43 @@ TEST(Drive, ClutterStandsAwayFromTheObjectAndFramesRepeat)
     EXPECT_TRUE(c.targets.empty() || a.targets.empty() || c.targets[0].x != a.targets[0].x);
   }
   EXPECT_GE(most, 1u + config.sensor.clutter);
+}
+// The chassis's readings: exactly the vehicle's state without noise (the
+// drives of before stay as they were); with an RTK's noise, heading and
+// speed scatter by their sigmas around the truth, the velocity keeps its
+// direction, and a sample reads the same every time.
+TEST(Drive, ChassisNoise)
+{
+  radar_sim::SimConfig config;
+  config.drive.turn_rate = 2;
+  const std::vector<Mounting> mountings(6);
+  const radar_sim::Drive quiet = radar_sim::makeDrive(config, mountings);
+  config.drive.heading_noise = 0.1;
+  config.drive.speed_noise = 0.02;
+  const radar_sim::Drive noisy = radar_sim::makeDrive(config, mountings);
+  const size_t samples = radar_sim::sampleCount(config.drive.duration, config.chassis_rate);
+  double heading2 = 0, speed2 = 0, heading_sum = 0;
+  for (size_t k = 0; k < samples; ++k)
+  {
+    const radar_sim::VehicleState v = radar_sim::vehicleAt(config.drive, k / config.chassis_rate);
+    const radar_sim::VehicleState q = quiet.chassisReading(k, v);
+    EXPECT_EQ(q.heading, v.heading);
+    EXPECT_EQ(q.velocity_east, v.velocity_east);
+    EXPECT_EQ(q.velocity_north, v.velocity_north);
+    const radar_sim::VehicleState n = noisy.chassisReading(k, v);
+    const radar_sim::VehicleState again = noisy.chassisReading(k, v);
+    EXPECT_EQ(n.heading, again.heading);
+    EXPECT_EQ(n.velocity_east, again.velocity_east);
+    const double dh = std::remainder(n.heading - v.heading, 360.0);
+    const double ds = std::hypot(n.velocity_east, n.velocity_north) - config.drive.speed;
+    EXPECT_NEAR(std::atan2(n.velocity_north, n.velocity_east), v.enu_angle, 1e-9);
+    EXPECT_EQ(n.latitude, v.latitude);
+    heading_sum += dh;
+    heading2 += dh * dh;
+    speed2 += ds * ds;
+  }
+  EXPECT_NEAR(std::sqrt(heading2 / samples), 0.1, 0.01);
+  EXPECT_NEAR(std::sqrt(speed2 / samples), 0.02, 0.002);
+  EXPECT_NEAR(heading_sum / samples, 0, 0.01);
 }
 }  // namespace

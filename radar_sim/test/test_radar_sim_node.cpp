@@ -1,5 +1,6 @@
 // The radar_sim program on a master of its own: start-up refusals, the bag it
-// writes, and the live topics with their stamps, seq and the drive end.
+// writes (and none on a full disk), and the live topics with their stamps,
+// seq and the drive end.
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ TEST(RadarSimNode, RefusesUnusableParameters)
       {"probability", {"_detection_probability:=1.5"}, "detection_probability"},
       {"wrong type", {"_clutter:=many"}, "~clutter must be an integer"},
       {"too long", {"_duration:=86400", "_chassis_rate:=1000"}, "chassis samples"},
+      {"negative heading noise", {"_heading_noise:=-0.1"}, "heading_noise"},
+      {"speed noise not a number", {"_speed_noise:=fast"}, "~speed_noise must be a number"},
+      {"negative wait", {"_wait_for_subscribers:=-1"}, "~wait_for_subscribers is -1: it must be from 0 to 86400 s"},
   };
   int run = 0;
   for (const Case& c : cases)
@@ -75,6 +79,7 @@ TEST(RadarSimNode, WritesTheDriveToABag)
   NodeProcess p(sim(), args("sim_bag", {"_bag:=" + path, "_duration:=2.0", "_chassis_rate:=50", "_radar_rate:=10",
                                         "_start_stamp:=1600000000"}));
   ASSERT_EQ(0, p.wait(30.0)) << p.err();
+  EXPECT_EQ(std::vector<std::string>{"drive.bag"}, radar_test_tools::entriesOf(dir));
 
   rosbag::Bag bag(path, rosbag::bagmode::Read);
   std::map<std::string, std::vector<uint32_t>> seqs;
@@ -135,6 +140,50 @@ TEST(RadarSimNode, WritesTheDriveToABag)
   radar_test_tools::removeTree(dir);
 }
 
+// A disk that fills while the bag is written (here: a file size limit that
+// refuses every write beyond 64 kB): exit 1 with the reason, nothing at the
+// path or beside it.
+TEST(RadarSimNode, FullDiskLeavesNoBag)
+{
+  const std::string dir = radar_test_tools::makeTempDir("radar_sim_full");
+  const std::string path = dir + "/drive.bag";
+  NodeProcess p("/bin/bash", {"-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\"", sim(), "__name:=sim_full",
+                              "_bag:=" + path, "_duration:=20", "_radars:=0,1,2,3,4,5"});
+  EXPECT_EQ(1, p.wait(60.0)) << p.err();
+  EXPECT_NE(std::string::npos, p.err().find("cannot write the bag \"" + path + "\": ")) << p.err();
+  EXPECT_EQ(std::vector<std::string>{}, radar_test_tools::entriesOf(dir));
+  radar_test_tools::removeTree(dir);
+}
+
+// A recorded drive is never lost to a later run: an existing file is kept
+// unless overwrite is set, and no run leaves its parameters (its bag path
+// among them) on the master for the next run to take over.
+TEST(RadarSimNode, NeverWritesOverAFileNorLeavesItsParametersBehind)
+{
+  const std::string dir = radar_test_tools::makeTempDir("radar_sim_keep");
+  const std::string path = dir + "/drive.bag";
+  radar_test_tools::writeFile(path, "a drive recorded earlier");
+  {
+    NodeProcess p(sim(), args("sim_keep", {"_bag:=" + path, "_duration:=1"}));
+    EXPECT_EQ(1, p.wait(20.0));
+    EXPECT_NE(std::string::npos, p.err().find("exists already")) << p.err();
+    EXPECT_EQ("a drive recorded earlier", radar_test_tools::readFile(path));
+  }
+  {
+    NodeProcess p(sim(), args("sim_keep", {"_bag:=" + path, "_duration:=1", "_overwrite:=true"}));
+    ASSERT_EQ(0, p.wait(20.0)) << p.err();
+  }
+  const std::string recorded = radar_test_tools::readFile(path);
+  EXPECT_NO_THROW(rosbag::Bag(path, rosbag::bagmode::Read));
+  EXPECT_FALSE(ros::param::has("/sim_keep"));
+  // The same node name live, as after `rosrun radar_sim radar_sim _bag:=...`:
+  // a live drive that leaves the bag as it was.
+  NodeProcess live(sim(), args("sim_keep", {"_duration:=0.5", "_rate_factor:=5"}));
+  ASSERT_EQ(0, live.wait(20.0)) << live.err();
+  EXPECT_EQ(recorded, radar_test_tools::readFile(path));
+  radar_test_tools::removeTree(dir);
+}
+
 TEST(RadarSimNode, WritesABagWithoutAMaster)
 {
   const std::string dir = radar_test_tools::makeTempDir("radar_sim_offline");
@@ -152,7 +201,8 @@ TEST(RadarSimNode, WritesABagWithoutAMaster)
     ++counts[m.getTopic()];
   const std::map<std::string, size_t> expected{{"/Chassis_RTK", 101u},  {"/Radar_point_0", 21u},
                                                {"/Radar_point_2", 21u}, {"/sim_truth_0", 21u},
-                                               {"/sim_truth_2", 21u},   {"/radar_sim/drive_end", 1u}};
+                                               {"/sim_truth_2", 21u},   {"/radar_sim/drive_end", 1u},
+                                               {"/radar_check/setup", 1u}};
   EXPECT_EQ(expected, counts);
   radar_test_tools::removeTree(dir);
 }
@@ -189,5 +239,25 @@ TEST(RadarSimNode, PublishesLiveWithSeqAndStampsThenEnds)
   // Simulated seconds, not wall seconds: 3 s of stamps.
   EXPECT_NEAR(3.0, (c.back().header.stamp - c.front().header.stamp).toSec(), 1e-6);
   EXPECT_EQ(c.back().header.stamp, end.snapshot().front().data);
+}
+
+// With wait_for_subscribers the drive waits for the truth topic's subscriber
+// too: one that comes a second after the others still gets the first frame.
+TEST(RadarSimNode, WaitsForEveryTopicWhenAsked)
+{
+  ros::NodeHandle nh;
+  radar_test_tools::Collector<radar_msgs::ChassisMsg> chassis(nh, "/Chassis_RTK", 1000);
+  radar_test_tools::Collector<radar_msgs::RadarTarget> frames(nh, "/Radar_point_2", 1000);
+  radar_test_tools::Collector<std_msgs::Time> end(nh, "/radar_sim/drive_end", 10);
+  NodeProcess p(sim(), args("sim_wait", {"_radars:=2", "_duration:=1.0", "_wait_for_subscribers:=30"}));
+  ros::WallDuration(1.5).sleep();
+  EXPECT_TRUE(chassis.snapshot().empty());
+  radar_test_tools::Collector<radar_check_msgs::SimTruth> truths(nh, "/sim_truth_2", 1000);
+  ASSERT_EQ(0, p.wait(40.0)) << p.err();
+  ASSERT_TRUE(end.waitFor(1, 5.0));
+  const auto t = truths.snapshot();
+  ASSERT_EQ(21u, t.size());
+  EXPECT_EQ(0u, t.front().seq);
+  EXPECT_EQ(101u, chassis.snapshot().size());
 }
 }  // namespace

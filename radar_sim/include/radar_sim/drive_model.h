@@ -38,6 +38,11 @@ struct DriveParams
   double speed = 10;                                 // m/s
   double turn_rate = 0;                              // degrees/s of compass heading; positive turns right
   double duration = 12;                              // simulated s
+  // Noise of the chassis/RTK's readings, sigma per sample: its heading
+  // (degrees) and its ground speed (m/s). The vehicle itself follows the
+  // path exactly.
+  double heading_noise = 0;
+  double speed_noise = 0;
 };
 
 // What the radars see and how well.
@@ -138,6 +143,11 @@ public:
 
   // A mover's position (east, north, up relative to the object; m) at time t.
   Vec3 moverAt(size_t mover, double t) const;
+
+  // `vehicle` as chassis sample `sample` reports it: its heading and its
+  // ground speed with the drive's chassis noise (the velocity keeps its
+  // direction); `vehicle` itself when both noises are 0.
+  VehicleState chassisReading(size_t sample, const VehicleState& vehicle) const;
 
   DriveParams drive;
   SensorParams sensor;

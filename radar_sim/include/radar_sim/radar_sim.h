@@ -30,15 +30,18 @@ struct SimConfig
   double chassis_rate = 100;        // Hz
   double radar_rate = 20;           // Hz
   std::string bag;                  // empty: publish live
+  bool overwrite = false;           // a bag may replace an existing file
+  // The gate parameters among the node's own (a site file loaded into its
+  // namespace gives them), as a struct: a bag records them as the set-up
+  // of each simulated radar's gate.
+  XmlRpc::XmlRpcValue gate_parameters;
   double start_stamp = 1700000000;  // s, first stamp of a bag
   double rate_factor = 1;           // simulated s per wall-clock s, live
+  // Live: wall s to wait for a subscriber on every topic, the truth topics
+  // too, before the drive (as rosbag play --wait-for-subscribers, bounded);
+  // 0: at most 5 s, for the chassis and radar topics only.
+  double wait_for_subscribers = 0;
 };
-
-// The radar numbers of the `radars` parameter: an integer, a list of
-// integers or a comma-separated string such as "0,1,2". False, with the
-// reason in `error`, for anything else, a number outside 0 to 5 or a number
-// given twice.
-bool parseRadars(const XmlRpc::XmlRpcValue& value, std::vector<int>& radars, std::string& error);
 
 // Looks up the private parameter `name`; false when it is not set.
 using ParamLookup = std::function<bool(const std::string& name, XmlRpc::XmlRpcValue& value)>;
@@ -55,6 +58,10 @@ std::vector<char*> separatePrivateArgs(int argc, char** argv, std::map<std::stri
 // as roscpp types them: an integer, else a number, else true or false,
 // else the text. For a drive written to a bag without a master.
 std::map<std::string, XmlRpc::XmlRpcValue> commandLineParameters(const std::map<std::string, std::string>& remappings);
+
+// Why config.bag may not be written: empty when it may (no bag, no file of
+// that name yet, or overwrite set), else a one-line reason naming the path.
+std::string bagPathError(const SimConfig& config);
 
 // The mountings of radars 0 to 5 from the calibration file (the identity
 // where it has no entry). False, with the reason in `error`, when the file
@@ -86,19 +93,17 @@ radar_msgs::RadarTarget frameMessage(const RadarFrame& frame, int radar, uint32_
 radar_check_msgs::SimTruth truthMessage(const ObjectTruth& truth, int radar, uint32_t seq, const ros::Time& stamp);
 radar_msgs::ChassisMsg chassisMessage(const VehicleState& vehicle, uint32_t seq, const ros::Time& stamp);
 
-std::string radarTopic(int radar);        // "Radar_point_<n>"
-std::string truthTopic(int radar);        // "sim_truth_<n>"
-extern const char* const kChassisTopic;   // "/Chassis_RTK"
-extern const char* const kDriveEndTopic;  // "/radar_sim/drive_end"
-
 // Writes the drive to the bag file config.bag, the topics resolved as this
 // node would publish them. Needs no master. False, with the reason in
-// `error`, when the bag cannot be written.
+// `error`, when the bag cannot be written (a full disk, say): then nothing of
+// it is left at the path or beside it (the bag is written as
+// "<path>.XXXXXX.partial" and renamed onto the path once complete).
 bool writeBag(const SimConfig& config, const Drive& drive, std::string& error);
 
-// Publishes the drive live through `nh`: waits (at most 5 s) until every
-// subscriber that the master knows of is connected, and at least one on the
-// chassis topic and each radar topic; plays the samples at config.rate_factor,
+// Publishes the drive live through `nh`: waits (at most 5 s, or
+// config.wait_for_subscribers) until every subscriber that the master knows
+// of is connected, and at least one on the chassis topic and each radar topic
+// (and each truth topic with config.wait_for_subscribers); plays the samples at config.rate_factor,
 // publishes the latched drive end and lingers a moment so that the last
 // messages reach their subscribers.
 void publishLive(const SimConfig& config, const Drive& drive, ros::NodeHandle& nh);
