@@ -1,0 +1,216 @@
+// The mounting table, its CSV, the corrected calibration file, the message
+// and the diagnostic level.
+#include "radar_mounting/mounting_table.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+
+namespace radar_mounting
+{
+const char kMountingCsvHeader[] = "radar,figure,estimate,std_err,calib,difference,detections";
+
+namespace
+{
+struct Row
+{
+  const char* figure;
+  double estimate, se, calib, difference;
+  uint32_t used;
+};
+
+std::vector<Row> rows(const MountingEstimate& e)
+{
+  return {
+      {"yaw_deg", e.yaw_deg, e.yaw_se_deg, e.calib_yaw_deg, e.yawDifference(),
+       e.doppler_detections + e.object_detections},
+      {"yaw_radial_speed_deg", e.yaw_doppler_deg, e.yaw_doppler_se_deg, e.calib_yaw_deg,
+       std::remainder(e.yaw_doppler_deg - e.calib_yaw_deg, 360.0), e.doppler_detections},
+      {"yaw_object_deg", e.yaw_object_deg, e.yaw_object_se_deg, e.calib_yaw_deg,
+       std::remainder(e.yaw_object_deg - e.calib_yaw_deg, 360.0), e.object_detections},
+      {"pitch_deg", e.pitch_deg, e.pitch_se_deg, e.calib_pitch_deg, e.pitchDifference(), e.object_detections},
+      {"x_m", e.x_m, e.x_se_m, e.calib_x_m, e.xDifference(), e.object_detections},
+      {"y_m", e.y_m, e.y_se_m, e.calib_y_m, e.yDifference(), e.object_detections},
+      {"speed_scale", e.speed_scale, e.speed_scale_se, 1.0, e.speed_scale - 1.0, e.doppler_detections},
+  };
+}
+
+std::string topic(const MountingEstimate& e) { return "Radar_point_" + std::to_string(e.radar); }
+
+// A calibration value as the file gives it.
+std::string value(double v)
+{
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4f", v);
+  return text;
+}
+}  // namespace
+
+std::string mountingTable(const std::vector<MountingEstimate>& estimates)
+{
+  std::ostringstream out;
+  out << "Mounting estimate (vehicle frame; angles in degrees, positions in m; diff = estimate - calibration)\n";
+  out << std::left << std::setw(16) << "radar" << std::setw(22) << "figure" << std::right << std::setw(11)
+      << "estimate" << std::setw(10) << "std_err" << std::setw(11) << "calib" << std::setw(10) << "diff"
+      << std::setw(12) << "detections"
+      << "\n";
+  std::vector<std::string> reasons;
+  for (const MountingEstimate& e : estimates)
+  {
+    for (const Row& r : rows(e))
+    {
+      out << std::left << std::setw(16) << topic(e) << std::setw(22) << r.figure << std::right << std::fixed
+          << std::setprecision(4);
+      if (std::isfinite(r.estimate))
+        out << std::setw(11) << r.estimate << std::setw(10) << r.se << std::setw(11) << r.calib << std::setw(10)
+            << r.difference << std::setw(12) << r.used;
+      else
+        out << std::setw(11) << "-" << std::setw(10) << "-" << std::setw(11) << r.calib << std::setw(10) << "-"
+            << std::setw(12) << "-";
+      out << std::defaultfloat << "\n";
+    }
+    for (const std::string& reason : e.not_observable)
+      if (reason != kRollNotEstimated)
+        reasons.push_back(topic(e) + ": " + reason);
+  }
+  out << "Not observable:" << (reasons.empty() ? " nothing" : "") << "\n";
+  for (const std::string& r : reasons)
+    out << "  " << r << "\n";
+  out << "  every radar: " << kRollNotEstimated << "\n";
+  return out.str();
+}
+
+void writeMountingCsv(std::ostream& out, const std::vector<MountingEstimate>& estimates)
+{
+  out << kMountingCsvHeader << "\n" << std::setprecision(9);
+  for (const MountingEstimate& e : estimates)
+    for (const Row& r : rows(e))
+    {
+      out << topic(e) << "," << r.figure << ",";
+      if (std::isfinite(r.estimate))
+        out << r.estimate << "," << r.se << "," << r.calib << "," << r.difference << "," << r.used;
+      else
+        out << ",," << r.calib << ",,";
+      out << "\n";
+    }
+}
+
+std::string correctedCalibration(const std::string& text, const std::vector<MountingEstimate>& estimates)
+{
+  std::vector<bool> written(estimates.size(), false);
+  std::ostringstream out;
+  std::istringstream in(text);
+  std::string line;
+  bool ends_with_newline = text.empty() || text.back() == '\n';
+  while (std::getline(in, line))
+  {
+    // A data line as the gate's reader takes it: no "#", "Radar4D_", the
+    // radar number, the first "=" behind it and six numbers "%f,%f,...".
+    const size_t key = line.find("Radar4D_");
+    const size_t assign = key == std::string::npos ? key : line.find('=', key);
+    float v[6];
+    int consumed = 0;
+    size_t match = estimates.size();
+    if (line.find('#') == std::string::npos && assign != std::string::npos &&
+        std::sscanf(line.c_str() + assign + 1, "%f,%f,%f,%f,%f,%f%n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                    &consumed) == 6)
+    {
+      const int radar = std::atoi(line.c_str() + key + std::strlen("Radar4D_"));
+      for (size_t i = 0; i < estimates.size(); ++i)
+        if (estimates[i].radar == radar)
+          match = i;
+    }
+    if (match == estimates.size())
+    {
+      out << line << "\n";
+      continue;
+    }
+    const MountingEstimate& e = estimates[match];
+    written[match] = true;
+    // The six values as written, each replaced where the estimate has one.
+    std::vector<std::string> fields;
+    const std::string values = line.substr(assign + 1, consumed);
+    std::istringstream split(values);
+    for (std::string f; std::getline(split, f, ',');)
+      fields.push_back(f);
+    auto replace = [&](size_t i, double estimate)
+    {
+      if (!std::isfinite(estimate))
+        return;
+      const size_t lead = fields[i].find_first_not_of(" \t");
+      fields[i] = fields[i].substr(0, lead == std::string::npos ? 0 : lead) + value(estimate);
+    };
+    replace(0, e.x_m);
+    replace(1, e.y_m);
+    replace(3, e.yaw_deg);
+    replace(4, e.pitch_deg);
+    out << line.substr(0, assign + 1);
+    for (size_t i = 0; i < fields.size(); ++i)
+      out << (i ? "," : "") << fields[i];
+    out << line.substr(assign + 1 + consumed) << "\n";
+  }
+  std::string result = out.str();
+  if (!ends_with_newline && !result.empty())
+    result.pop_back();
+  for (size_t i = 0; i < estimates.size(); ++i)
+  {
+    if (written[i])
+      continue;
+    const MountingEstimate& e = estimates[i];
+    if (!result.empty() && result.back() != '\n')
+      result += "\n";
+    auto pick = [](double estimate, double calib) { return value(std::isfinite(estimate) ? estimate : calib); };
+    result += "Radar4D_" + std::to_string(e.radar) + " = " + pick(e.x_m, e.calib_x_m) + "," +
+              pick(e.y_m, e.calib_y_m) + "," + value(e.calib_z_m) + "," + pick(e.yaw_deg, e.calib_yaw_deg) + "," +
+              pick(e.pitch_deg, e.calib_pitch_deg) + "," + value(e.calib_roll_deg) + "\n";
+  }
+  return result;
+}
+
+radar_check_msgs::Mounting mountingMessage(const MountingEstimate& e)
+{
+  radar_check_msgs::Mounting m;
+  m.header.stamp = e.newest_stamp;
+  m.header.frame_id = e.frame_id;
+  m.radar = static_cast<uint8_t>(e.radar);
+  m.yaw_deg = e.yaw_deg;
+  m.yaw_se_deg = e.yaw_se_deg;
+  m.yaw_doppler_deg = e.yaw_doppler_deg;
+  m.yaw_doppler_se_deg = e.yaw_doppler_se_deg;
+  m.yaw_object_deg = e.yaw_object_deg;
+  m.yaw_object_se_deg = e.yaw_object_se_deg;
+  m.pitch_deg = e.pitch_deg;
+  m.pitch_se_deg = e.pitch_se_deg;
+  m.x_m = e.x_m;
+  m.x_se_m = e.x_se_m;
+  m.y_m = e.y_m;
+  m.y_se_m = e.y_se_m;
+  m.speed_scale = e.speed_scale;
+  m.speed_scale_se = e.speed_scale_se;
+  m.calib_yaw_deg = e.calib_yaw_deg;
+  m.calib_pitch_deg = e.calib_pitch_deg;
+  m.calib_x_m = e.calib_x_m;
+  m.calib_y_m = e.calib_y_m;
+  m.doppler_detections = e.doppler_detections;
+  m.object_detections = e.object_detections;
+  m.not_observable = e.not_observable;
+  return m;
+}
+
+int diagnosticLevel(const MountingEstimate& e, std::string& message)
+{
+  if (!std::isfinite(e.yaw_deg) && !std::isfinite(e.pitch_deg))
+  {
+    message = "no angle observable yet";
+    return 1;
+  }
+  const double d = e.largestAngleDifference();
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(2) << "largest angle difference from the calibration " << d << " deg";
+  message = s.str();
+  return d > kErrorDifferenceDeg ? 2 : d > kWarnDifferenceDeg ? 1 : 0;
+}
+}  // namespace radar_mounting
