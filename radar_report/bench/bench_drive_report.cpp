@@ -1,11 +1,15 @@
-// Speed of drive_report's processing on one core: a bag of 1,000-target radar
-// frames (20 a second) with chassis samples (100 a second) is processed with
-// the gate's frame processing and pairing, and the time is set against the
-// drive's recorded length and against only reading the bag's messages with
-// the rosbag C++ API and instantiating each one. Prints benchmark table rows
-// (| what | figure | how |); not a test.
+// Speed of drive_report as users run it, on two cores (drive_report reads
+// the bag on one thread and judges the frames on another; the plain read
+// and rospy use one): a drive of six radars
+// with 1,000-target frames (20 a second) and chassis samples (100 a second)
+// is written to a bag; then, side by side in every round, a plain read of
+// the bag (rosbag C++ API, every radar and chassis message instantiated), the
+// whole drive_report command on it (every file and picture of the report)
+// and the same read loop in rospy. The best time of each over the rounds is
+// set against the others and against the drive's recorded length. Prints
+// benchmark table rows (| what | figure | how |); not a test.
 //
-//   bench_drive_report [--seconds S] [--targets N] [--rounds R]
+//   bench_drive_report [--seconds S] [--targets N] [--radars R] [--rounds K] [--cores C]
 #include <sched.h>
 
 #include <chrono>
@@ -17,7 +21,10 @@
 #include <vector>
 
 #include <rosbag/bag.h>
+#include <radar_names/topics.h>
 #include <rosbag/view.h>
+
+#include <ros/package.h>
 
 #include "radar_report/bag_report.h"
 #include "radar_test_tools/frames.h"
@@ -32,57 +39,63 @@ const int kChassisPerFrame = 5;
 const float kSpeed = 10;  // m/s, heading north
 const double kStart = 1700000000.0;
 
-// Keeps this process on the first CPU it may use; returns that CPU.
-int pinToOneCore()
+// Keeps this process and its children on the first `count` CPUs it may use;
+// returns the first, or -1.
+int pinToCores(int count)
 {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
     return -1;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+  cpu_set_t some;
+  CPU_ZERO(&some);
+  int first = -1, taken = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
     if (CPU_ISSET(cpu, &allowed))
     {
-      cpu_set_t one;
-      CPU_ZERO(&one);
-      CPU_SET(cpu, &one);
-      return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
+      CPU_SET(cpu, &some);
+      first = taken++ ? first : cpu;
     }
-  return -1;
+  return taken == count && sched_setaffinity(0, sizeof some, &some) == 0 ? first : -1;
 }
 
 // A drive north past an object 100 m ahead at the start, 3 m to the right;
-// each frame holds the object and targets - 1 others spread over 60 m
-// around the vehicle with radial speeds from -15 to 15 m/s.
-size_t writeDrive(const std::string& path, double seconds, int targets)
+// each frame of each of `radars` radars holds the object and targets - 1
+// others spread over 60 m around the vehicle with radial speeds from -15 to
+// 15 m/s.
+size_t writeDrive(const std::string& path, double seconds, int targets, int radars)
 {
   rosbag::Bag bag(path, rosbag::bagmode::Write);
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> around(-60, 60), speed(-15, 15);
   const int frames = static_cast<int>(seconds * kRadarRate);
+  std::vector<radar_test_tools::Target> list(static_cast<size_t>(targets));
   for (int i = 0; i < frames; ++i)
   {
     for (int k = 0; k < kChassisPerFrame; ++k)
     {
       const double t = (i * kChassisPerFrame + k) / (kRadarRate * kChassisPerFrame);
       const ros::Time stamp(kStart + t);
-      bag.write("/Chassis_RTK", stamp,
+      bag.write(radar_names::kChassisTopic, stamp,
                 radar_test_tools::makeChassis(stamp, 0, kSpeed * t / kMetresPerDegree, 0, kSpeed, 0));
     }
     const double t = i / kRadarRate;
-    std::vector<radar_test_tools::Target> list(static_cast<size_t>(targets));
-    for (radar_test_tools::Target& target : list)
-    {
-      target.x = around(rng);
-      target.y = around(rng);
-      target.radial_velocity = speed(rng);
-    }
-    list[0].x = static_cast<float>(100 - kSpeed * t);
-    list[0].y = -3;
-    list[0].radial_velocity = -kSpeed;
     const ros::Time stamp(kStart + t);
-    bag.write("/Radar_point_0", stamp, radar_test_tools::makeFrame(i, stamp, list));
+    for (int r = 0; r < radars; ++r)
+    {
+      for (radar_test_tools::Target& target : list)
+      {
+        target.x = around(rng);
+        target.y = around(rng);
+        target.radial_velocity = speed(rng);
+      }
+      list[0].x = static_cast<float>(100 - kSpeed * t);
+      list[0].y = -3;
+      list[0].radial_velocity = -kSpeed;
+      bag.write("/" + radar_names::radarTopic(r), stamp, radar_test_tools::makeFrame(i, stamp, list));
+    }
   }
-  return static_cast<size_t>(frames);
+  return static_cast<size_t>(frames) * radars;
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -99,7 +112,7 @@ double readOnly(const std::string& path)
   size_t targets = 0;
   for (const rosbag::MessageInstance& m : rosbag::View(bag))
   {
-    if (m.getTopic() == "/Chassis_RTK")
+    if (m.getTopic() == radar_names::kChassisTopic)
       targets += m.instantiate<radar_msgs::ChassisMsg>() ? 0 : 1;
     else
       targets += m.instantiate<radar_msgs::RadarTarget>()->target_count;
@@ -109,17 +122,32 @@ double readOnly(const std::string& path)
   return secondsSince(start);
 }
 
-double process(const std::string& path, const radar_report::GateSetup& setup, size_t& verdicts)
+// The whole drive_report command on the bag, as a user runs it.
+double wholeCommand(const std::string& dir, const std::string& path, const std::string& site)
 {
   const auto start = std::chrono::steady_clock::now();
-  radar_report::BagReport report;
-  const std::string error = radar_report::processBag(path, setup, {}, report);
-  if (!error.empty())
+  radar_test_tools::NodeProcess program(
+      radar_test_tools::develProgram("radar_report", "drive_report"),
+      {"--params", site, "--calib", dir + "/radars.conf", "--out", dir + "/report", path});
+  if (program.wait(600) != 0)
   {
-    std::fprintf(stderr, "bench_drive_report: %s\n", error.c_str());
+    std::fprintf(stderr, "bench_drive_report: drive_report failed: %s\n", program.err().c_str());
     std::exit(1);
   }
-  verdicts = report.radars.at(0).verdicts.size();
+  return secondsSince(start);
+}
+
+// The same read loop in rospy: rosbag.Bag.read_messages over every message.
+double rospyRead(const std::string& path)
+{
+  const auto start = std::chrono::steady_clock::now();
+  radar_test_tools::NodeProcess reader("/usr/bin/python3",
+                                       {ros::package::getPath("radar_report") + "/bench/read_bag.py", path});
+  if (reader.wait(3600) != 0)
+  {
+    std::fprintf(stderr, "bench_drive_report: the rospy read failed: %s\n", reader.err().c_str());
+    std::exit(1);
+  }
   return secondsSince(start);
 }
 
@@ -135,64 +163,84 @@ int main(int argc, char** argv)
 {
   double seconds = 60;
   int targets = 1000;
+  int radars = 6;
   int rounds = 5;
+  int cores = 2;
   for (int i = 1; i + 1 < argc; i += 2)
   {
     if (!std::strcmp(argv[i], "--seconds"))
       seconds = std::atof(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--targets"))
       targets = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--radars"))
+      radars = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--rounds"))
       rounds = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--cores"))
+      cores = std::atoi(argv[i + 1]);
   }
-  if (argc % 2 == 0 || seconds <= 0 || targets <= 0 || rounds <= 0)
+  if (argc % 2 == 0 || seconds <= 0 || targets <= 0 || radars < 1 || radars > 6 || rounds <= 0 || cores < 1)
   {
-    std::fprintf(stderr, "usage: bench_drive_report [--seconds S] [--targets N] [--rounds R]\n");
+    std::fprintf(stderr,
+                 "usage: bench_drive_report [--seconds S] [--targets N] [--radars 1-6] [--rounds K] [--cores C]\n");
     return 2;
   }
-  const int cpu = pinToOneCore();
+  ros::Time::init();
+  const int cpu = pinToCores(cores);
   if (cpu < 0)
   {
-    std::fprintf(stderr, "bench_drive_report: cannot keep to one core\n");
+    std::fprintf(stderr, "bench_drive_report: cannot keep to %d cores\n", cores);
     return 1;
   }
 
   const std::string dir = radar_test_tools::makeTempDir("bench_drive_report_");
   const std::string path = dir + "/drive.bag";
-  std::fprintf(stderr, "writing %.0f s of %d-target frames...\n", seconds, targets);
-  const size_t frames = writeDrive(path, seconds, targets);
+  std::fprintf(stderr, "writing %.0f s of %d radars' %d-target frames...\n", seconds, radars, targets);
+  const size_t frames = writeDrive(path, seconds, targets, radars);
 
-  radar_report::GateSetup setup;  // rectangle around the object, the demo's band
-  setup.gate.polygon_method = 0;
-  setup.gate.target_longitude = 3 / kMetresPerDegree;  // 3 m east: right of the path
-  setup.gate.target_latitude = 100 / kMetresPerDegree;
-  setup.gate.dis_x_far = setup.gate.dis_x_close = 2;
-  setup.gate.dis_y_left = setup.gate.dis_y_right = 1.5f;
-  setup.gate.tolerantV = 0.3f;
-  setup.calib_file = dir + "/radars.conf";
-  radar_test_tools::writeFile(setup.calib_file, "Radar4D_0 = 0,0,0,0,0,0\n");
+  // A rectangle around the object, the demo's band; every radar at the
+  // identity mounting.
+  const std::string site = dir + "/site.yaml";
+  char yaml[256];
+  std::snprintf(yaml, sizeof yaml,
+                "polygon_method: 0\ntarget_longitude: %.12f\ntarget_latitude: %.12f\ndis_x_far: 2.0\n"
+                "dis_x_close: 2.0\ndis_y_left: 1.5\ndis_y_right: 1.5\ntolerantV: 0.3\n",
+                3 / kMetresPerDegree, 100 / kMetresPerDegree);
+  radar_test_tools::writeFile(site, yaml);
+  std::string calib;
+  for (int r = 0; r < radars; ++r)
+    calib += "Radar4D_" + std::to_string(r) + " = 0,0,0,0,0,0\n";
+  radar_test_tools::writeFile(dir + "/radars.conf", calib);
 
-  double best_read = 1e9, best_process = 1e9;
-  size_t verdicts = 0;
+  double best_read = 1e9, best_command = 1e9, best_rospy = 1e9;
   for (int r = 0; r < rounds; ++r)
   {
-    std::fprintf(stderr, "round %d of %d on CPU %d\n", r + 1, rounds, cpu);
+    std::fprintf(stderr, "round %d of %d on %d CPUs from %d\n", r + 1, rounds, cores, cpu);
     best_read = std::min(best_read, readOnly(path));
-    best_process = std::min(best_process, process(path, setup, verdicts));
+    best_command = std::min(best_command, wholeCommand(dir, path, site));
+    best_rospy = std::min(best_rospy, rospyRead(path));
   }
   radar_test_tools::removeTree(dir);
 
-  const std::string how = "one core, best of " + std::to_string(rounds) + "; " + std::to_string(frames) + " frames (" +
-                          figure(seconds, 0) + " s recorded), " + std::to_string(verdicts) + " verdicts";
+  const std::string how = std::to_string(cores) + (cores == 1 ? " core" : " cores") + ", best of " +
+                          std::to_string(rounds) + " rounds side by side; " + std::to_string(radars) + " radars, " +
+                          std::to_string(frames) + " frames (" + figure(seconds, 0) +
+                          " s recorded); the command writes every file and page";
   std::printf(
-      "| drive_report on a bag of %d-target frames, speed-up over the recording | %sx (%s s for %s s) | "
-      "target >= 50x; %s |\n",
-      targets, figure(seconds / best_process, 0).c_str(), figure(best_process, 3).c_str(), figure(seconds, 0).c_str(),
+      "| drive_report, the whole command on a bag of %d-target frames, against a plain read of the bag | %sx "
+      "(%s s against %s s) | target <= 1.5x; rosbag C++ API reading and instantiating every radar and chassis "
+      "message; %s |\n",
+      targets, figure(best_command / best_read, 2).c_str(), figure(best_command, 3).c_str(),
+      figure(best_read, 3).c_str(), how.c_str());
+  std::printf(
+      "| drive_report, the whole command, speed-up over the recording | %sx (%s s for %s s) | "
+      "target >= 100x; %s |\n",
+      figure(seconds / best_command, 0).c_str(), figure(best_command, 3).c_str(), figure(seconds, 0).c_str(),
       how.c_str());
   std::printf(
-      "| drive_report against reading and instantiating the bag's messages | %sx (%s s against %s s) | "
-      "target <= 1.5x; rosbag C++ API, %s |\n",
-      figure(best_process / best_read, 2).c_str(), figure(best_process, 3).c_str(), figure(best_read, 3).c_str(),
+      "| drive_report, the whole command, against the same read loop in rospy | %sx faster (%s s against "
+      "%s s) | target >= 10x; rosbag.Bag.read_messages over every message; %s |\n",
+      figure(best_rospy / best_command, 1).c_str(), figure(best_command, 3).c_str(), figure(best_rospy, 3).c_str(),
       how.c_str());
   return 0;
 }

@@ -41,21 +41,35 @@ int main(int argc, char** argv)
     return 1;
   }
   const std::string program(self, static_cast<size_t>(n));
-  const std::string plot_script = program.substr(0, program.find_last_of('/')) + "/plot_report.py";
-  const std::string default_calib = ros::package::getPath("area_gate") + "/config/radars.conf";
-
+  // The parent passes the example calibration's place to its workers.
   if (options.worker_fd >= 0)
-    return radar_report::runWorker(options, default_calib, plot_script);
+    return radar_report::runWorker(options, options.default_calib);
 
+  if (options.rollup_only)
+    return radar_report::runBags(options, program);
   // Refuse unusable settings once, before any bag.
+  // The example calibration is looked up (a crawl of the package path) only
+  // when neither --calib nor the parameters name one.
   radar_report::GateSetup setup;
   std::vector<std::string> changed;
-  const std::string setup_error = radar_report::setupFromOptions(options, default_calib, setup, changed);
+  std::vector<std::string> problems;
+  std::string setup_error = radar_report::setupFromOptions(options, "", setup, changed, &problems);
+  if (setup_error.empty() && setup.calib_file.empty())
+  {
+    options.default_calib = ros::package::getPath("area_gate") + "/config/radars.conf";
+    setup_error = radar_report::setupFromOptions(options, options.default_calib, setup, changed, &problems);
+  }
   if (!setup_error.empty())
   {
     ROS_ERROR_STREAM("drive_report: " << setup_error);
     return 1;
   }
+  // Said once here; each bag's processing names its radars' calibration
+  // problems. Without --params a bag that holds its set-up is reported with
+  // that, so only a given file's problems are said.
+  if (!options.params_file.empty())
+    for (const std::string& problem : problems)
+      ROS_WARN_STREAM("drive_report: " << problem);
   if (::access(setup.calib_file.c_str(), R_OK) != 0)
   {
     ROS_ERROR_STREAM("drive_report: the calibration file " << setup.calib_file << " cannot be read");

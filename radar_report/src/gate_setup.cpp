@@ -1,10 +1,14 @@
 // Gate configuration from a parameter file, and what differs from the defaults.
 #include "radar_report/gate_setup.h"
 
+#include <algorithm>
 #include <limits>
 #include <sstream>
 
-#include "radar_report/params_yaml.h"
+#include "area_gate/gate_parameters.h"
+#include "area_gate/params_yaml.h"
+#include "area_gate/setup_check.h"
+#include "radar_sim/sensors.h"
 
 namespace radar_report
 {
@@ -20,6 +24,33 @@ void noteChange(std::vector<std::string>& changed, const char* name, const T& va
   s << name << "=" << value;
   changed.push_back(s.str());
 }
+
+// "name=value" into `changed` when the member of `p` differs between `g`
+// and the defaults `d`; a list by its number of vertices.
+void noteChange(std::vector<std::string>& changed, const GateParameter& p, const Area_Gate& g, const Area_Gate& d)
+{
+  switch (p.type)
+  {
+    case GateParameter::kText:
+    case GateParameter::kTextOrInteger:
+      noteChange(changed, p.name, g.*p.text, d.*p.text);
+      return;
+    case GateParameter::kDouble:
+      noteChange(changed, p.name, g.*p.real, d.*p.real);
+      return;
+    case GateParameter::kFloat:
+      noteChange(changed, p.name, g.*p.single, d.*p.single);
+      return;
+    case GateParameter::kInt:
+      noteChange(changed, p.name, g.*p.integer, d.*p.integer);
+      return;
+    case GateParameter::kDoubleList:
+      if (g.*p.list != d.*p.list)
+        changed.push_back(std::string(p.name) + "=" + std::to_string((g.*p.list).size() / 2) + " vertices");
+      return;
+  }
+}
+
 }  // namespace
 
 std::string configureGate(const XmlRpc::XmlRpcValue& params, const std::string& calib_file,
@@ -36,51 +67,58 @@ std::string configureGate(const XmlRpc::XmlRpcValue& params, const std::string& 
   changed.clear();
   if (!setup.gate.parametersUsable())
     return "the gate would refuse these parameters";
-
-  const Area_Gate d;
-  const Area_Gate& g = setup.gate;
-  noteChange(changed, "polygon_method", g.polygon_method, d.polygon_method);
-  noteChange(changed, "target_longitude", g.target_longitude, d.target_longitude);
-  noteChange(changed, "target_latitude", g.target_latitude, d.target_latitude);
-  noteChange(changed, "dis_x_far", g.dis_x_far, d.dis_x_far);
-  noteChange(changed, "dis_x_close", g.dis_x_close, d.dis_x_close);
-  noteChange(changed, "dis_y_left", g.dis_y_left, d.dis_y_left);
-  noteChange(changed, "dis_y_right", g.dis_y_right, d.dis_y_right);
-  noteChange(changed, "area_times", g.area_times, d.area_times);
-  noteChange(changed, "tolerantV", g.tolerantV, d.tolerantV);
-  noteChange(changed, "check_frame_count", g.check_frame_count, d.check_frame_count);
-  noteChange(changed, "check_frame_number", g.check_frame_number, d.check_frame_number);
-  noteChange(changed, "enlarge_angle", g.enlarge_angle, d.enlarge_angle);
-  noteChange(changed, "enlarge_times", g.enlarge_times, d.enlarge_times);
-  if (g.vertex_list != d.vertex_list)
-    changed.push_back("vertex_list=" + std::to_string(g.vertex_list.size() / 2) + " vertices");
+  changed = changedFromDefaults(setup.gate);
   return "";
 }
 
+std::vector<std::string> changedFromDefaults(const Area_Gate& g)
+{
+  std::vector<std::string> changed;
+  const Area_Gate d;
+  std::vector<const GateParameter*> listed;
+  for (const GateParameter& p : gateParameters())
+    if (p.report_place > 0)
+      listed.push_back(&p);
+  std::sort(listed.begin(), listed.end(),
+            [](const GateParameter* a, const GateParameter* b) { return a->report_place < b->report_place; });
+  for (const GateParameter* p : listed)
+    noteChange(changed, *p, g, d);
+  return changed;
+}
+
 std::string setupFromOptions(const ReportOptions& options, const std::string& default_calib, GateSetup& setup,
-                             std::vector<std::string>& changed)
+                             std::vector<std::string>& changed, std::vector<std::string>* problems)
 {
   XmlRpc::XmlRpcValue params;
   params.begin();
+  ParameterSource source;
+  source.file = options.params_file;
   if (!options.params_file.empty())
   {
-    const std::string error = loadParamsYaml(options.params_file, params);
+    std::string error = loadParamsYaml(options.params_file, params, &source.key_lines);
     if (!error.empty())
       return error;
+    error = nonFiniteGateParameter(params);
+    if (!error.empty())
+      return options.params_file + ": " + error;
   }
-  const std::string error = configureGate(params, options.calib_file, default_calib, setup, changed);
-  return error.empty() || options.params_file.empty() ? error : options.params_file + ": " + error;
+  std::string error = configureGate(params, options.calib_file, default_calib, setup, changed);
+  if (!error.empty())
+    return options.params_file.empty() ? error : options.params_file + ": " + error;
+  if (problems != nullptr)
+  {
+    *problems = parameterProblems(params, source);
+    const std::string area = areaProblem(setup.gate, source);
+    if (!area.empty())
+      problems->push_back(area);
+  }
+  return applyReportOptions(options, setup);
 }
 
-std::string reportTitle(const std::string& bag, const std::vector<std::string>& changed)
+std::string applyReportOptions(const ReportOptions& options, GateSetup& setup)
 {
-  const size_t slash = bag.find_last_of('/');
-  std::string title = slash == std::string::npos ? bag : bag.substr(slash + 1);
-  if (changed.empty())
-    return title + "  (gate defaults)";
-  title += "\n";
-  for (size_t i = 0; i < changed.size(); ++i)
-    title += (i ? ", " : "") + changed[i];
-  return title;
+  setup.pass_distance = options.pass_distance;
+  return options.sensors_file.empty() ? "" : radar_sim::loadSensors(options.sensors_file, setup.sensors);
 }
+
 }  // namespace radar_report

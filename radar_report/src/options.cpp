@@ -1,20 +1,36 @@
 // Parsing of drive_report's command line.
 #include "radar_report/options.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
+
+#include <radar_names/radar_list.h>
 
 namespace radar_report
 {
 const char kUsage[] =
-    "usage: drive_report [--params FILE.yaml] [--calib FILE] [--radars 0,1,...] [--jobs N] [--out DIR] BAG...\n"
+    "usage: drive_report [--params FILE.yaml] [--calib FILE] [--sensors FILE.yaml] [--radars 0,1,...]\n"
+    "                    [--pass-distance M] [--jobs N] [--out DIR] [--lines] [--resume]\n"
+    "                    [--write-calib FILE] BAG...\n"
+    "       drive_report --rollup [--out DIR]\n"
     "  --params FILE.yaml  the gate's private parameters, as `rosparam dump FILE /show_RadarTargets` writes\n"
     "                      them; absent ones keep the gate's defaults\n"
     "  --calib FILE        the radars' calibration file (default: calib_file_path of the parameters, else\n"
     "                      area_gate's example calibration)\n"
     "  --radars 0,1,...    the radars to check (default: every Radar_point_<n> topic of the bag)\n"
     "  --jobs N            bags processed at once, each in a process of its own (default 1)\n"
-    "  --out DIR           where the reports go, a folder per bag when there are several (default .)\n";
+    "  --out DIR           where the reports go, a folder per bag when there are several, with rollup.csv\n"
+    "                      and index.html beside them (default .)\n"
+    "  --sensors FILE.yaml each radar's field of view (degrees) and range (m), which decide whether it\n"
+    "                      should see the object (default 120 and 150 for every radar)\n"
+    "  --pass-distance M   a pass of the object starts when it comes this near ahead and ends when it is\n"
+    "                      this far again (default 100)\n"
+    "  --lines             print every verdict line and each bag's summary on standard output\n"
+    "  --resume            skip the bags whose report folder is complete\n"
+    "  --write-calib FILE  write the calibration file with the drive's estimated mountings (yaw, pitch and\n"
+    "                      position where observable) to FILE; every other line stays; one bag only\n"
+    "  --rollup            with no bag: write rollup.csv and index.html of the complete bag folders in --out\n";
 
 namespace
 {
@@ -29,22 +45,21 @@ bool parseInt(const std::string& text, long low, long high, long& value)
 
 std::string parseRadars(const std::string& text, std::vector<int>& radars)
 {
-  radars.clear();
-  std::istringstream in(text);
-  std::string item;
-  while (std::getline(in, item, ','))
+  const radar_names::RadarListResult r = radar_names::parseRadarList(text, radars);
+  switch (r.problem)
   {
-    long n = 0;
-    if (!parseInt(item, 0, 5, n))
-      return "--radars: \"" + item + "\" is not a radar number from 0 to 5";
-    for (int r : radars)
-      if (r == n)
-        return "--radars: radar " + item + " is named twice";
-    radars.push_back(static_cast<int>(n));
+    case radar_names::RadarListProblem::kNone:
+      return "";
+    case radar_names::RadarListProblem::kNotANumber:
+    case radar_names::RadarListProblem::kOutOfRange:
+      return "--radars: \"" + r.item + "\" is not a radar number from 0 to 5";
+    case radar_names::RadarListProblem::kTwice:
+      return "--radars: radar " + r.item + " is named twice";
+    case radar_names::RadarListProblem::kNoRadar:
+    case radar_names::RadarListProblem::kEmptyItem:
+      break;
   }
-  if (radars.empty() || text.back() == ',')
-    return "--radars: expected a comma-separated list such as 0,1,2";
-  return "";
+  return "--radars: expected a comma-separated list such as 0,1,2";
 }
 }  // namespace
 
@@ -70,6 +85,11 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
       options.help = true;
       return "";
     }
+    if (arg == "--lines" || arg == "--resume" || arg == "--rollup")
+    {
+      (arg == "--lines" ? options.lines : arg == "--resume" ? options.resume : options.rollup_only) = true;
+      continue;
+    }
     // --name=value or --name value
     std::string value;
     bool has_value = false;
@@ -81,7 +101,8 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
       has_value = true;
     }
     if (arg != "--params" && arg != "--calib" && arg != "--radars" && arg != "--jobs" && arg != "--out" &&
-        arg != "--worker-fd")
+        arg != "--sensors" && arg != "--pass-distance" && arg != "--worker-fd" && arg != "--default-calib" &&
+        arg != "--write-calib")
       return "unknown option " + arg;
     if (!has_value)
     {
@@ -99,6 +120,19 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
       options.calib_file = value;
     else if (arg == "--out")
       options.out_dir = value;
+    else if (arg == "--sensors")
+      options.sensors_file = value;
+    else if (arg == "--write-calib")
+      options.write_calib = value;
+    else if (arg == "--default-calib")
+      options.default_calib = value;
+    else if (arg == "--pass-distance")
+    {
+      char* end = nullptr;
+      options.pass_distance = std::strtod(value.c_str(), &end);
+      if (*end || !std::isfinite(options.pass_distance) || options.pass_distance <= 0)
+        return "--pass-distance: \"" + value + "\" is not a distance in metres above 0";
+    }
     else if (arg == "--radars")
     {
       const std::string error = parseRadars(value, options.radars);
@@ -118,10 +152,14 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
       options.worker_fd = static_cast<int>(n);
     }
   }
+  if (options.rollup_only)
+    return options.bags.empty() ? "" : "--rollup takes no bag";
   if (options.bags.empty())
     return "no bag given";
   if (options.worker_fd >= 0 && options.bags.size() != 1)
     return "--worker-fd serves exactly one bag";
+  if (!options.write_calib.empty() && options.bags.size() != 1)
+    return "--write-calib takes exactly one bag (the estimates of one drive)";
   return "";
 }
 
@@ -133,6 +171,16 @@ std::vector<std::string> workerArguments(const ReportOptions& options, const std
     args.insert(args.end(), {"--params", options.params_file});
   if (!options.calib_file.empty())
     args.insert(args.end(), {"--calib", options.calib_file});
+  if (!options.sensors_file.empty())
+    args.insert(args.end(), {"--sensors", options.sensors_file});
+  std::ostringstream distance;
+  distance.precision(17);
+  distance << options.pass_distance;
+  args.insert(args.end(), {"--pass-distance", distance.str()});
+  if (options.lines)
+    args.push_back("--lines");
+  if (!options.default_calib.empty())
+    args.insert(args.end(), {"--default-calib", options.default_calib});
   if (!options.radars.empty())
   {
     std::string list;
@@ -140,6 +188,8 @@ std::vector<std::string> workerArguments(const ReportOptions& options, const std
       list += (list.empty() ? "" : ",") + std::to_string(r);
     args.insert(args.end(), {"--radars", list});
   }
+  if (!options.write_calib.empty())
+    args.insert(args.end(), {"--write-calib", options.write_calib});
   args.insert(args.end(), {"--out", out_dir, "--worker-fd", std::to_string(fd), "--", bag});
   return args;
 }

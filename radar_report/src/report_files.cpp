@@ -2,20 +2,30 @@
 #include "radar_report/report_files.h"
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <sstream>
+#include <thread>
 
+#include <radar_names/topics.h>
+
+#include "radar_mounting/mounting_table.h"
+#include "radar_report/report_mounting.h"
 #include "radar_summary/drive_summary.h"
 
 namespace radar_report
 {
-const char kVerdictCsvHeader[] = "stamp,seq,kept,area_x,max_x,min_x,window_kept,pass";
+const char kVerdictCsvHeader[] = "stamp,seq,kept,area_x,max_x,min_x,window_kept,pass,chassis_stamp";
+const char kPassesCsvHeader[] =
+    "radar,pass,start_stamp,end_stamp,closest_m,frames,in_view,passed_frames,pass_ratio_in_view,nearest_pass_m,"
+    "farthest_pass_m";
+const char kRollupCsvHeader[] = "bag,radar,passes,frames,in_view,pass_ratio_in_view";
 
 namespace
 {
@@ -26,7 +36,61 @@ std::string stampText(const ros::Time& t)
   return s.str();
 }
 
-// Creates `dir` and its parents; true when it exists afterwards.
+std::string fixed(double v, int decimals)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+std::string csvField(const std::string& text)
+{
+  if (text.find_first_of(",\"\r\n") == std::string::npos)
+    return text;
+  std::string out = "\"";
+  for (char c : text)
+    out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+// The fields of the CSV records of `text`, quoted fields unquoted.
+std::vector<std::vector<std::string>> csvRecords(const std::string& text)
+{
+  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i)
+  {
+    const char c = text[i];
+    if (quoted)
+    {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+        records.back().back() += text[++i];
+      else if (c == '"')
+        quoted = false;
+      else
+        records.back().back() += c;
+    }
+    else if (c == '"')
+      quoted = true;
+    else if (c == ',')
+      records.back().emplace_back();
+    else if (c == '\n')
+      records.emplace_back(1);
+    else if (c != '\r')
+      records.back().back() += c;
+  }
+  if (records.back().size() == 1 && records.back()[0].empty())
+    records.pop_back();
+  return records;
+}
+
+const radar_summary::RadarRow* rowOf(const BagReport& report, const RadarRun& run)
+{
+  const auto it = report.summary.radars.find(radar_names::radarTopic(run.radar_num));
+  return it == report.summary.radars.end() ? nullptr : &it->second;
+}
+}  // namespace
+
 bool makeDirs(const std::string& dir)
 {
   for (size_t pos = 1; pos != std::string::npos;)
@@ -39,14 +103,29 @@ bool makeDirs(const std::string& dir)
   struct stat st;
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-}  // namespace
 
 void writeVerdictCsv(std::ostream& out, const RadarRun& run)
 {
   out << kVerdictCsvHeader << "\n";
   for (const radar_check_msgs::Verdict& v : run.verdicts)
     out << stampText(v.header.stamp) << "," << v.seq << "," << v.kept << "," << v.area_x << "," << v.max_x << ","
-        << v.min_x << "," << v.window_kept << "," << (v.passed ? 1 : 0) << "\n";
+        << v.min_x << "," << v.window_kept << "," << (v.passed ? 1 : 0) << "," << stampText(v.chassis_stamp) << "\n";
+}
+
+void writePassesCsv(std::ostream& out, const BagReport& report)
+{
+  out << kPassesCsvHeader << "\n";
+  for (const RadarRun& run : report.radars)
+  {
+    const radar_summary::RadarRow* row = rowOf(report, run);
+    if (!row)
+      continue;
+    for (const radar_summary::PassRow& p : row->passes)
+      out << row->radar_topic << "," << p.number << "," << stampText(p.start_stamp) << "," << stampText(p.end_stamp)
+          << "," << fixed(p.closest_m, 3) << "," << p.frames << "," << p.in_view << "," << p.passed << ","
+          << (p.in_view ? fixed(p.passRatioInView(), 4) : "") << "," << (p.passed ? fixed(p.nearest_pass_x, 3) : "")
+          << "," << (p.passed ? fixed(p.farthest_pass_x, 3) : "") << "\n";
+  }
 }
 
 void writeMountingCheck(std::ostream& out, const BagReport& report)
@@ -60,7 +139,7 @@ void writeMountingCheck(std::ostream& out, const BagReport& report)
   for (const RadarRun& run : report.radars)
   {
     const Spread pairing = spreadOf(run.pairing_offsets);
-    out << std::left << std::setw(16) << ("Radar_point_" + run.radar_num) << std::right << std::setw(8)
+    out << std::left << std::setw(16) << radar_names::radarTopic(run.radar_num) << std::right << std::setw(8)
         << run.verdicts.size() << std::fixed << std::setprecision(2) << std::setw(14) << pairing.median * 1e3
         << std::setw(14) << pairing.largest * 1e3 << std::setw(8) << run.kept_dx.size();
     if (run.kept_dx.empty())
@@ -72,69 +151,171 @@ void writeMountingCheck(std::ostream& out, const BagReport& report)
   }
 }
 
-void writeSummary(std::ostream& out, const BagReport& report)
+void writeSummary(std::ostream& out, const BagReport& report, const std::string& bag)
 {
-  std::vector<std::string> topics;
-  for (const RadarRun& run : report.radars)
-    topics.push_back("Radar_point_" + run.radar_num);
-  radar_summary::DriveSummary summary(topics);
-  for (const RadarRun& run : report.radars)
-    for (const radar_check_msgs::Verdict& v : run.verdicts)
-      summary.add(v);
-  for (const radar_check_msgs::SimTruth& t : report.truth)
-    summary.addTruth(t);
-  out << summary.table() << "\n";
+  out << report.summary.table("Drive summary of " + bag) << "\n";
   writeMountingCheck(out, report);
+  out << "\n" << radar_mounting::mountingTable(mountingEstimates(report));
+  out << "\n";
+  writeFrameCounts(out, report);
+  for (const std::string& note : report.setup_notes)
+    out << "Set-up: " << note << "\n";
 }
 
-int runProgram(const std::string& program, const std::vector<std::string>& args)
+void writeFrameCounts(std::ostream& out, const BagReport& report)
 {
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args)
-    argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0)
-    return -1;
-  if (pid == 0)
+  out << "Frames: received, judged (a verdict each) and lost; lost by cause: far stamp, out of line (stamp),\n"
+         "waiting room full, no sample within max_pair_offset, short arrays\n";
+  const char* const heads[] = {"received", "judged", "lost", "far", "line", "room", "no pair", "short"};
+  out << std::left << std::setw(16) << "radar" << std::right;
+  for (const char* h : heads)
+    out << std::setw(10) << h;
+  out << "\n";
+  for (const RadarRun& run : report.radars)
   {
-    ::execv(program.c_str(), argv.data());
-    std::fprintf(stderr, "cannot run %s: %s\n", program.c_str(), std::strerror(errno));
-    ::_exit(127);
+    const FrameCounts& c = run.counts;
+    out << std::left << std::setw(16) << radar_names::radarTopic(run.radar_num) << std::right;
+    for (uint64_t n :
+         {c.received, c.judged, c.lost(), c.far_stamp, c.out_of_line, c.waiting_room_full, c.no_sample, c.short_arrays})
+      out << std::setw(10) << n;
+    out << "\n";
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR)
-      return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string writeReportFiles(const BagReport& report, const std::string& dir, const std::string& title,
-                             const std::string& plot_script)
+std::vector<RollupRow> rollupRows(const BagReport& report, const std::string& bag, const std::string& folder)
+{
+  std::vector<RollupRow> rows;
+  for (const RadarRun& run : report.radars)
+  {
+    RollupRow r;
+    r.bag = bag;
+    r.folder = folder;
+    r.radar = radar_names::radarTopic(run.radar_num);
+    if (const radar_summary::RadarRow* row = rowOf(report, run))
+    {
+      r.passes = row->passes.size();
+      r.frames = row->frames;
+      r.in_view = row->modelled_in_view;
+      r.pass_ratio_in_view = row->passRatioInView();
+    }
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+void writeRollupCsv(std::ostream& out, const std::vector<RollupRow>& rows)
+{
+  out << kRollupCsvHeader << "\n";
+  for (const RollupRow& r : rows)
+    out << csvField(r.bag) << "," << r.radar << "," << r.passes << "," << r.frames << "," << r.in_view << ","
+        << (r.in_view ? fixed(r.pass_ratio_in_view, 4) : "") << "\n";
+}
+
+bool readRollupCsv(const std::string& text, const std::string& folder, std::vector<RollupRow>& rows)
+{
+  const std::vector<std::vector<std::string>> records = csvRecords(text);
+  if (records.empty() || records[0].size() < 6 || records[0][0] != "bag")
+    return false;
+  for (size_t i = 1; i < records.size(); ++i)
+  {
+    const std::vector<std::string>& f = records[i];
+    if (f.size() < 6)
+      return false;
+    RollupRow r;
+    r.bag = f[0];
+    r.folder = folder;
+    r.radar = f[1];
+    char* end = nullptr;
+    r.passes = std::strtoull(f[2].c_str(), &end, 10);
+    r.frames = std::strtoull(f[3].c_str(), &end, 10);
+    r.in_view = std::strtoull(f[4].c_str(), &end, 10);
+    r.pass_ratio_in_view = f[5].empty() ? 0 : std::strtod(f[5].c_str(), &end);
+    rows.push_back(r);
+  }
+  return true;
+}
+
+std::string rollupTable(const std::vector<RollupRow>& rows)
+{
+  size_t bag_width = 3;
+  for (const RollupRow& r : rows)
+    bag_width = std::max(bag_width, r.bag.size());
+  std::ostringstream s;
+  s << "Roll-up\n"
+    << std::left << std::setw(static_cast<int>(bag_width)) << "bag" << std::right << std::setw(15) << "radar"
+    << std::setw(8) << "passes" << std::setw(8) << "frames" << std::setw(9) << "in_view" << std::setw(20)
+    << "pass_ratio_in_view"
+    << "\n";
+  for (const RollupRow& r : rows)
+    s << std::left << std::setw(static_cast<int>(bag_width)) << r.bag << std::right << std::setw(15) << r.radar
+      << std::setw(8) << r.passes << std::setw(8) << r.frames << std::setw(9) << r.in_view << std::setw(20)
+      << (r.in_view ? fixed(r.pass_ratio_in_view, 3) : "-") << "\n";
+  return s.str();
+}
+
+std::string writeFileAtomically(const std::string& path, const std::string& text)
+{
+  const std::string temporary = path + ".partial-" + std::to_string(::getpid());
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out << text;
+    if (!out.flush())
+    {
+      ::unlink(temporary.c_str());
+      return "cannot write " + path;
+    }
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0)
+  {
+    const std::string reason = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return "cannot write " + path + ": " + reason;
+  }
+  return "";
+}
+
+std::string writeReportFiles(const BagReport& report, const std::string& dir, const GateSetup& setup,
+                             const PageSetup& page, const std::string& folder)
 {
   if (!makeDirs(dir))
     return "cannot create the folder " + dir + ": " + std::strerror(errno);
-  std::vector<std::string> plot_args = {plot_script, "--title", title, "--out", dir + "/report.png"};
-  for (const RadarRun& run : report.radars)
+  ::unlink((dir + "/report.html").c_str());  // an older report stops counting as complete
+  auto write = [&](const std::string& name, const std::function<void(std::ostream&)>& fill)
   {
-    const std::string path = dir + "/verdicts_" + run.radar_num + ".csv";
-    std::ofstream csv(path);
-    writeVerdictCsv(csv, run);
-    if (!csv.flush())
-      return "cannot write " + path;
-    plot_args.insert(plot_args.end(), {"--panel", "Radar_point_" + run.radar_num, path});
-  }
-
-  const std::string summary_path = dir + "/summary.txt";
-  std::ofstream summary(summary_path);
-  writeSummary(summary, report);
-  if (!summary.flush())
-    return "cannot write " + summary_path;
-
-  if (runProgram("/usr/bin/python3", plot_args) != 0)
-    return "the plot " + dir + "/report.png could not be drawn (" + plot_script + " failed)";
-  return "";
+    std::ofstream out(dir + "/" + name);
+    fill(out);
+    return out.flush() ? std::string() : "cannot write " + dir + "/" + name;
+  };
+  // The radars' verdict files and the mounting files on threads of their
+  // own while the rest is written and the page made; the page only once
+  // every file is written.
+  std::vector<std::string> verdict_errors(report.radars.size());
+  std::vector<std::thread> writers;
+  for (size_t i = 0; i < report.radars.size(); ++i)
+    writers.emplace_back(
+        [&, i]
+        {
+          const RadarRun& run = report.radars[i];
+          verdict_errors[i] =
+              write("verdicts_" + run.radar_num + ".csv", [&](std::ostream& out) { writeVerdictCsv(out, run); });
+        });
+  std::string mounting_error;
+  writers.emplace_back([&] { mounting_error = writeMountingFiles(report, dir); });
+  std::string error = write("passes.csv", [&](std::ostream& out) { writePassesCsv(out, report); });
+  if (error.empty())
+    error = write("summary.txt", [&](std::ostream& out) { writeSummary(out, report, page.bag); });
+  if (error.empty())
+    error = write("rollup.csv", [&](std::ostream& out) { writeRollupCsv(out, rollupRows(report, page.bag, folder)); });
+  const std::string html = error.empty() ? reportPage(report, setup, page) : "";
+  for (std::thread& t : writers)
+    t.join();
+  if (error.empty())
+    error = mounting_error;
+  for (auto e = verdict_errors.rbegin(); e != verdict_errors.rend(); ++e)
+    if (!e->empty())
+      error = *e;
+  if (error.empty())
+    error = writeFileAtomically(dir + "/report.html", html);
+  return error;
 }
 }  // namespace radar_report

@@ -1,24 +1,34 @@
 // The parent and worker processes of drive_report.
 #include "radar_report/runner.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
+#include <limits.h>
 #include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <ros/console.h>
 
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
+#include "radar_report/recorded_setup.h"
 #include "radar_report/report_files.h"
+#include "radar_report/report_mounting.h"
 
 namespace radar_report
 {
@@ -36,7 +46,8 @@ const double kRedrawInterval = 0.1;  // s between redraws of the bars
 struct Job
 {
   std::string bag;
-  std::string dir;
+  std::string dir;       // the report folder's final name
+  std::string work_dir;  // where the worker writes it
   pid_t pid = -1;
   int fd = -1;
   std::string pending;  // bytes read, not yet a whole message
@@ -127,6 +138,106 @@ private:
   std::chrono::steady_clock::time_point last_draw_;
 };
 
+// The bag's path made absolute and, where it exists, free of links; "."
+// and ".." and repeated slashes taken out as written where it does not.
+std::string canonicalPath(const std::string& path)
+{
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved))
+    return resolved;
+  char cwd[PATH_MAX];
+  const std::string absolute =
+      !path.empty() && path[0] == '/' ? path : std::string(::getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + path;
+  std::vector<std::string> parts;
+  std::istringstream in(absolute);
+  for (std::string part; std::getline(in, part, '/');)
+    if (part == "..")
+    {
+      if (!parts.empty())
+        parts.pop_back();
+    }
+    else if (!part.empty() && part != ".")
+      parts.push_back(part);
+  std::string out;
+  for (const std::string& part : parts)
+    out += "/" + part;
+  return out.empty() ? "/" : out;
+}
+
+// Eight hexadecimal digits of the 64-bit FNV-1a hash of `text`.
+std::string shortHash(const std::string& text)
+{
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : text)
+  {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char out[17];
+  std::snprintf(out, sizeof out, "%08llx", static_cast<unsigned long long>(h >> 32));
+  return out;
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+void removeTree(const std::string& dir) { ::nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+bool isDir(const std::string& path)
+{
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isFile(const std::string& path)
+{
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Puts the complete folder `work` in place of `dir` (replacing an older
+// report there). Returns an empty string, else the reason.
+std::string installFolder(const std::string& work, const std::string& dir)
+{
+  if (::rename(work.c_str(), dir.c_str()) == 0)
+    return "";
+  if (errno != ENOTEMPTY && errno != EEXIST)
+    return "cannot rename " + work + " to " + dir + ": " + std::strerror(errno);
+  // An older report: moved aside, replaced, then removed.
+  const size_t slash = dir.find_last_of('/');
+  std::string old = dir.substr(0, slash + 1) + "." + dir.substr(slash + 1) + ".old-XXXXXX";
+  if (!::mkdtemp(&old[0]) || ::rename(dir.c_str(), old.c_str()) != 0 || ::rename(work.c_str(), dir.c_str()) != 0)
+    return "cannot replace " + dir + ": " + std::strerror(errno);
+  removeTree(old);
+  return "";
+}
+
+// The roll-up rows of the complete report folders `dirs` (those without a
+// readable rollup.csv are left out), each named relative to `out_dir`.
+std::vector<RollupRow> collectRollup(const std::vector<std::string>& dirs, const std::string& out_dir)
+{
+  std::vector<RollupRow> rows;
+  for (const std::string& dir : dirs)
+  {
+    std::ifstream in(dir + "/rollup.csv");
+    std::stringstream text;
+    text << in.rdbuf();
+    if (in && isFile(dir + "/report.html"))
+      readRollupCsv(text.str(), dir.substr(out_dir.size() + 1), rows);
+  }
+  return rows;
+}
+
+// Writes rollup.csv and index.html at the top of `out_dir`.
+std::string writeRollup(const std::vector<RollupRow>& rows, const std::string& out_dir)
+{
+  std::ostringstream csv;
+  writeRollupCsv(csv, rows);
+  std::string error = writeFileAtomically(out_dir + "/rollup.csv", csv.str());
+  if (error.empty())
+    error = writeFileAtomically(out_dir + "/index.html", indexPage(rows));
+  return error;
+}
+
 bool startJob(Job& job, const ReportOptions& options, const std::string& program)
 {
   int fds[2];
@@ -135,7 +246,7 @@ bool startJob(Job& job, const ReportOptions& options, const std::string& program
     job.error = std::string("cannot start a worker: ") + std::strerror(errno);
     return false;
   }
-  const std::vector<std::string> args = workerArguments(options, job.bag, job.dir, fds[1]);
+  const std::vector<std::string> args = workerArguments(options, job.bag, job.work_dir, fds[1]);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args)
@@ -206,33 +317,112 @@ bool send(FILE* parent, char kind, const std::string& body)
 }
 }  // namespace
 
-std::vector<std::string> reportDirs(const std::vector<std::string>& bags, const std::string& out_dir)
+std::string reportDirs(const std::vector<std::string>& bags, const std::string& out_dir, std::vector<std::string>& dirs)
 {
+  dirs.clear();
   if (bags.size() == 1)
-    return {out_dir};
-  std::vector<std::string> dirs;
-  std::map<std::string, int> uses;
+  {
+    dirs.push_back(out_dir);
+    return "";
+  }
+  std::vector<std::string> paths, names;
+  std::map<std::string, size_t> first_of;
   for (const std::string& bag : bags)
   {
+    paths.push_back(canonicalPath(bag));
+    const auto seen = first_of.emplace(paths.back(), paths.size() - 1);
+    if (!seen.second)
+      return "the bag " + bag + " is given twice (as " + bags[seen.first->second] + ")";
     std::string name = baseName(bag);
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bag") == 0)
       name.resize(name.size() - 4);
-    if (name.empty() || name == "." || name == "..")
-      name = "bag";
-    const int n = ++uses[name];
-    dirs.push_back(out_dir + "/" + name + (n > 1 ? "_" + std::to_string(n) : ""));
+    if (name.empty() || name[0] == '.')
+      name = "bag" + name;  // never hidden: hidden names are work in progress
+    names.push_back(name);
   }
-  return dirs;
+  // Names shared by several bags (or with a file of the top folder) get a
+  // hash of the bag's path; a name still shared after that, a hash of the
+  // path and a salt, until every name is unique.
+  for (int salt = 0;; ++salt)
+  {
+    std::map<std::string, int> uses;
+    for (const std::string& name : names)
+      ++uses[name];
+    bool unique = true;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (uses[names[i]] > 1 || names[i] == "rollup.csv" || names[i] == "index.html")
+      {
+        unique = false;
+        names[i] += "~" + shortHash(salt ? paths[i] + "#" + std::to_string(salt) : paths[i]);
+      }
+    if (unique)
+      break;
+  }
+  for (const std::string& name : names)
+    dirs.push_back(out_dir + "/" + name);
+  return "";
+}
+
+bool reportComplete(const std::string& dir, bool own_folder)
+{
+  return own_folder ? isDir(dir) : isFile(dir + "/report.html");
+}
+
+int runRollup(const ReportOptions& options)
+{
+  std::vector<std::string> dirs;
+  if (DIR* d = ::opendir(options.out_dir.c_str()))
+  {
+    while (const dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.' && isDir(options.out_dir + "/" + e->d_name))
+        dirs.push_back(options.out_dir + "/" + e->d_name);
+    ::closedir(d);
+  }
+  else
+  {
+    ROS_ERROR_STREAM("drive_report: cannot read the folder " << options.out_dir << ": " << std::strerror(errno));
+    return 1;
+  }
+  std::sort(dirs.begin(), dirs.end());
+  const std::vector<RollupRow> rows = collectRollup(dirs, options.out_dir);
+  if (rows.empty())
+  {
+    ROS_ERROR_STREAM("drive_report: no complete bag report folder in " << options.out_dir);
+    return 1;
+  }
+  const std::string error = writeRollup(rows, options.out_dir);
+  if (!error.empty())
+  {
+    ROS_ERROR_STREAM("drive_report: " << error);
+    return 1;
+  }
+  std::cout << rollupTable(rows) << std::flush;
+  return 0;
 }
 
 int runBags(const ReportOptions& options, const std::string& program)
 {
+  if (options.rollup_only)
+    return runRollup(options);
+  std::vector<std::string> dirs;
+  const std::string dir_error = reportDirs(options.bags, options.out_dir, dirs);
+  if (!dir_error.empty())
+  {
+    ROS_ERROR_STREAM("drive_report: " << dir_error);
+    return 1;
+  }
+  const bool own_folders = options.bags.size() > 1;
+  if (own_folders && !makeDirs(options.out_dir))
+  {
+    ROS_ERROR_STREAM("drive_report: cannot create the folder " << options.out_dir << ": " << std::strerror(errno));
+    return 1;
+  }
   std::vector<Job> jobs(options.bags.size());
-  const std::vector<std::string> dirs = reportDirs(options.bags, options.out_dir);
   for (size_t i = 0; i < jobs.size(); ++i)
   {
     jobs[i].bag = options.bags[i];
     jobs[i].dir = dirs[i];
+    jobs[i].work_dir = dirs[i];
   }
 
   Display display(::isatty(STDERR_FILENO) == 1);
@@ -241,6 +431,11 @@ int runBags(const ReportOptions& options, const std::string& program)
   int failed = 0;
   auto report = [&](Job& job, bool ok)
   {
+    if (ok && job.work_dir != job.dir)
+      job.error = installFolder(job.work_dir, job.dir);
+    if (!ok && job.work_dir != job.dir)
+      removeTree(job.work_dir);
+    ok = ok && job.error.empty();
     std::cout << job.out << std::flush;
     if (ok)
       display.note(baseName(job.bag) + ": done, " + std::to_string(job.total) + " frames, report in " + job.dir, false);
@@ -256,11 +451,30 @@ int runBags(const ReportOptions& options, const std::string& program)
     while (next < jobs.size() && running.size() < static_cast<size_t>(options.jobs))
     {
       Job& job = jobs[next++];
+      if (options.resume && reportComplete(job.dir, own_folders))
+      {
+        display.note(baseName(job.bag) + ": complete in " + job.dir + ", skipped", false);
+        continue;
+      }
+      if (own_folders)
+      {
+        const size_t slash = job.dir.find_last_of('/');
+        job.work_dir = job.dir.substr(0, slash + 1) + "." + job.dir.substr(slash + 1) + ".partial-XXXXXX";
+        if (!::mkdtemp(&job.work_dir[0]))
+        {
+          job.error = "cannot create a folder in " + options.out_dir + ": " + std::strerror(errno);
+          job.work_dir = job.dir;
+          report(job, false);
+          continue;
+        }
+      }
       if (startJob(job, options, program))
         running.push_back(&job);
       else
         report(job, false);
     }
+    if (running.empty())
+      continue;
     display.update(running, true);
 
     std::vector<pollfd> fds;
@@ -292,54 +506,99 @@ int runBags(const ReportOptions& options, const std::string& program)
     for (Job* job : ended_jobs)
       report(*job, finishJob(*job));
   }
+
+  // The roll-up of every complete folder of these bags.
+  std::vector<std::string> complete;
+  for (const Job& job : jobs)
+    if (reportComplete(job.dir, own_folders))
+      complete.push_back(job.dir);
+  std::vector<RollupRow> rows;
+  if (own_folders)
+  {
+    rows = collectRollup(complete, options.out_dir);
+    const std::string error = writeRollup(rows, options.out_dir);
+    if (!error.empty())
+    {
+      ROS_ERROR_STREAM("drive_report: " << error);
+      ++failed;
+    }
+  }
+  else if (!complete.empty())
+  {
+    std::ifstream in(options.out_dir + "/rollup.csv");
+    std::stringstream text;
+    text << in.rdbuf();
+    readRollupCsv(text.str(), ".", rows);
+  }
+  if (!rows.empty())
+    std::cout << rollupTable(rows) << std::flush;
   return failed ? 1 : 0;
 }
 
-int runWorker(const ReportOptions& options, const std::string& default_calib, const std::string& plot_script)
+int runWorker(const ReportOptions& options, const std::string& default_calib)
 {
   FILE* parent = ::fdopen(options.worker_fd, "w");
   if (!parent)
     return 1;
-  ::fcntl(options.worker_fd, F_SETFD, FD_CLOEXEC);  // not for the plot's process
+  ::fcntl(options.worker_fd, F_SETFD, FD_CLOEXEC);
   // What the gate's calibration reader prints goes with the diagnostics.
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
 
   const std::string& bag = options.bags.front();
-  GateSetup setup;
-  std::vector<std::string> changed;
-  std::string error = setupFromOptions(options, default_calib, setup, changed);
+  // Opened once for the recorded set-up and the frames.
+  rosbag::Bag open_bag;
+  std::string error = openBag(bag, open_bag);
+  ReportSetup chosen;
+  if (error.empty())
+    error = chooseSetup(options, default_calib, chosen, &open_bag);
+  if (error.empty() && chosen.use_recorded)
+    error = applyReportOptions(options, chosen.gate);
+  const GateSetup& setup = chosen.gate;
+  const std::vector<std::string>& changed = chosen.changed;
   BagReport report;
   if (error.empty())
   {
     size_t reported = 0;
     auto last = std::chrono::steady_clock::now();
-    error = processBag(bag, setup, options.radars, report,
-                       [&](size_t done, size_t total)
-                       {
-                         const auto now = std::chrono::steady_clock::now();
-                         if (done != total && std::chrono::duration<double>(now - last).count() < 0.05)
-                           return;
-                         last = now;
-                         reported = done;
-                         send(parent, kProgress, std::to_string(done) + " " + std::to_string(total));
-                         std::fflush(parent);
-                       });
+    error = processOpenBag(open_bag, bag, setup, options.radars, report,
+                           [&](size_t done, size_t total)
+                           {
+                             const auto now = std::chrono::steady_clock::now();
+                             if (done != total && std::chrono::duration<double>(now - last).count() < 0.05)
+                               return;
+                             last = now;
+                             reported = done;
+                             send(parent, kProgress, std::to_string(done) + " " + std::to_string(total));
+                             std::fflush(parent);
+                           });
     if (error.empty() && reported != report.frames)
       send(parent, kProgress, std::to_string(report.frames) + " " + std::to_string(report.frames));
   }
+  PageSetup page;
+  page.bag = bag;
+  page.changed = changed;
+  page.params_file = chosen.use_recorded ? recordedSetupName(chosen.recorded) : options.params_file;
+  page.sensors_file = options.sensors_file;
   if (error.empty())
-    error = writeReportFiles(report, options.out_dir, reportTitle(bag, changed), plot_script);
+    report.setup_notes = setupNotes(chosen, report);
+  page.notes = report.setup_notes;
+  if (error.empty())
+    error = writeReportFiles(report, options.out_dir, setup, page, "");
+  if (error.empty() && !options.write_calib.empty())
+    error = writeCorrectedCalibration(report, setup.calib_file, options.write_calib);
   if (!error.empty())
   {
     send(parent, kError, error);
     std::fclose(parent);
     return 1;
   }
+  if (!options.lines)
+    return std::fclose(parent) == 0 ? 0 : 1;
   for (const RadarRun& run : report.radars)
-    for (const std::string& line : run.lines)
+    for (const std::string& line : run.lines())
       send(parent, kLine, line);
   std::ostringstream check;
-  writeSummary(check, report);
+  writeSummary(check, report, bag);
   std::istringstream lines(check.str());
   for (std::string line; std::getline(lines, line);)
     send(parent, kLine, line);

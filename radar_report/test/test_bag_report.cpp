@@ -4,15 +4,23 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <radar_msgs/ChassisMsg.h>
+#include <rosbag/bag.h>
+#include <rosbag/view.h>
 #include <std_msgs/String.h>
 
+#include "area_gate/params_yaml.h"
 #include "drive_bags.h"
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
-#include "radar_report/params_yaml.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
+#include "radar_test_tools/raw_message.h"
 
 using namespace radar_report;
 
@@ -28,6 +36,18 @@ protected:
   }
   void TearDown() override { radar_test_tools::removeTree(dir); }
 
+  // The gate configured for the scene's object (plus `extra` YAML), with
+  // the fixture's calibration.
+  GateSetup setupFor(const drive_bags::Scene& scene, const std::string& extra = "")
+  {
+    XmlRpc::XmlRpcValue params;
+    EXPECT_EQ("", yamlToXmlRpc(drive_bags::objectParams(scene) + extra, params));
+    GateSetup setup;
+    std::vector<std::string> changed;
+    configureGate(params, dir + "/radars.conf", "", setup, changed);
+    return setup;
+  }
+
   // Writes the scene, configures the gate for its object (plus `extra` YAML)
   // and processes the bag.
   std::string run(const drive_bags::Scene& scene, BagReport& report, const std::vector<int>& radars = {},
@@ -35,11 +55,7 @@ protected:
   {
     const std::string bag = dir + "/drive.bag";
     drive_bags::writeDrive(bag, scene);
-    XmlRpc::XmlRpcValue params;
-    EXPECT_EQ("", yamlToXmlRpc(drive_bags::objectParams(scene) + extra, params));
-    GateSetup setup;
-    std::vector<std::string> changed;
-    configureGate(params, dir + "/radars.conf", "", setup, changed);
+    const GateSetup setup = setupFor(scene, extra);
     return processBag(bag, setup, radars, report);
   }
 
@@ -72,7 +88,7 @@ TEST_F(BagReportTest, VerdictsLinesAndOffsetsOfOneRadar)
       "Radar_point_0,6,0,28.5,-999,999,pass", "Radar_point_0,7,0,28.25,-999,999,fail",
       "Radar_point_0,8,1,28,28.5,28.5,fail",  "Radar_point_0,9,1,27.75,28.25,28.25,pass",
   };
-  EXPECT_EQ(want, run.lines);
+  EXPECT_EQ(want, run.lines());
   ASSERT_EQ(want.size(), run.verdicts.size());
   for (size_t i = 0; i < run.verdicts.size(); ++i)
   {
@@ -92,6 +108,60 @@ TEST_F(BagReportTest, VerdictsLinesAndOffsetsOfOneRadar)
   EXPECT_NEAR(0.2, spreadOf(run.kept_dv).median, 1e-5);
 }
 
+// Frames stamped out of line put into a recorded drive (at the record time
+// of the honest frame before them): every honest frame keeps its verdict,
+// and the summary's counts name what was lost and why.
+TEST_F(BagReportTest, FramesOutOfLineCostOnlyThemselves)
+{
+  drive_bags::Scene scene;
+  scene.frames = 40;
+  BagReport clean;
+  ASSERT_EQ("", run(scene, clean));
+  ASSERT_EQ(40u, clean.radars[0].counts.judged);
+
+  const std::string bag = dir + "/hostile.bag";
+  {
+    rosbag::Bag in(dir + "/drive.bag", rosbag::bagmode::Read), out(bag, rosbag::bagmode::Write);
+    uint32_t seq = 1000;
+    for (const rosbag::MessageInstance& m : rosbag::View(in))
+    {
+      const radar_msgs::RadarTarget::ConstPtr frame = m.instantiate<radar_msgs::RadarTarget>();
+      if (!frame)
+      {
+        out.write(m.getTopic(), m.getTime(), m);
+        continue;
+      }
+      out.write(m.getTopic(), m.getTime(), *frame);
+      // After every frame one stamped 9.9 s ahead; after every fourth
+      // another 0.5 s back and one whose arrays are short.
+      radar_msgs::RadarTarget hostile = *frame;
+      hostile.header.seq = seq++;
+      hostile.header.stamp += ros::Duration(9.9);
+      out.write(m.getTopic(), m.getTime(), hostile);
+      if (frame->header.seq % 4 != 3)
+        continue;
+      hostile.header.stamp = frame->header.stamp - ros::Duration(0.5);
+      out.write(m.getTopic(), m.getTime(), hostile);
+      hostile.header.stamp = frame->header.stamp + ros::Duration(0.025);
+      hostile.intensity.clear();
+      out.write(m.getTopic(), m.getTime(), hostile);
+    }
+  }
+  const GateSetup setup = setupFor(scene);
+  BagReport report;
+  ASSERT_EQ("", processBag(bag, setup, {}, report));
+  const RadarRun& run = report.radars[0];
+  EXPECT_EQ(clean.radars[0].lines(), run.lines());
+  for (size_t i = 0; i < run.verdicts.size(); ++i)
+    EXPECT_EQ(clean.radars[0].verdicts[i].chassis_stamp, run.verdicts[i].chassis_stamp) << "frame " << i;
+  EXPECT_EQ(100u, run.counts.received);
+  EXPECT_EQ(40u, run.counts.judged);
+  EXPECT_EQ(40u, run.counts.far_stamp);
+  EXPECT_EQ(10u, run.counts.out_of_line);
+  EXPECT_EQ(10u, run.counts.short_arrays);
+  EXPECT_EQ(60u, run.counts.lost());
+}
+
 TEST_F(BagReportTest, EveryRadarTopicOrTheNamedOnes)
 {
   drive_bags::Scene scene;
@@ -102,9 +172,9 @@ TEST_F(BagReportTest, EveryRadarTopicOrTheNamedOnes)
   EXPECT_EQ("/Radar_point_0", all.radars[0].topic);
   EXPECT_EQ("/Radar_point_00", all.radars[1].topic);
   EXPECT_EQ("/Radar_point_2", all.radars[2].topic);
-  EXPECT_EQ(0u, all.radars[1].lines[0].find("Radar_point_00,0,1,30,"));
-  EXPECT_EQ(0u, all.radars[2].lines[0].find("Radar_point_2,0,1,30,"));
-  EXPECT_EQ(all.radars[0].lines.size(), all.radars[2].lines.size());
+  EXPECT_EQ(0u, all.radars[1].lines()[0].find("Radar_point_00,0,1,30,"));
+  EXPECT_EQ(0u, all.radars[2].lines()[0].find("Radar_point_2,0,1,30,"));
+  EXPECT_EQ(all.radars[0].lines().size(), all.radars[2].lines().size());
 
   // The simulator's truth about the processed radars comes along.
   rosbag::Bag bag(dir + "/drive.bag", rosbag::bagmode::Append);
@@ -124,7 +194,7 @@ TEST_F(BagReportTest, EveryRadarTopicOrTheNamedOnes)
 
   ASSERT_EQ("", run(scene, two, {2}));
   ASSERT_EQ(1u, two.radars.size());
-  EXPECT_EQ(all.radars[2].lines, two.radars[0].lines);
+  EXPECT_EQ(all.radars[2].lines(), two.radars[0].lines());
   EXPECT_EQ(static_cast<size_t>(scene.frames), two.frames);
 }
 
@@ -167,6 +237,23 @@ TEST_F(BagReportTest, RefusedBags)
        },
        {},
        "no chassis topic /Chassis_RTK in the bag"},
+      {"recording cut off before the index",
+       [](const std::string& p)
+       {
+         // A recorder killed mid-drive: chunks on disk, no index.
+         const pid_t child = ::fork();
+         if (child == 0)
+         {
+           rosbag::Bag bag(p, rosbag::bagmode::Write);
+           radar_msgs::ChassisMsg c;
+           for (int i = 0; i < 20000; ++i)
+             bag.write("/Chassis_RTK", ros::Time(drive_bags::kStart + i * 0.01), c);
+           ::_exit(0);
+         }
+         ::waitpid(child, nullptr, 0);
+       },
+       {},
+       "cannot be read: Bag unindexed (a recording cut off before its end: `rosbag reindex "},
       {"no radar topic",
        [](const std::string& p)
        {
@@ -200,5 +287,79 @@ TEST_F(BagReportTest, RefusedBags)
     BagReport report;
     const std::string error = processBag(bag, GateSetup(), c.radars, report);
     EXPECT_EQ(0u, error.find(c.reason)) << error;
+  }
+}
+
+// Two radar messages cut short in a six-radar bag (radar 3's at 0.30 s, radar
+// 1's at 0.60 s): the bag is refused with the reason of the first in recorded
+// order, whether one thread or one per radar instantiates the messages.
+TEST_F(BagReportTest, AMessageCutShortRefusesTheBagOnAnyNumberOfCpus)
+{
+  drive_bags::Scene scene;
+  scene.frames = 20;
+  scene.radar_topics.clear();
+  for (int r = 0; r < 6; ++r)
+    scene.radar_topics.push_back("/Radar_point_" + std::to_string(r));
+  const std::string bag_path = dir + "/drive.bag";
+  drive_bags::writeDrive(bag_path, scene);
+  std::vector<std::string> reasons;  // of each cut, as processBag gives it
+  {
+    rosbag::Bag bag(bag_path, rosbag::bagmode::Append);
+    const struct
+    {
+      const char* topic;
+      double at;
+      uint32_t cut;  // bytes taken off the end
+    } cuts[] = {{"/Radar_point_3", 0.30, 10}, {"/Radar_point_1", 0.60, 30}};
+    for (const auto& c : cuts)
+    {
+      const ros::Time stamp(drive_bags::kStart + c.at);
+      const radar_msgs::RadarTarget frame =
+          radar_test_tools::makeFrame(99, stamp, std::vector<radar_test_tools::Target>(3));
+      radar_test_tools::RawMessage<radar_msgs::RadarTarget> raw;
+      raw.bytes.resize(ros::serialization::serializationLength(frame));
+      ros::serialization::OStream out(raw.bytes.data(), static_cast<uint32_t>(raw.bytes.size()));
+      ros::serialization::serialize(out, frame);
+      raw.bytes.resize(raw.bytes.size() - c.cut);
+      bag.write(c.topic, stamp, raw);
+      try
+      {
+        radar_msgs::RadarTarget back;
+        ros::serialization::IStream in(raw.bytes.data(), static_cast<uint32_t>(raw.bytes.size()));
+        ros::serialization::deserialize(in, back);
+      }
+      catch (const ros::Exception& e)
+      {
+        reasons.push_back(std::string("holds a message that cannot be read: ") + e.what());
+      }
+    }
+  }
+  ASSERT_EQ(2u, reasons.size());
+  ASSERT_NE(reasons[0], reasons[1]);  // tells which one was met
+  std::string calib;
+  for (int r = 0; r < 6; ++r)
+    calib += "Radar4D_" + std::to_string(r) + " = 0,0,0,0,0,0\n";
+  radar_test_tools::writeFile(dir + "/radars.conf", calib);
+  const GateSetup setup = setupFor(scene);
+
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof allowed, &allowed));
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed))
+    {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  for (const cpu_set_t* cpus : {&one, &allowed})
+  {
+    SCOPED_TRACE(CPU_COUNT(cpus) == 1 ? "1 CPU" : std::to_string(CPU_COUNT(cpus)) + " CPUs");
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof *cpus, cpus));
+    BagReport report;
+    const std::string error = processBag(bag_path, setup, {}, report);
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof allowed, &allowed));
+    EXPECT_EQ(reasons[0], error);
   }
 }

@@ -1,19 +1,21 @@
 // The drive_report program on bags this test writes: report files, verdict
-// lines, several bags at once with broken ones among them, what-if
-// parameters.
+// lines, several bags at once with broken ones among them, a folder of its
+// own per bag, the roll-up, --resume and --rollup, what-if parameters.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "area_gate/params_yaml.h"
 #include "drive_bags.h"
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
-#include "radar_report/params_yaml.h"
 #include "radar_report/report_files.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
@@ -36,6 +38,8 @@ std::vector<std::string> linesOf(const std::string& text, const std::string& pre
   return lines;
 }
 
+std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 size_t count(const std::string& text, const std::string& part)
 {
   size_t n = 0;
@@ -45,12 +49,19 @@ size_t count(const std::string& text, const std::string& part)
 }
 
 // The pass column of a verdicts CSV.
+// The pass column (the eighth) of a verdicts_<n>.csv, one digit a row.
 std::string passColumn(const std::string& csv)
 {
   std::string passes;
   for (const std::string& row : linesOf(csv))
-    passes += row.back();
-  return passes.substr(1);  // without the header's
+  {
+    std::istringstream fields(row);
+    std::string field;
+    for (int i = 0; i < 8; ++i)
+      std::getline(fields, field, ',');
+    passes += field;
+  }
+  return passes.substr(4);  // without the header's "pass"
 }
 
 class DriveReport : public ::testing::Test
@@ -91,20 +102,29 @@ protected:
   std::unique_ptr<NodeProcess> program;
 };
 
-// The stamp of radar frame i as the CSV writes it.
-std::string stampOf(int i)
+// A stamp `s` seconds after the drive's start, as the CSV writes it.
+std::string csvStamp(double s)
 {
-  const ros::Time t(drive_bags::kStart + 0.05 * i + 0.003);
+  const ros::Time t(drive_bags::kStart + s);
   char text[32];
   std::snprintf(text, sizeof text, "%u.%09u", t.sec, t.nsec);
   return text;
 }
 
+// The stamp of radar frame i, and of the chassis sample of its instant.
+std::string stampOf(int i) { return csvStamp(0.05 * i + 0.003); }
+std::string chassisStampOf(int i) { return csvStamp(0.05 * i); }
+
 // The verdicts of the scene with every target kept: the window of 3 of 5
 // fills at frame 3 and empties 2 frames after the object is lost at frame 30.
 const std::string kPasses = std::string(3, '0') + std::string(28, '1') + std::string(9, '0');
 
-bool isPng(const std::string& path) { return readFile(path).compare(0, 8, "\x89PNG\r\n\x1a\n") == 0; }
+bool isPage(const std::string& path)
+{
+  const std::string page = readFile(path);
+  return page.compare(0, 15, "<!DOCTYPE html>") == 0 && page.find("</html>") != std::string::npos;
+}
+
 }  // namespace
 
 TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
@@ -119,8 +139,8 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
   writeFile(dir + "/radars.conf", "Radar4D_0 = 0,0,0,0,0,0\nRadar4D_2 = 0,0,0,0,0,0\n");
   const std::string pair = bag("pair.bag", two);
 
-  ASSERT_EQ(1, run({"--params", params("site.yaml", ""), "--jobs", "2", "--out", dir + "/out", good, "junk.bag",
-                    lacking, pair}))
+  ASSERT_EQ(1, run({"--params", params("site.yaml", ""), "--jobs", "2", "--lines", "--out", dir + "/out", good,
+                    "junk.bag", lacking, pair}))
       << program->err();
   const std::string err = program->err();
   EXPECT_EQ(1u, count(err, "drive_report: junk.bag: cannot be read: ")) << err;
@@ -133,7 +153,7 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
 
   // The verdict lines equal the library's, bag by bag.
   XmlRpc::XmlRpcValue site;
-  ASSERT_EQ("", radar_report::loadParamsYaml(dir + "/site.yaml", site));
+  ASSERT_EQ("", loadParamsYaml(dir + "/site.yaml", site));
   radar_report::GateSetup setup;
   std::vector<std::string> changed;
   radar_report::configureGate(site, dir + "/radars.conf", "", setup, changed);
@@ -143,7 +163,10 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
     radar_report::BagReport report;
     ASSERT_EQ("", radar_report::processBag(b, setup, {}, report));
     for (const radar_report::RadarRun& r : report.radars)
-      want.insert(want.end(), r.lines.begin(), r.lines.end());
+    {
+      const std::vector<std::string> lines = r.lines();
+      want.insert(want.end(), lines.begin(), lines.end());
+    }
   }
   std::vector<std::string> got;
   for (const std::string& line : linesOf(program->out(), "Radar_point_"))
@@ -160,9 +183,10 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
     const std::vector<std::string> rows = linesOf(readFile(out + "/verdicts_0.csv"));
     ASSERT_EQ(41u, rows.size());
     EXPECT_EQ(radar_report::kVerdictCsvHeader, rows[0]);
-    EXPECT_EQ(stampOf(0) + ",0,1,30,30,30,1,0", rows[1]);
-    EXPECT_EQ(stampOf(2) + ",2,0,29.5,-999,999,2,0", rows[3]);
-    EXPECT_EQ(stampOf(3) + ",3,1,29.25,29.25,29.25,3,1", rows[4]);
+    // Each row ends with the stamp of the sample the frame was paired with.
+    EXPECT_EQ(stampOf(0) + ",0,1,30,30,30,1,0," + chassisStampOf(0), rows[1]);
+    EXPECT_EQ(stampOf(2) + ",2,0,29.5,-999,999,2,0," + chassisStampOf(2), rows[3]);
+    EXPECT_EQ(stampOf(3) + ",3,1,29.25,29.25,29.25,3,1," + chassisStampOf(3), rows[4]);
     EXPECT_EQ(kPasses, passColumn(readFile(out + "/verdicts_0.csv")));
     const std::string summary = readFile(out + "/summary.txt");
     // The drive summary's row: frames, passes, fails.
@@ -170,19 +194,129 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
     std::string topic;
     int frames = 0, passes = 0, fails = 0;
     row >> topic >> frames >> passes >> fails;
-    EXPECT_EQ(0u, summary.find("Drive summary\n")) << summary;
+    EXPECT_EQ(0u, summary.find("Drive summary of " + std::string(sub[5] == 'g' ? good : pair) + "\n")) << summary;
     EXPECT_EQ(40, frames);
     EXPECT_EQ(28, passes);
     EXPECT_EQ(12, fails);
     EXPECT_NE(std::string::npos,
               summary.find("\nRadar_point_0         40          3.00          3.00      24     0.000"))
         << summary;
-    EXPECT_TRUE(isPng(out + "/report.png"));
+    // Every frame judged, none lost.
+    EXPECT_NE(std::string::npos, summary.find("\nRadar_point_0           40        40         0         0         0"))
+        << summary;
+    EXPECT_TRUE(isPage(out + "/report.html"));
   }
-  EXPECT_TRUE(isPng(dir + "/out/pair/report.png"));
   EXPECT_EQ(readFile(dir + "/out/pair/verdicts_0.csv"), readFile(dir + "/out/pair/verdicts_2.csv"));
-  struct stat st;
-  EXPECT_NE(0, ::stat((dir + "/out/junk/report.png").c_str(), &st));
+  // The broken bags leave no folder, not even one in the making.
+  EXPECT_EQ((std::vector<std::string>{"good", "index.html", "pair", "rollup.csv"}), radar_test_tools::entriesOf(dir + "/out"));
+  // The summary blocks on standard output name their bags.
+  EXPECT_EQ(1u, count(program->out(), "Drive summary of " + good + "\n"));
+  EXPECT_EQ(1u, count(program->out(), "Drive summary of " + pair + "\n"));
+}
+
+// Bags whose names would give the same folder each get one of their own,
+// however many run at once.
+TEST_F(DriveReport, EveryBagGetsAFolderOfItsOwn)
+{
+  ASSERT_EQ(0, ::mkdir((dir + "/x").c_str(), 0777));
+  ASSERT_EQ(0, ::mkdir((dir + "/y").c_str(), 0777));
+  const std::vector<std::pair<std::string, int>> bags = {{"x/a.bag", 40}, {"y/a.bag", 30}, {"a_2.bag", 20}};
+  std::vector<std::string> args = {"--params", params("site.yaml", ""), "--jobs", "3", "--out", dir + "/out"};
+  for (const auto& b : bags)
+  {
+    drive_bags::Scene s = scene;
+    s.frames = b.second;
+    s.seen.resize(b.second);
+    bag(b.first, s);
+    args.push_back(b.first);
+  }
+  ASSERT_EQ(0, run(args)) << program->err();
+
+  std::vector<radar_report::RollupRow> rows;
+  ASSERT_TRUE(radar_report::readRollupCsv(readFile(dir + "/out/rollup.csv"), "", rows));
+  ASSERT_EQ(3u, rows.size());
+  std::set<std::string> folders;
+  for (size_t i = 0; i < bags.size(); ++i)
+  {
+    SCOPED_TRACE(bags[i].first);
+    EXPECT_EQ(bags[i].first, rows[i].bag);
+    EXPECT_EQ(static_cast<uint64_t>(bags[i].second), rows[i].frames);
+    const std::string err = program->err();
+    const size_t at = err.find(baseName(bags[i].first) + ": done, " + std::to_string(bags[i].second) +
+                               " frames, report in " + dir + "/out/");
+    ASSERT_NE(std::string::npos, at) << err;
+    const std::string line = err.substr(at, err.find('\n', at) - at);
+    const std::string folder = line.substr(line.find(dir + "/out/") + dir.size() + 5);
+    folders.insert(folder);
+    EXPECT_EQ(static_cast<size_t>(bags[i].second) + 1,
+              linesOf(readFile(dir + "/out/" + folder + "/verdicts_0.csv")).size());
+    EXPECT_NE(std::string::npos, readFile(dir + "/out/index.html").find("href=\"" + folder + "/report.html\""));
+    EXPECT_TRUE(isPage(dir + "/out/" + folder + "/report.html"));
+  }
+  EXPECT_EQ(3u, folders.size());
+  EXPECT_EQ(5u, radar_test_tools::entriesOf(dir + "/out").size());  // the folders, rollup.csv and index.html
+}
+
+// Quiet by default: progress, one line per bag and the roll-up; the verdict
+// lines and each bag's summary with --lines.
+TEST_F(DriveReport, QuietUnlessAskedForLines)
+{
+  const std::string a = bag("a.bag", scene), b = bag("b.bag", scene);
+  const std::string site = params("site.yaml", "");
+  ASSERT_EQ(0, run({"--params", site, "--out", dir + "/quiet", a, b})) << program->err();
+  const std::string quiet = program->out(), quiet_err = program->err();
+  ASSERT_EQ(0, run({"--params", site, "--lines", "--out", dir + "/lines", a, b})) << program->err();
+  const std::string lines = program->out();
+
+  EXPECT_EQ(0u, linesOf(quiet, "Radar_point_0,").size()) << quiet;
+  EXPECT_EQ(0u, count(quiet, "Drive summary")) << quiet;
+  EXPECT_EQ(0u, quiet.find("Roll-up\nbag")) << quiet;
+  EXPECT_EQ(1u, count(quiet, "\n" + a + "  Radar_point_0       1      40")) << quiet;
+  EXPECT_EQ(1u, count(quiet, "\n" + b + "  Radar_point_0       1      40")) << quiet;
+  EXPECT_EQ(4u, linesOf(quiet).size()) << quiet;
+  EXPECT_EQ(1u, count(quiet_err, "a.bag: done, ")) << quiet_err;
+  EXPECT_EQ(1u, count(quiet_err, "b.bag: done, ")) << quiet_err;
+
+  EXPECT_EQ(80u, linesOf(lines, "Radar_point_0,").size()) << lines;
+  EXPECT_EQ(1u, count(lines, "Drive summary of " + a + "\n")) << lines;
+  EXPECT_EQ(1u, count(lines, "Drive summary of " + b + "\n")) << lines;
+  EXPECT_NE(std::string::npos, lines.find(quiet)) << lines;  // the roll-up as well
+}
+
+// --resume skips the complete folders (a folder left in the making by a
+// killed run counts for nothing); --rollup rebuilds the roll-up and the
+// index from the complete folders alone.
+TEST_F(DriveReport, ResumeAndRollup)
+{
+  const std::string a = bag("a.bag", scene), b = bag("b.bag", scene);
+  const std::string site = params("site.yaml", "");
+  const std::string out = dir + "/out";
+  ASSERT_EQ(0, run({"--params", site, "--out", out, a, b})) << program->err();
+  const std::string rollup = readFile(out + "/rollup.csv");
+  struct stat before;
+  ASSERT_EQ(0, ::stat((out + "/a/report.html").c_str(), &before));
+  radar_test_tools::removeTree(out + "/b");
+  ASSERT_EQ(0, ::mkdir((out + "/.b.partial-killed").c_str(), 0777));
+  writeFile(out + "/.b.partial-killed/verdicts_0.csv", "half\n");
+
+  ASSERT_EQ(0, run({"--params", site, "--resume", "--out", out, a, b})) << program->err();
+  EXPECT_EQ(1u, count(program->err(), "a.bag: complete in " + out + "/a, skipped\n")) << program->err();
+  EXPECT_EQ(1u, count(program->err(), "b.bag: done, 40 frames")) << program->err();
+  struct stat after;
+  ASSERT_EQ(0, ::stat((out + "/a/report.html").c_str(), &after));
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(rollup, readFile(out + "/rollup.csv"));
+
+  ::unlink((out + "/rollup.csv").c_str());
+  ::unlink((out + "/index.html").c_str());
+  ASSERT_EQ(0, run({"--rollup", "--out", out})) << program->err();
+  EXPECT_EQ(rollup, readFile(out + "/rollup.csv"));
+  EXPECT_TRUE(isPage(out + "/index.html"));
+  EXPECT_NE(std::string::npos, program->out().find("\n" + a + "  Radar_point_0")) << program->out();
+
+  ASSERT_EQ(0, ::mkdir((dir + "/empty").c_str(), 0777));
+  EXPECT_EQ(1, run({"--rollup", "--out", dir + "/empty"}));
+  EXPECT_NE(std::string::npos, program->err().find("no complete bag report folder in " + dir + "/empty"));
 }
 
 TEST_F(DriveReport, WiderSpeedBandTurnsAFailingDriveToPass)
@@ -214,6 +348,20 @@ TEST_F(DriveReport, RefusedSettings)
        {"--params", params("kind.yaml", "polygon_method: 3\n"), "a.bag"},
        1,
        "kind.yaml: the gate would refuse these parameters"},
+      // Every frame would fail, or the area would swallow everything.
+      {"speed band not a number",
+       {"--params", params("nan.yaml", "tolerantV: .nan\n"), "a.bag"},
+       1,
+       "nan.yaml: tolerantV: .nan is not a finite number"},
+      {"infinite area",
+       {"--params", params("inf.yaml", "area_times: .inf\n"), "a.bag"},
+       1,
+       "inf.yaml: area_times: .inf is not a finite number"},
+      {"infinite vertex",
+       {"--params", params("vertex.yaml", "vertex_list: [0.0, 0.0, -.inf, 0.0, 0.0, 1.0]\n"), "a.bag"},
+       1,
+       "vertex.yaml: vertex_list: -.inf is not a finite number"},
+      {"a folder", {"--params", dir, "a.bag"}, 1, "drive_report: " + dir + ": is a folder, not a parameter file"},
   };
   for (const Case& c : cases)
   {
@@ -224,4 +372,27 @@ TEST_F(DriveReport, RefusedSettings)
   }
   EXPECT_EQ(1, run({"--calib", dir + "/none.conf", "a.bag"}));  // the later --calib wins
   EXPECT_NE(std::string::npos, program->err().find("the calibration file " + dir + "/none.conf cannot be read"));
+}
+
+TEST_F(DriveReport, NamesSetupProblems)
+{
+  const std::string drive = bag("drive.bag", scene);
+  // The keys below follow the object's lines.
+  const std::string first = std::to_string(count(drive_bags::objectParams(scene), "\n") + 1);
+  const std::string second = std::to_string(count(drive_bags::objectParams(scene), "\n") + 2);
+  const std::string site = params("site.yaml", "tolerantv: 0.3\ndis_x_far: \"2.0\"\n");
+  const std::string calib = dir + "/radars.conf";
+  writeFile(calib, "Radar4D_0 = 0,0,0,0,0,0 # front\n");
+  ASSERT_EQ(0, run({"--params", site, "--out", dir + "/out", drive})) << program->err();
+  const std::string err = program->err();
+  EXPECT_EQ(1u, count(err, "drive_report: " + site + ":" + first +
+                               ": tolerantv: not a parameter of the gate; did you mean tolerantV?"))
+      << err;
+  EXPECT_EQ(1u, count(err, "drive_report: " + site + ":" + second +
+                               ": dis_x_far: \"2.0\" is a string, not a number; its default (1.0) is used"))
+      << err;
+  EXPECT_EQ(1u, count(err, calib + ":1: Radar4D_0 skipped: the line holds \"#\", which skips a line whole")) << err;
+  EXPECT_EQ(1u, count(err, "radar 0: no calibration entry Radar4D_0 loaded from \"" + calib +
+                               "\" (line 1 names it but was skipped); using the identity mounting"))
+      << err;
 }

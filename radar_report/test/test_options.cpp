@@ -1,4 +1,5 @@
 // drive_report's command line: the settings it gives and the errors it names.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,21 @@ TEST(Options, Parsed)
          EXPECT_EQ(1, o.jobs);
          EXPECT_EQ(".", o.out_dir);
          EXPECT_EQ(-1, o.worker_fd);
+         EXPECT_EQ("", o.sensors_file);
+         EXPECT_EQ(100, o.pass_distance);
+         EXPECT_FALSE(o.lines);
+         EXPECT_FALSE(o.resume);
+         EXPECT_FALSE(o.rollup_only);
        }},
       {"every option, both spellings",
-       {"--params", "p.yaml", "--calib=c.conf", "--radars", "3,0,5", "--jobs=4", "--out", "r", "a.bag", "b.bag"},
+       {"--params", "p.yaml", "--calib=c.conf", "--radars", "3, 0,5", "--jobs=4", "--out", "r", "--sensors", "s.yaml",
+        "--pass-distance=42.5", "--lines", "--resume", "a.bag", "b.bag"},
        [](const ReportOptions& o)
        {
+         EXPECT_EQ("s.yaml", o.sensors_file);
+         EXPECT_EQ(42.5, o.pass_distance);
+         EXPECT_TRUE(o.lines);
+         EXPECT_TRUE(o.resume);
          EXPECT_EQ("p.yaml", o.params_file);
          EXPECT_EQ("c.conf", o.calib_file);
          EXPECT_EQ((std::vector<int>{3, 0, 5}), o.radars);
@@ -47,6 +58,13 @@ TEST(Options, Parsed)
          EXPECT_EQ((std::vector<std::string>{"--odd.bag", "-"}), o.bags);
        }},
       {"help", {"--help"}, [](const ReportOptions& o) { EXPECT_TRUE(o.help); }},
+      {"roll-up without a bag",
+       {"--rollup", "--out", "r"},
+       [](const ReportOptions& o)
+       {
+         EXPECT_TRUE(o.rollup_only);
+         EXPECT_TRUE(o.bags.empty());
+       }},
   };
   for (const Case& c : cases)
   {
@@ -72,10 +90,15 @@ TEST(Options, Refused)
       {{"--radars", "0,6", "a.bag"}, "--radars: \"6\" is not a radar number from 0 to 5"},
       {{"--radars", "1,1", "a.bag"}, "--radars: radar 1 is named twice"},
       {{"--radars", "0,", "a.bag"}, "--radars: expected a comma-separated list such as 0,1,2"},
+      {{"--radars", "0,,1", "a.bag"}, "--radars: expected a comma-separated list such as 0,1,2"},
       {{"--radars", "-1", "a.bag"}, "--radars: \"-1\" is not a radar number from 0 to 5"},
       {{"--jobs", "0", "a.bag"}, "--jobs: \"0\" is not a number of processes from 1 to 1024"},
       {{"--jobs", "2x", "a.bag"}, "--jobs: \"2x\" is not a number of processes from 1 to 1024"},
       {{"--worker-fd", "3", "a.bag", "b.bag"}, "--worker-fd serves exactly one bag"},
+      {{"--pass-distance", "0", "a.bag"}, "--pass-distance: \"0\" is not a distance in metres above 0"},
+      {{"--pass-distance", "nan", "a.bag"}, "--pass-distance: \"nan\" is not a distance in metres above 0"},
+      {{"--pass-distance", "5m", "a.bag"}, "--pass-distance: \"5m\" is not a distance in metres above 0"},
+      {{"--rollup", "a.bag"}, "--rollup takes no bag"},
   };
   for (const Case& c : cases)
   {
@@ -87,7 +110,9 @@ TEST(Options, Refused)
 TEST(Options, WorkerGetsTheSameSettings)
 {
   ReportOptions o;
-  ASSERT_EQ("", radar_report::parseArguments({"--params", "p.yaml", "--radars", "2,0", "--jobs", "3", "x.bag"}, o));
+  ASSERT_EQ("", radar_report::parseArguments({"--params", "p.yaml", "--radars", "2,0", "--jobs", "3", "--sensors",
+                                              "s.yaml", "--pass-distance", "0.1", "--lines", "x.bag"},
+                                             o));
   const std::vector<std::string> args = radar_report::workerArguments(o, "-odd.bag", "out/x", 7);
   ReportOptions w;
   ASSERT_EQ("", radar_report::parseArguments(args, w));
@@ -95,12 +120,57 @@ TEST(Options, WorkerGetsTheSameSettings)
   EXPECT_EQ((std::vector<int>{2, 0}), w.radars);
   EXPECT_EQ("out/x", w.out_dir);
   EXPECT_EQ(7, w.worker_fd);
+  EXPECT_EQ("s.yaml", w.sensors_file);
+  EXPECT_EQ(0.1, w.pass_distance);
+  EXPECT_TRUE(w.lines);
   EXPECT_EQ(std::vector<std::string>{"-odd.bag"}, w.bags);
 }
 
-TEST(Options, ReportFolders)
+TEST(Options, EveryBagGetsAFolderOfItsOwn)
 {
-  EXPECT_EQ(std::vector<std::string>{"out"}, radar_report::reportDirs({"/d/a.bag"}, "out"));
-  EXPECT_EQ((std::vector<std::string>{"out/a", "out/b", "out/a_2", "out/c.bak"}),
-            radar_report::reportDirs({"/d/a.bag", "b.bag", "/e/a.bag", "c.bak"}, "out"));
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> bags;
+  };
+  const std::vector<Case> cases = {
+      // A bag named like the number another pair of names would get.
+      {"same names in two folders and the next number's name", {"x/a.bag", "y/a.bag", "a_2.bag"}},
+      {"a name that a hash suffix would give", {"x/a.bag", "y/a.bag", "a~00000000.bag"}},
+      {"names of the top folder's own files", {"rollup.csv.bag", "index.html.bag", "d/rollup.csv"}},
+      {"hidden and empty names", {".bag", "..bag", "x/.bag"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> dirs;
+    ASSERT_EQ("", radar_report::reportDirs(c.bags, "out", dirs));
+    ASSERT_EQ(c.bags.size(), dirs.size());
+    std::set<std::string> unique(dirs.begin(), dirs.end());
+    EXPECT_EQ(dirs.size(), unique.size());
+    for (const std::string& d : dirs)
+    {
+      EXPECT_EQ(0u, d.find("out/")) << d;
+      EXPECT_NE('.', d[4]) << d;
+      EXPECT_EQ(std::string::npos, d.find('/', 4)) << d;
+      EXPECT_NE("out/rollup.csv", d);
+      EXPECT_NE("out/index.html", d);
+    }
+  }
+
+  // Unique names stay readable; the folder depends only on the bag's path
+  // and the set, not on the order.
+  std::vector<std::string> dirs, again;
+  ASSERT_EQ("", radar_report::reportDirs({"/d/a.bag", "b.bag", "/e/a.bag", "c.bak"}, "out", dirs));
+  EXPECT_EQ("out/b", dirs[1]);
+  EXPECT_EQ("out/c.bak", dirs[3]);
+  EXPECT_EQ(0u, dirs[0].find("out/a~"));
+  ASSERT_EQ("", radar_report::reportDirs({"/e/a.bag", "c.bak", "/d/a.bag", "b.bag"}, "out", again));
+  EXPECT_EQ(dirs[0], again[2]);
+  EXPECT_EQ(dirs[2], again[0]);
+
+  ASSERT_EQ("", radar_report::reportDirs({"/d/a.bag"}, "out", dirs));
+  EXPECT_EQ(std::vector<std::string>{"out"}, dirs);
+  EXPECT_EQ("the bag /d/../d/a.bag is given twice (as /d/a.bag)",
+            radar_report::reportDirs({"/d/a.bag", "b.bag", "/d/../d/a.bag"}, "out", dirs));
 }

@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "area_gate/params_yaml.h"
 #include "radar_report/gate_setup.h"
-#include "radar_report/params_yaml.h"
 
-using radar_report::yamlToXmlRpc;
 using XmlRpc::XmlRpcValue;
 
 TEST(ParamsYaml, ScalarTypes)
@@ -38,6 +37,17 @@ TEST(ParamsYaml, ScalarTypes)
       {"!!str 7", XmlRpcValue::TypeString, "7"},
       {"!!float 7", XmlRpcValue::TypeDouble, "7"},
       {"pcl_0", XmlRpcValue::TypeString, "pcl_0"},
+      {"y", XmlRpcValue::TypeString, "y"},  // YAML 1.1 booleans are words
+      {"N", XmlRpcValue::TypeString, "N"},
+      {"-0x1f", XmlRpcValue::TypeInt, "-31"},
+      {"0o17", XmlRpcValue::TypeInt, "15"},
+      {"-0b11", XmlRpcValue::TypeInt, "-3"},
+      {"08", XmlRpcValue::TypeString, "08"},  // not octal
+      {"1_000.25", XmlRpcValue::TypeDouble, "1000.25"},
+      {"-.5", XmlRpcValue::TypeDouble, "-0.5"},
+      {"1.e+2", XmlRpcValue::TypeDouble, "100"},
+      {"1.5e3", XmlRpcValue::TypeString, "1.5e3"},  // an exponent needs its sign
+      {"_1.5", XmlRpcValue::TypeString, "_1.5"},
   };
   for (const Case& c : cases)
   {
@@ -52,12 +62,13 @@ TEST(ParamsYaml, ScalarTypes)
   }
 
   XmlRpcValue special;
-  ASSERT_EQ("", yamlToXmlRpc("a: .inf\nb: -.Inf\nc: .nan\nd: ~\ne:\n", special));
+  ASSERT_EQ("", yamlToXmlRpc("a: .inf\nb: -.Inf\nc: .nan\nd: ~\ne:\nf: Null\ng: NULL\nh: null\n", special));
   EXPECT_EQ(INFINITY, static_cast<double>(special["a"]));
   EXPECT_EQ(-INFINITY, static_cast<double>(special["b"]));
   EXPECT_TRUE(std::isnan(static_cast<double>(special["c"])));
   EXPECT_FALSE(special.hasMember("d"));  // rosparam leaves null entries out
-  EXPECT_FALSE(special.hasMember("e"));
+  for (const char* name : {"e", "f", "g", "h"})
+    EXPECT_FALSE(special.hasMember(name)) << name;
 }
 
 TEST(ParamsYaml, ListsAndMappingsAsRosparamDumpWritesThem)
@@ -94,6 +105,11 @@ TEST(ParamsYaml, Refused)
       {"a: 4294967296", "a: the integer 4294967296 is beyond the parameter server's 32 bits"},
       {"a: [1, ~]", "a: a list holds a null entry"},
       {"a: !!int 1.5", "a: \"1.5\" is not an integer"},
+      {"a: -0x100000000", "a: the integer -0x100000000 is beyond the parameter server's 32 bits"},
+      {"a: 99999999999999999999", "a: the integer 99999999999999999999 is beyond"},
+      {"a: .", "a: \".\" is not a number"},
+      {"a: !!float abc", "a: \"abc\" is not a number"},
+      {"a: !!bool y", "a: \"y\" is not a boolean"},
       {"a: !custom 1", "a: the tag !custom is not one rosparam reads"},
   };
   for (const Case& c : cases)
@@ -104,7 +120,7 @@ TEST(ParamsYaml, Refused)
     EXPECT_EQ(0u, error.find(c.error)) << error;
   }
   XmlRpcValue v;
-  EXPECT_EQ("/nonexistent/p.yaml: cannot be read", radar_report::loadParamsYaml("/nonexistent/p.yaml", v));
+  EXPECT_EQ("/nonexistent/p.yaml: cannot be read", loadParamsYaml("/nonexistent/p.yaml", v));
 }
 
 TEST(ParamsYaml, GateTakesWhatItCanRead)
@@ -128,8 +144,6 @@ TEST(ParamsYaml, GateTakesWhatItCanRead)
   EXPECT_EQ(1, setup.gate.polygon_method);
   EXPECT_EQ("from_params.conf", setup.calib_file);
   EXPECT_EQ((std::vector<std::string>{"dis_x_far=2", "tolerantV=0.5", "check_frame_count=4"}), changed);
-  EXPECT_EQ("drive.bag\ndis_x_far=2, tolerantV=0.5, check_frame_count=4",
-            radar_report::reportTitle("/data/drive.bag", changed));
 
   radar_report::configureGate(params, "given.conf", "example.conf", setup, changed);
   EXPECT_EQ("given.conf", setup.calib_file);
@@ -138,7 +152,6 @@ TEST(ParamsYaml, GateTakesWhatItCanRead)
   radar_report::configureGate(none, "", "example.conf", setup, changed);
   EXPECT_EQ("example.conf", setup.calib_file);
   EXPECT_TRUE(changed.empty());
-  EXPECT_EQ("drive.bag  (gate defaults)", radar_report::reportTitle("drive.bag", changed));
 
   // A check area kind the node refuses at start-up.
   XmlRpcValue refused;

@@ -153,7 +153,8 @@ TEST(Replay, RecordedAndSimulatedBagsGiveTheLiveVerdicts)
     SCOPED_TRACE("drive_report on the recorded bag");
     radar_test_tools::writeFile(dir + "/gate.yaml", kGateYaml);
     NodeProcess report(develProgram("radar_report", "drive_report"),
-                       {"--params", dir + "/gate.yaml", "--calib", calib, "--out", dir + "/report", dir + "/live.bag"});
+                       {"--params", dir + "/gate.yaml", "--calib", calib, "--lines", "--out", dir + "/report",
+                        dir + "/live.bag"});
     ASSERT_EQ(0, report.wait(kTimeout)) << report.err();
     expectSameVerdicts(live, verdicts(report.out()));
   }
@@ -166,5 +167,47 @@ TEST(Replay, RecordedAndSimulatedBagsGiveTheLiveVerdicts)
     ASSERT_EQ(0, write.wait(kTimeout)) << write.err();
     expectSameVerdicts(live, replay(dir + "/sim.bag", "gate_sim_replay", calib));
   }
+  radar_test_tools::removeTree(dir);
+}
+
+// A bag that holds its set-up needs no files: the simulator's bag of a drive
+// on a site reported alone gives what the site file and the calibration
+// give, and a report given other files names what differs from the bag's.
+TEST(Replay, ABagWithItsSetUpIsReportedAloneAsWithItsFiles)
+{
+  const std::string dir = radar_test_tools::makeTempDir("replay_setup_");
+  const std::string calib = ros::package::getPath("area_gate") + "/config/radars.conf";
+  const std::string bag = dir + "/sim.bag";
+  NodeProcess write(develProgram("radar_sim", "radar_sim"),
+                    with(with(kDrive, kGate), {"_bag:=" + bag, "__name:=sim_setup"}));
+  ASSERT_EQ(0, write.wait(kTimeout)) << write.err();
+  radar_test_tools::writeFile(dir + "/gate.yaml", kGateYaml);
+  radar_test_tools::writeFile(dir + "/wider.yaml", std::string(kGateYaml) + "tolerantV: 0.5\n");
+  const std::string report = develProgram("radar_report", "drive_report");
+
+  NodeProcess alone(report, {"--out", dir + "/alone", bag});
+  ASSERT_EQ(0, alone.wait(kTimeout)) << alone.err();
+  NodeProcess given(report, {"--params", dir + "/gate.yaml", "--calib", calib, "--out", dir + "/given", bag});
+  ASSERT_EQ(0, given.wait(kTimeout)) << given.err();
+  const std::string verdicts_alone = radar_test_tools::readFile(dir + "/alone/verdicts_0.csv");
+  EXPECT_FALSE(verdicts_alone.empty());
+  EXPECT_EQ(radar_test_tools::readFile(dir + "/given/verdicts_0.csv"), verdicts_alone);
+  EXPECT_NE(std::string::npos, radar_test_tools::readFile(dir + "/alone/summary.txt")
+                                   .find("Set-up: the set-up recorded in the bag by radar_sim at 2023-11-14 22:13:20 "
+                                         "UTC (version "))
+      << radar_test_tools::readFile(dir + "/alone/summary.txt");
+  EXPECT_NE(std::string::npos, radar_test_tools::readFile(dir + "/given/summary.txt")
+                                   .find("Set-up: the given files agree with the recorded set-up"))
+      << radar_test_tools::readFile(dir + "/given/summary.txt");
+
+  radar_test_tools::writeFile(dir + "/moved.conf", "Radar4D_0 = 3.6,0.5,0.5,0,0,0\n");
+  NodeProcess other(report, {"--params", dir + "/wider.yaml", "--calib", dir + "/moved.conf", "--out", dir + "/other", bag});
+  ASSERT_EQ(0, other.wait(kTimeout)) << other.err();
+  const std::string summary = radar_test_tools::readFile(dir + "/other/summary.txt");
+  EXPECT_NE(std::string::npos,
+            summary.find("Set-up: differs from the recorded set-up: radar 0: tolerantV=0.5 given, 0.3 recorded\n"))
+      << summary;
+  EXPECT_NE(std::string::npos, summary.find("Set-up: differs from the recorded set-up: radar 0: mounting 3.6,0.5,0.5 m"))
+      << summary;
   radar_test_tools::removeTree(dir);
 }

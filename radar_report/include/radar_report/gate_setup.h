@@ -24,14 +24,21 @@ namespace radar_report
 std::string configureGate(const XmlRpc::XmlRpcValue& params, const std::string& calib_file,
                           const std::string& default_calib, GateSetup& setup, std::vector<std::string>& changed);
 
-// configureGate from the files the options name. Returns an empty string on
-// success, else a one-line reason.
-std::string setupFromOptions(const ReportOptions& options, const std::string& default_calib, GateSetup& setup,
-                             std::vector<std::string>& changed);
+// "name=value" for every parameter of `gate` whose value differs from the
+// gate's default, in the order the report lists them.
+std::vector<std::string> changedFromDefaults(const Area_Gate& gate);
 
-// The plot title of a bag: its file name, then the changed parameters, or
-// "gate defaults" when there are none.
-std::string reportTitle(const std::string& bag, const std::vector<std::string>& changed);
+// Takes the sensors file and the pass distance of `options` into `setup`.
+// Returns an empty string, or the sensors file's error.
+std::string applyReportOptions(const ReportOptions& options, GateSetup& setup);
+
+// configureGate from the files the options name, then applyReportOptions; a
+// parameter file that holds a number that is not finite for one of the
+// gate's parameters is refused. Returns an empty string on success, else a
+// one-line reason. On success `problems`, when given, receives the set-up
+// problems of the parameters (setup_check.h), each led by the file and line.
+std::string setupFromOptions(const ReportOptions& options, const std::string& default_calib, GateSetup& setup,
+                             std::vector<std::string>& changed, std::vector<std::string>* problems = nullptr);
 }  // namespace radar_report
 
 #endif  // RADAR_REPORT_GATE_SETUP_H

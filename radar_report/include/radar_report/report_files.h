@@ -1,5 +1,6 @@
-// The files drive_report writes for one bag: a verdict table per radar, the
-// drive summary with the mounting check, and the plot.
+// The files drive_report writes for one bag (a verdict table per radar, the
+// passes of the object, the drive summary with the mounting check, the
+// bag's roll-up rows and its report page) and the roll-up over several bags.
 #ifndef RADAR_REPORT_REPORT_FILES_H
 #define RADAR_REPORT_REPORT_FILES_H
 
@@ -8,34 +9,68 @@
 #include <vector>
 
 #include "radar_report/bag_report.h"
+#include "radar_report/report_page.h"
 
 namespace radar_report
 {
-// The header row of verdicts_<n>.csv.
+// The header rows of verdicts_<n>.csv, passes.csv and rollup.csv.
 extern const char kVerdictCsvHeader[];
+extern const char kPassesCsvHeader[];
+extern const char kRollupCsvHeader[];
+
+// Creates `dir` and its parents; true when it exists afterwards.
+bool makeDirs(const std::string& dir);
 
 // One row per verdict: stamp (s, nine decimals), seq, kept, area_x, max_x,
-// min_x (m, as the verdict line writes them), window_kept, pass (1 or 0).
+// min_x (m, as the verdict line writes them), window_kept, pass (1 or 0),
+// chassis_stamp (the paired sample's stamp, s, nine decimals).
 void writeVerdictCsv(std::ostream& out, const RadarRun& run);
+
+// One row per radar and pass of the object: stamps with nine decimals,
+// distances in m; pass_ratio_in_view empty without a frame in view, the
+// nearest and farthest pass empty without a passing frame.
+void writePassesCsv(std::ostream& out, const BagReport& report);
 
 // Per radar: frames, the pairing offset (median and largest, ms) and the
 // kept targets' median offsets from the check area's centre (x, y in m) and
 // from the expected radial speed (m/s).
 void writeMountingCheck(std::ostream& out, const BagReport& report);
 
-// summary.txt: the drive summary table (as drive_summary prints it), a blank
-// line, then the mounting check.
-void writeSummary(std::ostream& out, const BagReport& report);
+// Per radar: frames received, judged and lost, with the loss by cause.
+void writeFrameCounts(std::ostream& out, const BagReport& report);
 
-// Writes verdicts_<n>.csv, summary.txt and report.png into `dir` (created
-// when missing). `title` heads the plot. Returns an empty string on success,
-// else the reason.
-std::string writeReportFiles(const BagReport& report, const std::string& dir, const std::string& title,
-                             const std::string& plot_script);
+// summary.txt: the drive summary table titled "Drive summary of <bag>"
+// (`bag` as given), a blank line, the mounting check, a blank line, the
+// mounting estimate's table, a blank line, the frame counts, then the set-up
+// notes.
+void writeSummary(std::ostream& out, const BagReport& report, const std::string& bag);
 
-// Runs `program` with `args` (no shell) and waits for it; returns its exit
-// status, or -1 when it could not be started or a signal ended it.
-int runProgram(const std::string& program, const std::vector<std::string>& args);
+// The roll-up rows of one bag, a row per radar.
+std::vector<RollupRow> rollupRows(const BagReport& report, const std::string& bag, const std::string& folder);
+
+// rollup.csv: kRollupCsvHeader, then a row per entry (a bag with a comma, a
+// quote or a line end is quoted as CSV quotes it).
+void writeRollupCsv(std::ostream& out, const std::vector<RollupRow>& rows);
+// Reads the rows of a rollup.csv that writeRollupCsv wrote, `folder` set on
+// each; false when the text is not such a file.
+bool readRollupCsv(const std::string& text, const std::string& folder, std::vector<RollupRow>& rows);
+// The roll-up as a text table for standard output.
+std::string rollupTable(const std::vector<RollupRow>& rows);
+
+// Writes verdicts_<n>.csv, passes.csv, summary.txt, rollup.csv (`folder`
+// in its rows), the mounting files (writeMountingFiles) and, last,
+// report.html into `dir` (created when missing).
+// report.html appears under its name only once complete. Returns an empty
+// string on success, else the reason.
+std::string writeReportFiles(const BagReport& report, const std::string& dir, const GateSetup& setup,
+                             const PageSetup& page, const std::string& folder);
+
+// Writes `text` to the file `path` under a temporary name beside it and
+// renames it into place. Returns an empty string, else the reason.
+std::string writeFileAtomically(const std::string& path, const std::string& text);
+
+// Creates `dir` and its parents; true when it exists afterwards.
+bool makeDirs(const std::string& dir);
 }  // namespace radar_report
 
 #endif  // RADAR_REPORT_REPORT_FILES_H

@@ -1,0 +1,48 @@
+// The report pages drive_report writes: report.html per bag and index.html
+// over several bags. Each page is one self-contained file (styles inline and
+// every picture an inline SVG drawing), so that it can be mailed.
+#ifndef RADAR_REPORT_REPORT_PAGE_H
+#define RADAR_REPORT_REPORT_PAGE_H
+
+#include <string>
+#include <vector>
+
+#include "radar_report/bag_report.h"
+
+namespace radar_report
+{
+// What the page says about how the bag was processed.
+struct PageSetup
+{
+  std::string bag;                   // as given on the command line
+  std::vector<std::string> changed;  // "name=value" of every gate parameter off its default
+  std::string params_file;           // empty: the gate's defaults
+  std::string sensors_file;          // empty: the default field of view and range
+  std::vector<std::string> notes;    // the set-up recorded in the bag, and what differs from it
+};
+
+// One row of a roll-up: a bag's radar.
+struct RollupRow
+{
+  std::string bag;     // as given on the command line
+  std::string folder;  // the bag's report folder, relative to the roll-up's
+  std::string radar;   // "Radar_point_<n>"
+  uint64_t passes = 0, frames = 0, in_view = 0;
+  double pass_ratio_in_view = 0;  // passing frames among those in view; meaningful when in_view > 0
+};
+
+// The page of one bag: the summary per radar and pass, per radar and pass
+// the kept targets and pass/fail along the distance, the kept targets'
+// offsets from the area's centre against the distance, the mounting, the
+// set-up and the drive on a map of the local plane.
+std::string reportPage(const BagReport& report, const GateSetup& setup, const PageSetup& page);
+
+// The page over several bags: the roll-up table with a link to each bag's
+// report.html (folder + "/report.html").
+std::string indexPage(const std::vector<RollupRow>& rows);
+
+// `text` with &, <, > and " written as HTML entities.
+std::string htmlEscape(const std::string& text);
+}  // namespace radar_report
+
+#endif  // RADAR_REPORT_REPORT_PAGE_H

@@ -1,0 +1,562 @@
+// The report pages, drawn as HTML with inline SVG.
+#include "radar_report/report_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <sstream>
+
+#include <radar_names/topics.h>
+
+#include "radar_mounting/mounting_table.h"
+#include "radar_report/report_mounting.h"
+
+namespace radar_report
+{
+namespace
+{
+const char kPassColour[] = "#3a9d4a";
+const char kFailColour[] = "#d9534f";
+const char kLineColour[] = "#1f4e8c";
+const char kOtherColour[] = "#e08a1e";
+const size_t kMostPoints = 4000;  // per drawn series; more are thinned evenly
+
+std::string num(double v, int decimals = 2)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
+
+// Appends a drawing coordinate with one decimal; printf's float formatting
+// would cost more than the drawing's geometry.
+void appendCoordinate(std::string& out, double v)
+{
+  if (!std::isfinite(v))
+    v = 0;
+  long long tenths = std::llround(v * 10);
+  if (tenths < 0)
+  {
+    out += '-';
+    tenths = -tenths;
+  }
+  out += std::to_string(tenths / 10);
+  if (tenths % 10)
+  {
+    out += '.';
+    out += static_cast<char>('0' + tenths % 10);
+  }
+}
+
+std::string stampText(const ros::Time& t)
+{
+  std::ostringstream s;
+  s << t.sec << "." << std::setw(3) << std::setfill('0') << t.nsec / 1000000;
+  return s.str();
+}
+
+// A step of 1, 2 or 5 times a power of ten giving about `ticks` ticks.
+double niceStep(double span, int ticks)
+{
+  if (!(span > 0))
+    return 1;
+  const double raw = span / ticks;
+  const double p = std::pow(10, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0})
+    if (m * p >= raw)
+      return m * p;
+  return 10 * p;
+}
+
+// One chart: data ranges mapped onto a width x height drawing with margins
+// for the axes' labels.
+class Chart
+{
+public:
+  Chart(int width, int height, double x0, double x1, double y0, double y1, bool x_reversed = false)
+    : w_(width), h_(height), x0_(x0), x1_(x1), y0_(y0), y1_(y1), reversed_(x_reversed)
+  {
+    if (!(x1_ > x0_))
+      x1_ = x0_ + 1;
+    if (!(y1_ > y0_))
+      y1_ = y0_ + 1;
+  }
+
+  double px(double x) const
+  {
+    const double f = (x - x0_) / (x1_ - x0_);
+    return kLeft + (reversed_ ? 1 - f : f) * (w_ - kLeft - kRight);
+  }
+  double py(double y) const { return h_ - kBottom - (y - y0_) / (y1_ - y0_) * (h_ - kTop - kBottom); }
+
+  // A vertical strip over the plot area from x a to x b, over the share
+  // `from` to `to` of its height.
+  void strip(double a, double b, const char* colour, const char* opacity, double from = 0, double to = 1)
+  {
+    const double l = std::min(px(a), px(b)), r = std::max(px(a), px(b));
+    const double top = kTop + (1 - to) * (h_ - kTop - kBottom), bottom = kTop + (1 - from) * (h_ - kTop - kBottom);
+    body_ += "<rect x=\"";
+    appendCoordinate(body_, l);
+    body_ += "\" y=\"";
+    appendCoordinate(body_, top);
+    body_ += "\" width=\"";
+    appendCoordinate(body_, std::max(r - l, 0.5));
+    body_ += "\" height=\"";
+    appendCoordinate(body_, bottom - top);
+    body_ += std::string("\" fill=\"") + colour + "\" fill-opacity=\"" + opacity + "\"/>";
+  }
+
+  void line(const std::vector<std::pair<double, double>>& points, const char* colour, bool closed = false)
+  {
+    if (points.empty())
+      return;
+    body_ += std::string("<") + (closed ? "polygon" : "polyline") + " fill=\"" + (closed ? colour : "none") +
+             "\" fill-opacity=\"0.25\" stroke=\"" + colour + "\" stroke-width=\"1.2\" points=\"";
+    const size_t step = std::max<size_t>(1, points.size() / kMostPoints);
+    for (size_t i = 0; i < points.size(); i += step)
+    {
+      appendCoordinate(body_, px(points[i].first));
+      body_ += ',';
+      appendCoordinate(body_, py(points[i].second));
+      body_ += ' ';
+    }
+    body_ += "\"/>";
+  }
+
+  void dots(const std::vector<std::pair<double, double>>& points, const char* colour)
+  {
+    const size_t step = std::max<size_t>(1, points.size() / kMostPoints);
+    body_ += std::string("<g fill=\"") + colour + "\" fill-opacity=\"0.7\">";
+    for (size_t i = 0; i < points.size(); i += step)
+    {
+      body_ += "<circle cx=\"";
+      appendCoordinate(body_, px(points[i].first));
+      body_ += "\" cy=\"";
+      appendCoordinate(body_, py(points[i].second));
+      body_ += "\" r=\"1.6\"/>";
+    }
+    body_ += "</g>";
+  }
+
+  void mark(double x, double y, const char* colour, const std::string& label)
+  {
+    body_ += "<circle cx=\"" + num(px(x)) + "\" cy=\"" + num(py(y)) + "\" r=\"5\" fill=\"" + colour +
+             "\" stroke=\"#000\"/><text x=\"" + num(px(x) + 8) + "\" y=\"" + num(py(y) + 4) + "\">" +
+             htmlEscape(label) + "</text>";
+  }
+
+  void note(const std::string& text)
+  {
+    body_ += "<text x=\"" + std::to_string(w_ / 2) + "\" y=\"" + std::to_string(h_ / 2) + "\" text-anchor=\"middle\">" +
+             htmlEscape(text) + "</text>";
+  }
+
+  // The drawing with its frame, grid, ticks and axis labels.
+  std::string svg(const std::string& x_label, const std::string& y_label) const
+  {
+    std::ostringstream s;
+    s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w_ << "\" height=\"" << h_ << "\" viewBox=\"0 0 " << w_
+      << " " << h_ << "\" font-size=\"11\" font-family=\"sans-serif\">";
+    s << "<rect x=\"" << kLeft << "\" y=\"" << kTop << "\" width=\"" << w_ - kLeft - kRight << "\" height=\""
+      << h_ - kTop - kBottom << "\" fill=\"#fff\" stroke=\"#999\"/>";
+    const double xs = niceStep(x1_ - x0_, std::max(2, (w_ - kLeft - kRight) / 90));
+    for (double x = std::ceil(x0_ / xs) * xs; x <= x1_ + 1e-9; x += xs)
+      s << "<line x1=\"" << num(px(x)) << "\" x2=\"" << num(px(x)) << "\" y1=\"" << kTop << "\" y2=\"" << h_ - kBottom
+        << "\" stroke=\"#ddd\"/><text x=\"" << num(px(x)) << "\" y=\"" << h_ - kBottom + 14
+        << "\" text-anchor=\"middle\">" << num(std::fabs(x) < xs / 2 ? 0 : x, xs < 1 ? 1 : 0) << "</text>";
+    const double ys = niceStep(y1_ - y0_, std::max(2, (h_ - kTop - kBottom) / 35));
+    for (double y = std::ceil(y0_ / ys) * ys; y <= y1_ + 1e-9; y += ys)
+      s << "<line x1=\"" << kLeft << "\" x2=\"" << w_ - kRight << "\" y1=\"" << num(py(y)) << "\" y2=\"" << num(py(y))
+        << "\" stroke=\"#ddd\"/><text x=\"" << kLeft - 4 << "\" y=\"" << num(py(y) + 4) << "\" text-anchor=\"end\">"
+        << num(std::fabs(y) < ys / 2 ? 0 : y, ys < 1 ? 1 : 0) << "</text>";
+    s << body_;
+    s << "<text x=\"" << (kLeft + w_ - kRight) / 2 << "\" y=\"" << h_ - 4 << "\" text-anchor=\"middle\">"
+      << htmlEscape(x_label) << "</text>";
+    s << "<text transform=\"translate(12," << (kTop + h_ - kBottom) / 2 << ") rotate(-90)\" text-anchor=\"middle\">"
+      << htmlEscape(y_label) << "</text></svg>";
+    return s.str();
+  }
+
+private:
+  static const int kLeft = 52, kRight = 12, kTop = 8, kBottom = 34;
+  int w_, h_;
+  double x0_, x1_, y0_, y1_;
+  bool reversed_;
+  std::string body_;
+};
+
+// The verdicts of `run` from index `begin` to `end` (exclusive).
+struct Span
+{
+  size_t begin = 0, end = 0;
+  std::string label;
+};
+
+// The pass's frames as index spans of the run's verdicts, by stamp; the
+// whole drive when the object never came near.
+std::vector<Span> passSpans(const RadarRun& run, const radar_summary::RadarRow* row)
+{
+  std::vector<Span> spans;
+  if (row)
+    for (const radar_summary::PassRow& pass : row->passes)
+    {
+      Span s;
+      const auto first =
+          std::lower_bound(run.verdicts.begin(), run.verdicts.end(), pass.start_stamp,
+                           [](const radar_check_msgs::Verdict& v, const ros::Time& t) { return v.header.stamp < t; });
+      const auto last =
+          std::upper_bound(first, run.verdicts.end(), pass.end_stamp,
+                           [](const ros::Time& t, const radar_check_msgs::Verdict& v) { return t < v.header.stamp; });
+      s.begin = static_cast<size_t>(first - run.verdicts.begin());
+      s.end = static_cast<size_t>(last - run.verdicts.begin());
+      s.label = "pass " + std::to_string(pass.number) + ": ratio in view " +
+                (pass.in_view ? num(pass.passRatioInView(), 3) : std::string("-")) + ", " +
+                std::to_string(pass.in_view) + " of " + std::to_string(pass.frames) + " frames in view, closest " +
+                num(pass.closest_m, 1) + " m, longest failing run " + std::to_string(pass.longest_fail_run);
+      spans.push_back(s);
+    }
+  if (spans.empty())
+  {
+    Span s;
+    s.end = run.verdicts.size();
+    s.label = "the whole drive (the object never came within the pass distance ahead)";
+    spans.push_back(s);
+  }
+  return spans;
+}
+
+// Kept targets per frame over pass/fail strips (and a thin strip below for
+// the frames the model puts out of view), against area_x.
+std::string passChart(const RadarRun& run, const Span& span)
+{
+  if (span.begin >= span.end)
+  {
+    Chart c(900, 150, 0, 1, 0, 1);
+    c.note("no verdicts");
+    return c.svg("", "");
+  }
+  double lo = 1e9, hi = -1e9, top = 1;
+  for (size_t i = span.begin; i < span.end; ++i)
+  {
+    lo = std::min<double>(lo, run.verdicts[i].area_x);
+    hi = std::max<double>(hi, run.verdicts[i].area_x);
+    top = std::max<double>(top, run.verdicts[i].kept);
+  }
+  Chart c(900, 170, lo - 0.5, hi + 0.5, -0.08 * top * 1.15, top * 1.15, true);
+  std::vector<std::pair<double, double>> kept;
+  // Each frame owns the strip halfway to its neighbours; one strip per run
+  // of frames with the same verdict (and one per run out of view).
+  auto edge = [&](size_t i)
+  {
+    if (i == span.begin)
+      return static_cast<double>(run.verdicts[i].area_x);
+    if (i == span.end)
+      return static_cast<double>(run.verdicts[i - 1].area_x);
+    return (run.verdicts[i - 1].area_x + run.verdicts[i].area_x) / 2.0;
+  };
+  auto outOfView = [&](size_t i) { return i < run.facts.size() && run.facts[i].in_view == 0; };
+  size_t verdict_start = span.begin, view_start = span.begin;
+  for (size_t i = span.begin; i < span.end; ++i)
+  {
+    kept.emplace_back(run.verdicts[i].area_x, run.verdicts[i].kept);
+    const bool last = i + 1 == span.end;
+    if (last || run.verdicts[i + 1].passed != run.verdicts[i].passed)
+    {
+      const char* colour = run.verdicts[i].passed ? kPassColour : kFailColour;
+      c.strip(edge(verdict_start), edge(i + 1), colour, "0.15");
+      c.strip(edge(verdict_start), edge(i + 1), colour, "0.9", 0, 0.05);
+      verdict_start = i + 1;
+    }
+    if (last || outOfView(i + 1) != outOfView(i))
+    {
+      if (outOfView(i))
+        c.strip(edge(view_start), edge(i + 1), "#555", "0.6", 0.05, 0.11);
+      view_start = i + 1;
+    }
+  }
+  c.line(kept, kLineColour);
+  return c.svg("check area ahead of the vehicle (m)", "kept targets");
+}
+
+// Two series of points, `first` drawn under `second`, `height` px high,
+// the y axis symmetric around 0 and at least +-`least`; `note` instead of
+// a chart when both are empty.
+std::string scatterChart(const std::vector<std::pair<double, double>>& first, const char* first_colour,
+                         const std::vector<std::pair<double, double>>& second, const char* second_colour, int height,
+                         double x_margin, double least, bool x_reversed, const char* note, const char* x_label,
+                         const char* y_label)
+{
+  if (first.empty() && second.empty())
+  {
+    Chart c(900, 150, 0, 1, 0, 1);
+    c.note(note);
+    return c.svg("", "");
+  }
+  double lo = 1e9, hi = -1e9, big = least;
+  for (const auto* series : {&first, &second})
+    for (const std::pair<double, double>& p : *series)
+    {
+      lo = std::min(lo, p.first);
+      hi = std::max(hi, p.first);
+      big = std::max(big, std::fabs(p.second));
+    }
+  Chart c(900, height, lo - x_margin, hi + x_margin, -big * 1.1, big * 1.1, x_reversed);
+  c.dots(first, first_colour);
+  c.dots(second, second_colour);
+  return c.svg(x_label, y_label);
+}
+
+// The kept targets' offsets from the area's centre (x and y of the vehicle
+// frame) against area_x.
+std::string offsetChart(const RadarRun& run)
+{
+  std::vector<std::pair<double, double>> dx, dy;
+  for (size_t i = 0; i < run.kept_dx.size(); ++i)
+  {
+    dx.emplace_back(run.kept_area_x[i], run.kept_dx[i]);
+    dy.emplace_back(run.kept_area_x[i], run.kept_dy[i]);
+  }
+  return scatterChart(dx, kLineColour, dy, kOtherColour, 200, 0.5, 0.5, true, "no target kept",
+                      "check area ahead of the vehicle (m)", "offset from the centre (m)");
+}
+
+// The radial-speed residuals of a radar's standing detections against their
+// azimuth, with the calibration (orange) and with the estimated mounting
+// (blue).
+std::string residualChart(const RadarRun& run)
+{
+  std::vector<std::pair<double, double>> before, after;
+  for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
+  {
+    before.emplace_back(r.azimuth_deg, r.before);
+    after.emplace_back(r.azimuth_deg, r.after);
+  }
+  return scatterChart(before, kOtherColour, after, kLineColour, 220, 1, 0.1, false, "no standing detection",
+                      "azimuth in the radar frame (degrees, left positive)", "radial-speed residual (m/s)");
+}
+
+// The track, the object and the check area on the local plane, one metre
+// the same length both ways.
+std::string mapChart(const BagReport& report)
+{
+  double e0 = -10, e1 = 10, n0 = -10, n1 = 10;
+  for (const PlanePoint& p : report.track)
+  {
+    e0 = std::min<double>(e0, p.east);
+    e1 = std::max<double>(e1, p.east);
+    n0 = std::min<double>(n0, p.north);
+    n1 = std::max<double>(n1, p.north);
+  }
+  const double span = std::max(e1 - e0, n1 - n0) * 1.08;
+  const double ce = (e0 + e1) / 2, cn = (n0 + n1) / 2;
+  const int size = 520;
+  Chart c(size + 52 + 12 - 42, size, ce - span / 2, ce + span / 2, cn - span / 2, cn + span / 2);
+  std::vector<std::pair<double, double>> track, area;
+  for (const PlanePoint& p : report.track)
+    track.emplace_back(p.east, p.north);
+  for (const PlanePoint& p : report.area_outline)
+    area.emplace_back(p.east, p.north);
+  c.line(area, kOtherColour, true);
+  c.line(track, kLineColour);
+  if (!report.track.empty())
+    c.mark(report.track.front().east, report.track.front().north, "#fff", "start");
+  c.mark(0, 0, kFailColour, "object");
+  return c.svg("east of the object (m)", "north of the object (m)");
+}
+
+std::string cell(const std::string& text, const char* cls = nullptr)
+{
+  return std::string("<td") + (cls ? std::string(" class=\"") + cls + "\"" : "") + ">" + htmlEscape(text) + "</td>";
+}
+
+// A cell coloured by a pass ratio in view.
+std::string ratioCell(uint64_t in_view, double ratio)
+{
+  if (!in_view)
+    return cell("-");
+  return cell(num(ratio, 3), ratio >= 0.9 ? "good" : ratio >= 0.5 ? "fair" : "bad");
+}
+
+const char kStyle[] =
+    "<style>body{font-family:system-ui,sans-serif;margin:1.5em auto;max-width:960px;color:#222;padding:0 1em}"
+    "h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em;border-bottom:1px solid #ccc}"
+    "h3{font-size:1em;margin-bottom:.2em}table{border-collapse:collapse;font-size:.85em;margin:.4em 0}"
+    "td,th{border:1px solid #ccc;padding:2px 6px;text-align:right}th{background:#f0f0f0}"
+    "td:first-child,th:first-child{text-align:left}tr.pass td{background:#fafafa;font-size:.95em}"
+    ".good{background:#d8f0dc}.fair{background:#fbeec8}.bad{background:#f6d3d2}"
+    ".legend span{display:inline-block;width:1em;height:.8em;margin:0 .3em 0 1em}"
+    ".setup td{text-align:left}.placeholder{border:2px dashed "
+    "#bbb;padding:.8em;color:#666}svg{display:block;max-width:100%;height:auto}"
+    "</style>";
+
+std::string legend()
+{
+  return std::string("<p class=\"legend\"><span style=\"background:") + kPassColour +
+         "\"></span>pass<span style=\"background:" + kFailColour +
+         "\"></span>fail<span style=\"background:#555\"></span>out of view (sensor model)<span " +
+         "style=\"background:" + kLineColour +
+         "\"></span>kept targets / x offset<span style=\"background:" + kOtherColour +
+         "\"></span>y offset / check area</p>";
+}
+
+std::string summaryTable(const radar_summary::DriveSummary& summary)
+{
+  std::ostringstream s;
+  s << "<table><tr><th>radar / pass</th><th>frames</th><th>pass</th><th>fail</th><th>pass ratio</th>"
+       "<th>in view</th><th>pass ratio in view</th><th>nearest pass m</th><th>farthest pass m</th>"
+       "<th>longest failing run</th><th>closest m</th><th>start stamp</th><th>seq gaps</th></tr>";
+  for (const auto& entry : summary.radars)
+  {
+    const radar_summary::RadarRow& r = entry.second;
+    s << "<tr>" << cell(r.radar_topic) << cell(std::to_string(r.frames)) << cell(std::to_string(r.passed))
+      << cell(std::to_string(r.failed)) << cell(num(r.passRatio(), 3)) << cell(std::to_string(r.modelled_in_view))
+      << ratioCell(r.modelled_in_view, r.passRatioInView()) << cell(r.passed ? num(r.nearest_pass_x) : "-")
+      << cell(r.passed ? num(r.farthest_pass_x) : "-") << cell(std::to_string(r.longest_fail_run)) << cell("")
+      << cell("") << cell(std::to_string(r.seq_gaps) + " (" + std::to_string(r.missed_seqs) + " missed)") << "</tr>";
+    for (const radar_summary::PassRow& p : r.passes)
+      s << "<tr class=\"pass\">" << cell("pass " + std::to_string(p.number)) << cell(std::to_string(p.frames))
+        << cell(std::to_string(p.passed)) << cell(std::to_string(p.frames - p.passed)) << cell(num(p.passRatio(), 3))
+        << cell(std::to_string(p.in_view)) << ratioCell(p.in_view, p.passRatioInView())
+        << cell(p.passed ? num(p.nearest_pass_x) : "-") << cell(p.passed ? num(p.farthest_pass_x) : "-")
+        << cell(std::to_string(p.longest_fail_run)) << cell(num(p.closest_m)) << cell(stampText(p.start_stamp))
+        << cell("") << "</tr>";
+  }
+  s << "</table>";
+  return s.str();
+}
+
+const double kDegPerRad = 180 / M_PI;
+
+std::string setupSection(const BagReport& report, const GateSetup& setup, const PageSetup& page)
+{
+  const Area_Gate& g = setup.gate;
+  std::ostringstream s;
+  s << "<h2>Set-up</h2><table class=\"setup\"><tr><th>setting</th><th>value</th></tr>";
+  auto row = [&](const std::string& name, const std::string& value)
+  { s << "<tr>" << cell(name) << cell(value) << "</tr>"; };
+  row("gate parameters", page.params_file.empty() ? "the gate's defaults" : page.params_file);
+  row("changed from the defaults", page.changed.empty() ? "none" : [&] {
+    std::string all;
+    for (const std::string& c : page.changed)
+      all += (all.empty() ? "" : ", ") + c;
+    return all;
+  }());
+  row("area kind", g.polygon_method == 0 ? "rectangle around the surveyed point" : "polygon");
+  std::ostringstream object;
+  object << std::setprecision(10) << g.target_longitude << ", " << g.target_latitude;
+  row("surveyed object (lon, lat)", object.str());
+  row("rectangle (far, close, left, right m)",
+      num(g.dis_x_far) + ", " + num(g.dis_x_close) + ", " + num(g.dis_y_left) + ", " + num(g.dis_y_right));
+  row("area_times, tolerantV", num(g.area_times) + ", " + num(g.tolerantV));
+  row("window (frames that must keep a target, of)",
+      std::to_string(g.check_frame_count) + " of " + std::to_string(g.check_frame_number));
+  row("enlarge_angle, enlarge_times", num(g.enlarge_angle) + ", " + num(g.enlarge_times));
+  row("calibration file", setup.calib_file);
+  row("sensors", page.sensors_file.empty() ? "defaults" : page.sensors_file);
+  row("pass distance (m)", num(setup.pass_distance, 1));
+  for (const std::string& note : page.notes)
+    row("recorded set-up", note);
+  s << "</table><h3>Calibration and sensor model per radar</h3><table><tr><th>radar</th><th>x m</th><th>y m</th>"
+       "<th>z m</th><th>yaw &deg;</th><th>pitch &deg;</th><th>roll &deg;</th><th>field of view &deg;</th>"
+       "<th>range m</th></tr>";
+  for (const RadarRun& run : report.radars)
+  {
+    const radar_sim::Mounting& m = run.mounting;
+    const radar_sim::SensorParams& sensor = setup.sensors.of(std::stoi(run.radar_num));
+    s << "<tr>" << cell(radar_names::radarTopic(run.radar_num)) << cell(num(m.x)) << cell(num(m.y)) << cell(num(m.z))
+      << cell(num(m.yaw * kDegPerRad)) << cell(num(m.pitch * kDegPerRad)) << cell(num(m.roll * kDegPerRad))
+      << cell(num(sensor.field_of_view, 0)) << cell(num(sensor.max_range, 0)) << "</tr>";
+  }
+  s << "</table>";
+  return s.str();
+}
+}  // namespace
+
+std::string htmlEscape(const std::string& text)
+{
+  std::string out;
+  for (char ch : text)
+    switch (ch)
+    {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += ch;
+    }
+  return out;
+}
+
+std::string reportPage(const BagReport& report, const GateSetup& setup, const PageSetup& page)
+{
+  std::ostringstream s;
+  s << "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Drive report: " << htmlEscape(page.bag)
+    << "</title>" << kStyle << "</head><body>";
+  s << "<h1>Drive report: " << htmlEscape(page.bag) << "</h1>";
+  s << "<p>" << report.frames << " radar frames of " << report.radars.size() << " radar"
+    << (report.radars.size() == 1 ? "" : "s") << "; passes of the object within " << num(setup.pass_distance, 0)
+    << " m. In view: the sensor model's field of view and range from the mounting and the vehicle's pose.</p>";
+  s << "<h2>Summary per radar and pass</h2>" << summaryTable(report.summary);
+
+  s << "<h2>Per radar and pass: kept targets and pass/fail along the distance</h2>" << legend();
+  for (const RadarRun& run : report.radars)
+  {
+    const auto it = report.summary.radars.find(radar_names::radarTopic(run.radar_num));
+    s << "<h3>" << radar_names::radarTopic(run.radar_num) << "</h3>";
+    for (const Span& span : passSpans(run, it == report.summary.radars.end() ? nullptr : &it->second))
+      s << "<p>" << htmlEscape(span.label) << "</p>" << passChart(run, span);
+  }
+
+  s << "<h2>Kept targets' offsets from the check area's centre</h2>"
+       "<p>x (blue) and y (orange) of the vehicle frame against the distance; a steady offset points at the "
+       "mounting.</p>";
+  for (const RadarRun& run : report.radars)
+    s << "<h3>" << radar_names::radarTopic(run.radar_num) << "</h3>" << offsetChart(run);
+
+  s << "<h2>Mounting estimate</h2><pre>" << htmlEscape(radar_mounting::mountingTable(mountingEstimates(report)))
+    << "</pre><p>The radial-speed residual of the standing detections against their azimuth, with the "
+       "calibration (orange) and with the estimated mounting (blue): a yaw error shows as a slope across the "
+       "azimuths, and after the correction the points lie flat around 0.</p>";
+  for (const RadarRun& run : report.radars)
+    s << "<h3>" << radar_names::radarTopic(run.radar_num) << "</h3>" << residualChart(run);
+
+  s << setupSection(report, setup, page);
+
+  s << "<h2>The drive on the local plane</h2><p>Vehicle track (blue), the surveyed object (red) and the check area "
+       "of the frame nearest the object (orange).</p>"
+    << mapChart(report);
+  s << "</body></html>\n";
+  return s.str();
+}
+
+std::string indexPage(const std::vector<RollupRow>& rows)
+{
+  std::ostringstream s;
+  s << "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Drive reports</title>" << kStyle
+    << "</head><body><h1>Drive reports</h1>";
+  std::vector<std::string> bags;
+  for (const RollupRow& r : rows)
+    if (std::find(bags.begin(), bags.end(), r.bag) == bags.end())
+      bags.push_back(r.bag);
+  s << "<p>" << bags.size() << " bag" << (bags.size() == 1 ? "" : "s")
+    << "; the pass ratio in view says whether a radar works (green at 0.9 and above, red below 0.5).</p>";
+  s << "<table><tr><th>bag</th><th>radar</th><th>passes</th><th>frames</th><th>in view</th>"
+       "<th>pass ratio in view</th></tr>";
+  for (const RollupRow& r : rows)
+    s << "<tr><td><a href=\"" << htmlEscape(r.folder) << "/report.html\">" << htmlEscape(r.bag) << "</a></td>"
+      << cell(r.radar) << cell(std::to_string(r.passes)) << cell(std::to_string(r.frames))
+      << cell(std::to_string(r.in_view)) << ratioCell(r.in_view, r.pass_ratio_in_view) << "</tr>";
+  s << "</table></body></html>\n";
+  return s.str();
+}
+}  // namespace radar_report
