@@ -1,0 +1,169 @@
+// The board's feed: subscriptions on a thread of its own.
+#include "radar_board/board_feed.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <ros/callback_queue.h>
+#include <radar_names/topics.h>
+#include <ros/ros.h>
+
+namespace radar_board
+{
+namespace
+{
+// How often the feed's thread asks whether the master answers (s).
+const double kMasterCheckS = 1.0;
+// How long the destructor waits for the feed's thread to end (s); a thread
+// held up longer (in roscpp, waiting for a master) ends on its own later.
+const double kStopWaitS = 0.2;
+
+double threadCpuSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+double wallNow()
+{
+  return ros::WallTime::now().toSec();
+}
+}  // namespace
+
+struct BoardFeed::Shared
+{
+  explicit Shared(const std::vector<int>& radars) : board(radars) {}
+
+  mutable std::mutex lock;  // guards board, status, master, longest_hold_s
+  Board board;
+  std::string status = "connecting to the ROS master";
+  bool master = false;
+  double longest_hold_s = 0;
+
+  std::atomic<bool> running{true};
+  std::mutex stop_lock;  // guards stop_wake and done
+  std::condition_variable stop_wake;
+  bool done = false;
+
+  // Runs `change` on the board under the lock and records how long it held it.
+  template <typename F>
+  void update(F change)
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    const double from = threadCpuSeconds();
+    change(board);
+    longest_hold_s = std::max(longest_hold_s, threadCpuSeconds() - from);
+  }
+
+  void setStatus(bool answers)
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    master = answers;
+    status = answers ? "" : "no ROS master at " + ros::master::getURI();
+  }
+
+  // Sleeps `seconds` unless the feed is stopped first.
+  void pause(double seconds)
+  {
+    std::unique_lock<std::mutex> hold(stop_lock);
+    stop_wake.wait_for(hold, std::chrono::duration<double>(seconds), [this] { return !running; });
+  }
+
+  void run(std::shared_ptr<Shared> self)
+  {
+    ros::CallbackQueue queue;
+    std::vector<ros::Subscriber> subscribers;
+    double next_check = 0;
+    while (running && !ros::isShuttingDown())
+    {
+      if (wallNow() >= next_check)
+      {
+        next_check = wallNow() + kMasterCheckS;
+        const bool answers = ros::master::check();
+        setStatus(answers);
+        if (answers && subscribers.empty())
+        {
+          ros::NodeHandle nh;
+          nh.setCallbackQueue(&queue);
+          // The callbacks run on this thread only (the queue is served here).
+          Shared* s = self.get();
+          for (int n : board.radars())
+          {
+            const std::string number = std::to_string(n);
+            subscribers.push_back(nh.subscribe<radar_check_msgs::Verdict>(
+                "/" + radar_names::verdictTopic(number), 100, [s](const radar_check_msgs::Verdict::ConstPtr& m)
+                { s->update([&](Board& b) { b.addVerdict(*m, wallNow()); }); }));
+            subscribers.push_back(nh.subscribe<radar_check_msgs::Mounting>(
+                "/mounting_" + number, 10,
+                [s](const radar_check_msgs::Mounting::ConstPtr& m) { s->update([&](Board& b) { b.addMounting(*m); }); }));
+          }
+          subscribers.push_back(nh.subscribe<diagnostic_msgs::DiagnosticArray>(
+              "/diagnostics", 100, [s](const diagnostic_msgs::DiagnosticArray::ConstPtr& m)
+              { s->update([&](Board& b) { b.addDiagnostics(*m); }); }));
+        }
+      }
+      if (subscribers.empty())
+        pause(std::max(0.0, next_check - wallNow()));
+      else
+        queue.callAvailable(ros::WallDuration(0.05));
+    }
+    subscribers.clear();
+    queue.clear();
+    std::lock_guard<std::mutex> hold(stop_lock);
+    done = true;
+    stop_wake.notify_all();
+  }
+};
+
+BoardFeed::BoardFeed(const std::vector<int>& radars) : shared_(std::make_shared<Shared>(radars))
+{
+  if (!ros::isInitialized())
+  {
+    shared_->status = "ROS is not initialised in this program";
+    shared_->done = true;
+    return;
+  }
+  std::shared_ptr<Shared> shared = shared_;
+  thread_ = std::thread([shared] { shared->run(shared); });
+}
+
+BoardFeed::~BoardFeed()
+{
+  std::unique_lock<std::mutex> hold(shared_->stop_lock);
+  shared_->running = false;
+  shared_->stop_wake.notify_all();
+  const bool ended =
+      shared_->stop_wake.wait_for(hold, std::chrono::duration<double>(kStopWaitS), [this] { return shared_->done; });
+  hold.unlock();
+  if (!thread_.joinable())
+    return;
+  if (ended)
+    thread_.join();
+  else
+    thread_.detach();  // it still holds what it shares with the feed
+}
+
+BoardFeed::Snapshot BoardFeed::snapshot() const
+{
+  const double now = wallNow();
+  Snapshot s;
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  s.rows = shared_->board.rows(now);
+  s.status = shared_->status;
+  s.master = shared_->master;
+  return s;
+}
+
+double BoardFeed::longestHoldS() const
+{
+  std::lock_guard<std::mutex> hold(shared_->lock);
+  return shared_->longest_hold_s;
+}
+}  // namespace radar_board

@@ -1,0 +1,149 @@
+// The "Radar Check" panel made through pluginlib in offscreen Qt against a
+// master of the test's own: every state from the verdicts fed to it, the
+// figures beside them, its setting through a save and load of an rviz
+// configuration file, and a GUI thread that the feed never holds up.
+#include <string>
+
+#include <QLineEdit>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+#include <ros/ros.h>
+#include <rviz/config.h>
+#include <rviz/yaml_config_reader.h>
+#include <rviz/yaml_config_writer.h>
+
+#include "feed_publisher.h"
+#include "panel_test_support.h"
+#include "radar_board/board_rows.h"
+#include "radar_test_tools/private_master.h"
+
+using namespace board_test;
+
+namespace
+{
+const double kTimeout = 20.0;
+
+std::string states(const QWidget& panel)
+{
+  std::string all;
+  for (int n = 0; n < 6; ++n)
+    all += labelText(panel, "state_" + std::to_string(n)) + ";";
+  return all;
+}
+}  // namespace
+
+TEST(RadarCheckPanel, ShowsEveryStateAndTheFigures)
+{
+  std::unique_ptr<rviz::Panel> panel = loadPanel();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ("0,1,2,3,4,5", panel->findChild<QLineEdit*>("radars")->text().toStdString());
+  ros::NodeHandle nh;
+  FeedPublisher feed(nh);
+  std::string expected;
+  for (const char* state : kExpectedStates)
+    expected += std::string(state) + ";";
+  EXPECT_TRUE(waitServing([&] { return states(*panel) == expected; }, kTimeout)) << states(*panel);
+
+  EXPECT_EQ("40.0 m", labelText(*panel, "distance_0"));
+  EXPECT_EQ("100%", labelText(*panel, "pass_ratio_0"));
+  EXPECT_EQ("40.0 m", labelText(*panel, "nearest_pass_0"));
+  EXPECT_EQ("10.0", labelText(*panel, "fps_0"));
+  EXPECT_EQ("+4 ms", labelText(*panel, "offset_0"));
+  EXPECT_EQ("7", labelText(*panel, "lost_0"));
+  EXPECT_EQ("yaw +0.50\u00b0 pitch +0.25\u00b0", labelText(*panel, "mounting_0"));
+  EXPECT_EQ("0%", labelText(*panel, "pass_ratio_1"));
+  EXPECT_EQ("-", labelText(*panel, "nearest_pass_1"));
+  EXPECT_EQ("-", labelText(*panel, "lost_1"));  // a gate without the count
+  EXPECT_EQ("-", labelText(*panel, "mounting_1"));
+  EXPECT_EQ("-", labelText(*panel, "distance_3"));
+  const QLabel* setup = panel->findChild<QLabel*>("state_5");
+  ASSERT_TRUE(setup);
+  EXPECT_NE(-1, setup->toolTip().indexOf(kSetupProblems)) << setup->toolTip().toStdString();
+  for (int n = 0; n < 6; ++n)
+  {
+    SCOPED_TRACE(n);
+    const QLabel* state = panel->findChild<QLabel*>(QString("state_%1").arg(n));
+    ASSERT_TRUE(state);
+    const char* colour = "";
+    for (int s = 0; s < 6; ++s)
+      if (kExpectedStates[n] == std::string(radar_board::stateWord(static_cast<radar_board::State>(s))))
+        colour = radar_board::stateColour(static_cast<radar_board::State>(s));
+    EXPECT_NE(-1, state->styleSheet().indexOf(colour))
+        << state->styleSheet().toStdString();
+  }
+  EXPECT_TRUE(panel->findChild<QLabel*>("status")->isHidden());
+}
+
+// As the pinned frames panel's broadcast test: the lock the GUI thread takes
+// for a refresh is held by the feed's thread only for a message's update,
+// also while six radars send 500 verdicts a second each.
+TEST(RadarCheckPanel, TheFeedNeverHoldsUpTheGui)
+{
+  std::unique_ptr<rviz::Panel> panel = loadPanel();
+  ros::NodeHandle nh;
+  std::vector<ros::Publisher> pubs;
+  for (int n = 0; n < 6; ++n)
+    pubs.push_back(nh.advertise<radar_check_msgs::Verdict>("/verdict_" + std::to_string(n), 1000));
+  ASSERT_TRUE(waitServing([&] { return pubs[5].getNumSubscribers() > 0; }, kTimeout));
+  radar_check_msgs::Verdict v;
+  v.area_x = 50;
+  v.window_needed = 3;
+  v.window_length = 5;
+  for (int i = 0; i < 2000; ++i)
+  {
+    for (int n = 0; n < 6; ++n)
+    {
+      v.radar_topic = "Radar_point_" + std::to_string(n);
+      v.seq = i;
+      v.passed = i % 3 != 0;
+      pubs[n].publish(v);
+    }
+    if (i % 10 == 0)
+    {
+      QCoreApplication::processEvents();
+      ros::WallDuration(0.02).sleep();
+    }
+  }
+  EXPECT_TRUE(waitServing([&] { return labelText(*panel, "pass_ratio_5") != "-"; }, kTimeout));
+  const double held = panel->property("longestFeedHoldS").toDouble();
+  EXPECT_GT(held, 0.0);
+  EXPECT_LT(held, 0.002);
+}
+
+TEST(RadarCheckPanel, SettingSurvivesASaveAndLoadOfTheConfiguration)
+{
+  const std::string dir = radar_test_tools::makeTempDir("radar_board_config_");
+  const QString file = QString::fromStdString(dir + "/view.rviz");
+  {
+    std::unique_ptr<rviz::Panel> panel = loadPanel();
+    QLineEdit* radars = panel->findChild<QLineEdit*>("radars");
+    radars->setText("4, 1");
+    radars->editingFinished();
+    EXPECT_EQ("NO DATA", labelText(*panel, "state_4"));
+    EXPECT_EQ("(none)", labelText(*panel, "state_0"));
+    rviz::Config config;
+    panel->save(config);
+    rviz::YamlConfigWriter writer;
+    writer.writeFile(config, file);
+    ASSERT_FALSE(writer.error()) << writer.errorMessage().toStdString();
+  }
+  rviz::YamlConfigReader reader;
+  rviz::Config config;
+  reader.readFile(config, file);
+  ASSERT_FALSE(reader.error()) << reader.errorMessage().toStdString();
+  std::unique_ptr<rviz::Panel> panel = loadPanel();
+  panel->load(config);
+  EXPECT_EQ("4, 1", panel->findChild<QLineEdit*>("radars")->text().toStdString());
+  EXPECT_EQ("NO DATA", labelText(*panel, "state_4"));
+  EXPECT_EQ("NO DATA", labelText(*panel, "state_1"));
+  EXPECT_EQ("(none)", labelText(*panel, "state_0"));
+
+  // A list that does not read keeps the radars shown, and is not what is saved
+  // as valid: the field says why.
+  QLineEdit* radars = panel->findChild<QLineEdit*>("radars");
+  radars->setText("1,7");
+  radars->editingFinished();
+  EXPECT_EQ("NO DATA", labelText(*panel, "state_4"));
+  EXPECT_NE(-1, radars->toolTip().indexOf("7")) << radars->toolTip().toStdString();
+}
