@@ -12,49 +12,15 @@ fi
 set -euo pipefail
 shot=${2:-$PWD/pinned_frames_rviz.png}
 config="$(cd "$(dirname "$0")/.." && pwd)/config/pinned_frames.rviz"
-work=$(mktemp -d "${TMPDIR:-/tmp}/pinned_frames_rviz_XXXXXX")
-pids=()
-
-# Background jobs of a script ignore SIGINT, so they are stopped with SIGTERM.
-stop() {  # stop <pid>: SIGTERM, then SIGKILL after a grace period
-  kill -TERM "$1" 2>/dev/null || return 0
-  for _ in $(seq 50); do
-    kill -0 "$1" 2>/dev/null || { wait "$1" 2>/dev/null || true; return 0; }
-    sleep 0.1
-  done
-  kill -KILL "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-wait_for() {  # wait_for <seconds> <command...>
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
+# shellcheck source=headless_session.sh
+source "$(dirname "$0")/headless_session.sh" pinned_frames_rviz
 
 # The plug-in description must be known to rviz's plug-in lookup.
 rospack plugins --attrib=plugin rviz | grep -q "^pinned_frames_plugin .*/plugin_description.xml$" ||
   fail "rospack does not list the pinned_frames_plugin description for rviz"
 
-# Xvfb picks a free display itself and reports its number.
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export ROS_MASTER_URI="http://127.0.0.1:$port" ROS_IP=127.0.0.1 ROS_HOME="$work/ros" ROS_LOG_DIR="$work/ros/log"
-unset ROS_HOSTNAME
-rosmaster --core -p "$port" -w 3 >"$work/master.log" 2>&1 &
-pids+=($!)
-wait_for 20 rosparam list >/dev/null 2>&1 || fail "rosmaster did not come up on port $port"
+start_xvfb
+start_master
 
 # A plug-in from the sanitized build (tools/test.sh) needs the sanitizer
 # runtimes it links loaded first into rviz, which is built without them; under

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the demo drive with its rviz view (demo.launch rviz:=true) under a
-# virtual X server and a ROS master of its own, takes a screenshot once the
-# gate keeps targets, and fails when any rviz display, or rviz's Global
+# virtual X server and a ROS master of its own, takes a screenshot at the
+# start of the approach (<screenshot>_approach.png, once rviz draws the
+# view) and one once the gate keeps targets near the object, and fails when any rviz display, or rviz's Global
 # Status, reports Error while the drive runs. The status is read through the
 # test-only display radar_test_tools/DisplayStatusReport, added to a copy of
 # the view's configuration.
@@ -17,33 +18,10 @@ fi
 set -euo pipefail
 shot=${2:-$PWD/drive_rviz.png}
 shift 2 || shift $#
-work=$(mktemp -d "${TMPDIR:-/tmp}/drive_rviz_XXXXXX")
-pids=()
-
-# Background jobs of a script ignore SIGINT, so they are stopped with SIGTERM
-# (roslaunch passes it on to its nodes).
-stop() {  # stop <pid>: SIGTERM, then SIGKILL after a grace period
-  kill -TERM "$1" 2>/dev/null || return 0
-  for _ in $(seq 100); do
-    kill -0 "$1" 2>/dev/null || { wait "$1" 2>/dev/null || true; return 0; }
-    sleep 0.1
-  done
-  kill -KILL "$1" 2>/dev/null || true
-  wait "$1" 2>/dev/null || true
-}
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/launch.log" ] && tail -n 30 "$work/launch.log" >&2; exit 1; }
-wait_for() {  # wait_for <seconds> <command...>
-  local deadline=$((SECONDS + $1)); shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.2
-  done
-}
+# The session helper is pinned_frames_plugin's (a dependency of the view).
+# shellcheck source=../../pinned_frames_plugin/scripts/headless_session.sh
+source "$(rospack find pinned_frames_plugin)/scripts/headless_session.sh" drive_rviz
+fail_log="$work/launch.log"
 
 # The view's configuration with the status report added.
 config="$work/drive_view.rviz"
@@ -64,17 +42,8 @@ with open(target, "w") as f:
     yaml.safe_dump(config, f, sort_keys=False)
 PY
 
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-export ROS_MASTER_URI="http://127.0.0.1:$port" ROS_IP=127.0.0.1 ROS_HOME="$work/ros" ROS_LOG_DIR="$work/ros/log"
-unset ROS_HOSTNAME
-rosmaster --core -p "$port" -w 3 >"$work/master.log" 2>&1 &
-pids+=($!)
-wait_for 20 rosparam list >/dev/null 2>&1 || fail "rosmaster did not come up on port $port"
+start_xvfb 1280x800x24
+start_master
 
 # A slower drive, so that the view is drawn while the object is ahead.
 args=(rviz:=true rate_factor:=0.5)
@@ -92,6 +61,19 @@ kept() {
     "$work/launch.log" &&
     grep -q $'^Ok\tRadar 0/Kept targets 0\tTopic: [0-9]* messages received' "$report" 2>/dev/null
 }
+# The start of the approach: rviz draws the radars' targets (its first
+# frames are black), the object more than 40 m ahead.
+drawing() {
+  grep -q $'^Ok\tRadar 0/Raw targets 0 (colour: class)\tTopic: [0-9]* messages received' "$report" 2>/dev/null
+}
+wait_for 90 drawing || fail "rviz received no raw targets of radar 0"
+sleep 1.5  # rviz's first frames
+# A slow start of rviz (a loaded machine) makes the picture late, not wrong.
+awk -F, '$1 == "Radar_point_0" { x = $4 } END { exit !(x > 40) }' "$work/launch.log" ||
+  echo "warning: rviz drew the view only once the object was 40 m ahead or less" >&2
+import -display "$DISPLAY" -window root "${shot%.png}_approach.png"
+echo "screenshot: ${shot%.png}_approach.png (object $(awk -F, '$1 == "Radar_point_0" { x = $4 } END { print x }' \
+  "$work/launch.log") m ahead)"
 wait_for 90 kept || { [ -f "$report" ] && cat "$report" >&2; fail "the gate kept no targets of radar 0 that rviz received"; }
 kill -0 "$launch_pid" 2>/dev/null || fail "the demo ended early"
 import -display "$DISPLAY" -window root "$shot"
@@ -103,6 +85,9 @@ for _ in $(seq 8); do  # four seconds of the drive, a report each half second
   sleep 0.5
 done
 cp "$report" "${shot%.png}.status.txt"
+if grep -n "media_export" "$work/launch.log" >&2; then
+  fail "the log holds media_export warnings"
+fi
 if [ -s "$errors" ]; then
   sort -u "$errors" >&2
   fail "an rviz display reported Error (statuses: ${shot%.png}.status.txt)"

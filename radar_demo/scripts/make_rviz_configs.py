@@ -16,6 +16,8 @@ import yaml
 RADARS = range(6)
 # The simulator's target classes run from 1 to 6: rainbow colours over them.
 CLASS_RANGE = (0.0, 7.0)
+# Pixels per metre of the view from above.
+VIEW_SCALE = 5.2
 GATE_FRAMES = ["pcl_%d" % n for n in RADARS] + ["check_area", "ori_area", "enlarge_area"]
 
 
@@ -85,11 +87,17 @@ def config(rectangle):
          "Show Arrows": False, "Show Axes": True, "Show Names": True, "Update Interval": 0, "Value": True},
     ]
     displays += [radar_group(n, rectangle) for n in RADARS]
+    # radar_board's board_markers: vehicle outline, fields of view, the check
+    # areas in the colour of each radar's state, the legend.
+    displays.append({"Class": "rviz/MarkerArray", "Enabled": True, "Marker Topic": "/board_markers",
+                     "Name": "Board (vehicle, fields of view, check areas by state, legend)",
+                     "Namespaces": {}, "Queue Size": 100, "Value": True})
     return {
         "Panels": [
             {"Class": "rviz/Displays", "Help Height": 0, "Name": "Displays",
              "Property Tree Widget": {"Expanded": ["/Global Options1"], "Splitter Ratio": 0.6},
-             "Tree Height": 500},
+             "Tree Height": 300},
+            {"Class": "radar_board/Radar Check", "Name": "Radar Check", "Radars": "0,1,2,3,4,5"},
             {"Class": "pinned_frames_plugin/PinnedFrames", "Name": "Pinned Frames"},
         ],
         "Visualization Manager": {
@@ -103,16 +111,19 @@ def config(rectangle):
                       {"Class": "rviz/Select"}, {"Class": "rviz/FocusCamera"}, {"Class": "rviz/Measure"}],
             "Value": True,
             "Views": {
-                # From behind and above the vehicle, looking ahead along x.
-                "Current": {"Class": "rviz/Orbit", "Name": "Current View", "Distance": 30,
-                            "Focal Point": {"X": 9, "Y": 0, "Z": 0}, "Focal Shape Fixed Size": True,
-                            "Focal Shape Size": 0.05, "Near Clip Distance": 0.01, "Pitch": 0.95,
-                            "Yaw": 3.14159, "Target Frame": "<Fixed Frame>", "Value": "Orbit (rviz)"},
+                # From above, following the vehicle (the fixed frame), ahead
+                # up: from 45 m behind to 85 m ahead, so that the check area
+                # is in view from the start of the approach (80 m out).
+                "Current": {"Class": "rviz/TopDownOrtho", "Name": "Current View", "Angle": -1.5708,
+                            "Scale": VIEW_SCALE, "X": 22, "Y": 0, "Near Clip Distance": 0.01,
+                            "Target Frame": "<Fixed Frame>", "Value": "TopDownOrtho (rviz)"},
                 "Saved": None,
             },
         },
-        "Window Geometry": {"Displays": {"collapsed": False}, "Pinned Frames": {"collapsed": False},
-                            "Height": 860, "Width": 1260, "X": 10, "Y": 10,
+        # Fits a 1280 x 800 screen.
+        "Window Geometry": {"Displays": {"collapsed": False}, "Radar Check": {"collapsed": False},
+                            "Pinned Frames": {"collapsed": False},
+                            "Height": 760, "Width": 1270, "X": 0, "Y": 0,
                             "Hide Left Dock": False, "Hide Right Dock": True},
     }
 

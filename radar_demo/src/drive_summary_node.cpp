@@ -10,8 +10,9 @@
 
 #include <radar_check_msgs/SimTruth.h>
 #include <radar_check_msgs/Verdict.h>
+#include <radar_names/radar_list.h>
+#include <radar_names/topics.h>
 
-#include "radar_sim/radar_sim.h"
 #include "radar_summary/drive_summary.h"
 
 namespace
@@ -110,7 +111,7 @@ int main(int argc, char** argv)
   pnh.getParam("radars", radars_param);
   std::vector<int> radars;
   std::string error;
-  if (!radar_sim::parseRadars(radars_param, radars, error))
+  if (!radar_names::parseRadars(radars_param, radars, error))
   {
     ROS_FATAL("drive_summary: parameter ~radars: %s", error.c_str());
     return 1;
@@ -129,18 +130,19 @@ int main(int argc, char** argv)
 
   std::vector<std::string> topics;
   for (int radar : radars)
-    topics.push_back(radar_sim::radarTopic(radar));
+    topics.push_back(radar_names::radarTopic(radar));
   node.summary = radar_summary::DriveSummary(topics);
   for (int radar : radars)
-    node.subs.push_back(nh.subscribe("verdict_" + std::to_string(radar), 1000, &Summary_Node::onVerdict, &node));
+    node.subs.push_back(nh.subscribe(radar_names::verdictTopic(radar), 1000, &Summary_Node::onVerdict, &node));
   waitForGates(node.subs, wait_for_gates_s);
   // The simulator waits for the subscribers that its truth topics have when
-  // it starts: one started once these are there (tools/demo.sh waits for
-  // them) plays no frame before every gate can reach this node.
+  // it starts, and with wait_for_subscribers (tools/demo.sh) until each has
+  // one: it plays no frame before every gate can reach this node.
   for (int radar : radars)
-    node.subs.push_back(nh.subscribe(radar_sim::truthTopic(radar), 1000, &Summary_Node::onTruth, &node));
-  node.subs.push_back(nh.subscribe<std_msgs::Time>(
-      radar_sim::kDriveEndTopic, 1, [&node, &nh](const std_msgs::Time::ConstPtr& msg) { node.onDriveEnd(nh, *msg); }));
+    node.subs.push_back(nh.subscribe(radar_names::truthTopic(radar), 1000, &Summary_Node::onTruth, &node));
+  node.subs.push_back(nh.subscribe<std_msgs::Time>(radar_names::kDriveEndTopic, 1,
+                                                   [&node, &nh](const std_msgs::Time::ConstPtr& msg)
+                                                   { node.onDriveEnd(nh, *msg); }));
 
   ros::spin();
   node.print();

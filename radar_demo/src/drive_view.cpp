@@ -7,7 +7,8 @@
 #include <xmlrpcpp/XmlRpcValue.h>
 
 #include <area_gate/area_gate.h>
-#include <radar_sim/radar_sim.h>
+#include <radar_names/radar_list.h>
+#include <radar_names/topics.h>
 
 namespace radar_demo
 {
@@ -51,7 +52,7 @@ std::vector<geometry_msgs::TransformStamped> viewTransforms(const RadarCalibConf
     transforms.push_back(t);
   }
   for (size_t radar = 0; radar < calib.size(); ++radar)
-    transforms.push_back(transformTo("pcl_" + std::to_string(radar), stamp));
+    transforms.push_back(transformTo(radar_names::cloudTopic(static_cast<int>(radar)), stamp));
   for (const char* frame : {"check_area", "ori_area", "enlarge_area"})
     transforms.push_back(transformTo(frame, stamp));
   return transforms;
@@ -95,7 +96,7 @@ bool readRadars(const ros::NodeHandle& pnh, std::vector<int>& radars)
   XmlRpc::XmlRpcValue value(0);
   pnh.getParam("radars", value);
   std::string error;
-  if (radar_sim::parseRadars(value, radars, error))
+  if (radar_names::parseRadars(value, radars, error))
     return true;
   ROS_FATAL_STREAM(error);
   return false;

@@ -7,7 +7,7 @@
 #include <ros/ros.h>
 #include <sensor_msgs/PointCloud2.h>
 
-#include <radar_sim/radar_sim.h>
+#include <radar_names/topics.h>
 
 #include "radar_demo/drive_view.h"
 
@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     clouds.push_back(nh.advertise<sensor_msgs::PointCloud2>(radar_demo::targetCloudTopic(radar), 10));
     const ros::Publisher& out = clouds.back();
     frames.push_back(nh.subscribe<radar_msgs::RadarTarget>(
-        radar_sim::radarTopic(radar), 10,
+        radar_names::radarTopic(radar), 10,
         [out, radar](const radar_msgs::RadarTarget::ConstPtr& frame)
         {
           sensor_msgs::PointCloud2 cloud;

@@ -1,8 +1,12 @@
 // The demo command end to end with six radars: tools/demo.sh starts a master
 // of its own, the simulator, six gates, the tally and drive_summary; it must
 // end with status 0 and no "has died" banner, and the summary table must
-// count exactly the verdict lines that the gates printed.
+// count exactly the verdict lines that the gates printed: on a pipe, where
+// the demo prints them, and on a terminal, where it shows the radar board
+// and writes them to a log.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "radar_test_tools/node_process.h"
+#include "radar_test_tools/private_master.h"
+#include "radar_test_tools/wait_until.h"
 
 namespace
 {
@@ -31,26 +37,27 @@ std::vector<std::string> fields(const std::string& line, char separator)
       out.push_back(f);
   return out;
 }
-}  // namespace
 
-TEST(Demo, SixRadarsEndWithASummaryOfThePrintedLines)
+// The verdict lines, the tally's lines of radar 0 and the summary table's
+// lines (after "Drive summary") of the demo's output, its lines per pass of
+// the object ("  pass <k>") counted apart.
+void readOutput(const std::string& out, std::map<std::string, Lines>& printed, int& tally_lines,
+                std::vector<std::string>& table, int* pass_lines = nullptr)
 {
-  // Twice as fast as real time: 6 s of wall time for the 12 s drive.
-  radar_test_tools::NodeProcess demo("/bin/bash", {DEMO_SCRIPT, "--no-setup", "radars:=all", "rate_factor:=2"});
-  ASSERT_EQ(0, demo.wait(120.0)) << demo.out() << demo.err();
-  const std::string out = demo.out();
-  EXPECT_EQ(std::string::npos, (out + demo.err()).find("has died")) << out << demo.err();
-
-  std::map<std::string, Lines> printed;
-  int tally_lines = 0;
-  std::vector<std::string> table;
   bool in_table = false;
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);)
   {
     if (line == "Drive summary")
       in_table = true;
-    else if (in_table)
+    else if (in_table && line.rfind("The verdict lines:", 0) == 0)
+      in_table = false;  // the note after the table on a terminal
+    else if (in_table && line.rfind("  pass ", 0) == 0)
+    {
+      if (pass_lines)
+        ++*pass_lines;
+    }
+    else if (in_table && !line.empty())
       table.push_back(line);
     else if (line.rfind("Radar_point_", 0) == 0)
     {
@@ -68,15 +75,35 @@ TEST(Demo, SixRadarsEndWithASummaryOfThePrintedLines)
     else if (line.rfind(">>> Check:\tRD_0,", 0) == 0)
       ++tally_lines;
   }
+}
+}  // namespace
+
+TEST(Demo, SixRadarsEndWithASummaryOfThePrintedLines)
+{
+  // Twice as fast as real time: 6 s of wall time for the 12 s drive.
+  radar_test_tools::NodeProcess demo("/bin/bash", {DEMO_SCRIPT, "--no-setup", "radars:=all", "rate_factor:=2"});
+  ASSERT_EQ(0, demo.wait(120.0)) << demo.out() << demo.err();
+  const std::string out = demo.out();
+  EXPECT_EQ(std::string::npos, (out + demo.err()).find("has died")) << out << demo.err();
+  // Not on a terminal: the lines themselves, neither the board nor a log.
+  EXPECT_EQ(std::string::npos, out.find("radar  state"));
+  EXPECT_EQ(std::string::npos, out.find("The verdict lines:"));
+
+  std::map<std::string, Lines> printed;
+  int tally_lines = 0;
+  std::vector<std::string> table;
+  int pass_lines = 0;
+  readOutput(out, printed, tally_lines, table, &pass_lines);
   ASSERT_EQ(6u, printed.size()) << out;
   ASSERT_EQ(7u, table.size()) << "the table is the last thing printed:\n" << out;
+  EXPECT_EQ(6, pass_lines) << out;  // the drive passes the object once
   EXPECT_EQ("radar", fields(table[0], ' ').at(0));
   EXPECT_GE(tally_lines, 200) << out;
 
   for (size_t i = 1; i < table.size(); ++i)
   {
     const std::vector<std::string> row = fields(table[i], ' ');
-    ASSERT_EQ(11u, row.size()) << table[i];
+    ASSERT_EQ(12u, row.size()) << table[i];
     SCOPED_TRACE(row[0]);
     ASSERT_EQ(1u, printed.count(row[0]));
     const Lines& p = printed[row[0]];
@@ -86,6 +113,13 @@ TEST(Demo, SixRadarsEndWithASummaryOfThePrintedLines)
     EXPECT_EQ(std::to_string(p.failed), row[3]);
     EXPECT_EQ(std::to_string(p.seq_gaps), row[8]);
     EXPECT_NE("-", row[10]) << "no ground truth";
+    // Each of the simulator's radars passes all but a few of the frames
+    // that its truth puts in view.
+    ASSERT_NE("-", row[11]) << "no pass ratio in view from the ground truth";
+    const double in_view = std::stod(row[10]), ratio = std::stod(row[11]);
+    EXPECT_GT(ratio, 0.9);
+    EXPECT_LE(ratio, 1.0);
+    EXPECT_LE(std::lround(ratio * in_view), p.passed);
   }
 
   // Radar 0 passes while the object is ahead and only fails once it is
@@ -97,4 +131,65 @@ TEST(Demo, SixRadarsEndWithASummaryOfThePrintedLines)
   EXPECT_GE(std::count(first_pass, last_pass, std::string("pass")), 100);
   EXPECT_GE(front.end() - last_pass, 50);
   EXPECT_EQ(front.end() - last_pass, std::count(last_pass, front.end(), std::string("fail")));
+}
+
+// On a terminal (a tmux pane of the test's own): the board of the six radars
+// instead of the lines, the summary table, and the name of the log that
+// holds the lines, which the table counts.
+TEST(Demo, OnATerminalTheBoardAndALogOfTheLines)
+{
+  const std::string dir = radar_test_tools::makeTempDir("radar_demo_tmux_");
+  const std::string socket = dir + "/tmux.sock", done = dir + "/status";
+  const std::string command = "bash " + std::string(DEMO_SCRIPT) +
+                              " --no-setup radars:=all rate_factor:=2; echo $? >" + done + "; sleep 600";
+  radar_test_tools::NodeProcess tmux("/usr/bin/tmux",
+                                     {"-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", "160", "-y", "50",
+                                      command});
+  ASSERT_EQ(0, tmux.wait(20.0)) << tmux.err();
+  const bool ended = radar_test_tools::waitUntil(
+      [&] { return !radar_test_tools::readFile(done).empty(); }, 120.0, 0.2);
+  radar_test_tools::NodeProcess capture("/usr/bin/tmux", {"-S", socket, "capture-pane", "-p", "-S", "-200"});
+  capture.wait(20.0);
+  radar_test_tools::NodeProcess("/usr/bin/tmux", {"-S", socket, "kill-server"}).wait(20.0);
+  const std::string screen = capture.out();
+  ASSERT_TRUE(ended) << screen;
+  EXPECT_EQ("0\n", radar_test_tools::readFile(done)) << screen;
+
+  // The board: its header and one row per radar with a state, no verdict line.
+  EXPECT_NE(std::string::npos, screen.find("radar  state     distance")) << screen;
+  for (int n = 0; n < 6; ++n)
+  {
+    std::istringstream lines(screen);
+    bool row = false;
+    for (std::string line; std::getline(lines, line);)
+      row |= line.rfind(std::to_string(n) + "      ", 0) == 0 &&
+             (line.find(" PASS ") != std::string::npos || line.find(" FAIL ") != std::string::npos);
+    EXPECT_TRUE(row) << "radar " << n << "\n" << screen;
+  }
+  EXPECT_EQ(std::string::npos, screen.find("\nRadar_point_0,")) << screen;
+
+  const std::string note = "The verdict lines: ";
+  const size_t at = screen.find(note);
+  ASSERT_NE(std::string::npos, at) << screen;
+  const std::string log = screen.substr(at + note.size(), screen.find('\n', at) - at - note.size());
+  std::map<std::string, Lines> printed;
+  int tally_lines = 0;
+  std::vector<std::string> table, none;
+  readOutput(radar_test_tools::readFile(log), printed, tally_lines, none);
+  EXPECT_TRUE(none.empty()) << "the table is on the terminal, not in the log";
+  EXPECT_GE(tally_lines, 200);
+  std::map<std::string, Lines> on_screen;
+  int screen_tally = 0;
+  readOutput(screen, on_screen, screen_tally, table);
+  ASSERT_EQ(7u, table.size()) << screen;
+  ASSERT_EQ(6u, printed.size()) << log;
+  for (size_t i = 1; i < table.size(); ++i)
+  {
+    const std::vector<std::string> row = fields(table[i], ' ');
+    ASSERT_GE(row.size(), 2u) << table[i];
+    SCOPED_TRACE(row[0]);
+    EXPECT_EQ(std::to_string(printed[row[0]].frames), row[1]);
+  }
+  std::remove(log.c_str());
+  radar_test_tools::removeTree(dir);
 }

@@ -14,7 +14,7 @@
 #include <radar_check_msgs/SimTruth.h>
 #include <radar_check_msgs/Verdict.h>
 
-#include "radar_sim/radar_sim.h"
+#include "radar_names/topics.h"
 #include "radar_summary/drive_summary.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/wait_until.h"
@@ -25,13 +25,9 @@ namespace
 {
 const double kWait = 20.0;
 
-// Starts the program as node `name` (private parameters set on the command
-// line stay on the master: one name per test keeps them apart).
-std::unique_ptr<NodeProcess> startSummary(const std::string& name, std::vector<std::string> args)
+std::unique_ptr<NodeProcess> startSummary(const std::string& name, const std::vector<std::string>& args)
 {
-  args.push_back("__name:=" + name);
-  return std::unique_ptr<NodeProcess>(
-      new NodeProcess(radar_test_tools::develProgram("radar_demo", "drive_summary"), args));
+  return radar_test_tools::startAsNode("radar_demo", "drive_summary", name, args);
 }
 
 // Plays the gates and the simulator: verdicts, ground truth and the end of
@@ -45,10 +41,10 @@ struct Drive
     for (int radar : radars)
     {
       verdicts.push_back(nh.advertise<radar_check_msgs::Verdict>("verdict_" + std::to_string(radar), 100));
-      truths.push_back(nh.advertise<radar_check_msgs::SimTruth>(radar_sim::truthTopic(radar), 100));
-      topics.push_back(radar_sim::radarTopic(radar));
+      truths.push_back(nh.advertise<radar_check_msgs::SimTruth>(radar_names::truthTopic(radar), 100));
+      topics.push_back(radar_names::radarTopic(radar));
     }
-    end = nh.advertise<std_msgs::Time>(radar_sim::kDriveEndTopic, 1, true);
+    end = nh.advertise<std_msgs::Time>(radar_names::kDriveEndTopic, 1, true);
     expected = radar_summary::DriveSummary(topics);
   }
 
@@ -71,7 +67,7 @@ struct Drive
   {
     radar_check_msgs::SimTruth t;
     t.header.stamp = ros::Time(stamp_s);
-    t.radar_topic = radar_sim::radarTopic(radars[i]);
+    t.radar_topic = radar_names::radarTopic(radars[i]);
     t.seq = seq;
     t.in_view = passed;
     truths[i].publish(t);
@@ -154,7 +150,7 @@ TEST(DriveSummaryNode, ListensToTheTruthOnlyOnceEveryGateIsConnected)
 {
   auto summary = startSummary("gate_wait", {"_radars:=0,1", "_wait_for_gates:=60"});
   ros::NodeHandle nh;
-  ros::Publisher truth = nh.advertise<radar_check_msgs::SimTruth>(radar_sim::truthTopic(0), 10);
+  ros::Publisher truth = nh.advertise<radar_check_msgs::SimTruth>(radar_names::truthTopic(0), 10);
   ros::Publisher gate_0 = nh.advertise<radar_check_msgs::Verdict>("verdict_0", 10);
   ASSERT_TRUE(radar_test_tools::waitUntil([&] { return gate_0.getNumSubscribers() > 0; }, kWait)) << summary->err();
   ros::WallDuration(0.5).sleep();

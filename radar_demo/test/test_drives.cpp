@@ -21,6 +21,7 @@
 #include <std_msgs/Time.h>
 
 #include "area_gate/verdict_line.h"
+#include "radar_check_msgs/DriveSetup.h"
 #include "radar_check_msgs/SimTruth.h"
 #include "radar_check_msgs/Verdict.h"
 #include "radar_test_tools/collector.h"
@@ -404,6 +405,7 @@ TEST_F(Drives, ABagOfTheDriveGivesTheLiveVerdictLines)
   // rosbag play waits for a subscriber on every topic of the bag.
   Collector<radar_check_msgs::SimTruth> truth(nh, "/sim_truth_0", 1000);
   Collector<std_msgs::Time> end(nh, "/radar_sim/drive_end");
+  Collector<radar_check_msgs::DriveSetup> setup(nh, "/radar_check/setup");
   NodeProcess play("/usr/bin/rosbag", {"play", "--wait-for-subscribers", "-r", kRateFactor, bag});
   ASSERT_EQ(0, play.wait(60.0)) << play.err();
   ASSERT_TRUE(end.waitFor(1, 5.0));

@@ -118,13 +118,48 @@ TEST_F(SiteLaunch, TheDemoGivesTheSameObjectToTheSimulatorAndTheGate)
 {
   const Params p =
       dumpParams({"radar_demo", "demo.launch", "radars:=0,4", "site_file:=" + site, "object_latitude:=47.5"});
-  for (const std::string node : {"/radar_sim/", "/show_RadarTargets_0/", "/show_RadarTargets_4/"})
+  for (const std::string node : {"/demo_sim/", "/demo_gate_0/", "/demo_gate_4/"})
   {
     SCOPED_TRACE(node);
     EXPECT_EQ("8.5", p.at(node + "target_longitude"));
     EXPECT_EQ("47.5", p.at(node + "target_latitude"));
   }
-  EXPECT_EQ("0.4", p.at("/show_RadarTargets_4/tolerantV"));
+  EXPECT_EQ("0.4", p.at("/demo_gate_4/tolerantV"));
+  // The demo's nodes have names of their own: none of a vehicle's gates.
+  for (const auto& kv : p)
+    EXPECT_NE(0u, kv.first.rfind("/show_RadarTargets", 0)) << kv.first;
+}
+
+// Gates for exactly the radars asked for; a list that names anything else
+// stops the launch before any node starts, naming the list.
+TEST_F(SiteLaunch, SixRadarsLaunchStartsTheGatesOfTheGivenRadars)
+{
+  struct Case
+  {
+    const char* radars;
+    std::vector<int> gates;
+  };
+  const Case cases[] = {{"all", {0, 1, 2, 3, 4, 5}}, {"0,2", {0, 2}}, {"5", {5}}, {"3, 1", {1, 3}}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.radars);
+    const Params p = dumpParams({"radar_demo", "six_radars.launch", std::string("radars:=") + c.radars});
+    std::vector<int> gates;
+    for (int r = 0; r < 6; ++r)
+      if (p.count("/show_RadarTargets_" + std::to_string(r) + "/radar_num"))
+        gates.push_back(r);
+    EXPECT_EQ(c.gates, gates);
+  }
+  for (const char* radars : {"7", "0,0", "1,x", "10", "0,,2"})
+  {
+    SCOPED_TRACE(radars);
+    NodeProcess launch("/usr/bin/roslaunch",
+                       {"--dump-params", "radar_demo", "six_radars.launch", std::string("radars:=") + radars});
+    launch.wait(60.0);
+    EXPECT_NE(std::string::npos, launch.err().find(std::string("radars:=") + radars + " names no radars 0 to 5"))
+        << launch.err();
+    EXPECT_EQ(std::string::npos, launch.out().find("radar_num")) << launch.out();
+  }
 }
 
 TEST_F(SiteLaunch, AGateWithoutASiteFileGetsOnlyWhatIsGiven)
@@ -148,6 +183,30 @@ TEST(SimLaunch, RadarsAsNumberListOrString)
     SCOPED_TRACE(c.arg);
     const Params p = dumpParams({"radar_sim", "radar_sim.launch", std::string("radars:=") + c.arg});
     EXPECT_EQ(c.dumped, p.at("/radar_sim/radars"));
+  }
+}
+
+// The view's wedges come from the sensors file given to drive_view.launch;
+// without one (empty), from the simulator's values.
+TEST(ViewLaunch, SensorsFileReachesTheMarkers)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> args;
+    const char* dumped;
+  };
+  const std::vector<Case> cases = {
+      {"given",
+       {"radar_demo", "drive_view.launch", "rviz:=false", "sensors_file:=/site/sensors.yaml"},
+       "/site/sensors.yaml"},
+      {"none", {"radar_demo", "drive_view.launch", "rviz:=false"}, "''"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Params p = dumpParams(c.args);
+    EXPECT_EQ(c.dumped, p.at("/board_markers/sensors_file"));
   }
 }
 }  // namespace

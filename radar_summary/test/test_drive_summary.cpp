@@ -1,6 +1,8 @@
 // The drive summary computed without a master: each column from named
 // verdict sequences, the printed table byte for byte, and when a drive's
 // verdicts count as in.
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -136,7 +138,9 @@ TEST(DriveSummary, RowsFromVerdictSequences)
 TEST(DriveSummary, TablePrintsEveryRadarAskedForAndTruth)
 {
   // Radar 1 was asked for and sent nothing; radar 3 was not asked for but
-  // sent a verdict; radar 0 has ground truth.
+  // sent a verdict; radar 0 has ground truth, which puts frame 2 out of view
+  // and describes frame 3, whose verdict never came: in view 4 of the
+  // truth's frames, 2 passing of the 3 verdicts in view.
   DriveSummary summary({"Radar_point_0", "Radar_point_1"});
   summary.add(verdict("Radar_point_0", {0, false, 80.004f}));
   summary.add(verdict("Radar_point_0", {1, true, 79.5f}));
@@ -144,19 +148,173 @@ TEST(DriveSummary, TablePrintsEveryRadarAskedForAndTruth)
   summary.add(verdict("Radar_point_0", {4, true, 6.125f}));
   summary.add(verdict("Radar_point_3", {0, false, 1}));
   for (uint32_t seq = 0; seq < 5; ++seq)
-    summary.addTruth(truth("Radar_point_0", seq, seq != 3));
+    summary.addTruth(truth("Radar_point_0", seq, seq != 2));
 
   EXPECT_EQ(
       "Drive summary\n"
       "radar          frames  pass  fail  pass_ratio  nearest_pass_m  farthest_pass_m  longest_fail_run  seq_gaps  "
-      "missed_seqs  in_view\n"
+      "missed_seqs  in_view  pass_ratio_in_view\n"
       "Radar_point_0       4     2     2       0.500            6.12            79.50                 1         1  "
-      "          1        4\n"
+      "          1        4               0.667\n"
+      "  pass 1            4     2     2       0.500            6.12            79.50                 1         -  "
+      "          -        3               0.667\n"
       "Radar_point_1       0     0     0       0.000               -                -                 0         0  "
-      "          0        -\n"
+      "          0        -                   -\n"
       "Radar_point_3       1     0     1       0.000               -                -                 0         0  "
-      "          0        -\n",
+      "          0        -                   -\n"
+      "  pass 1            1     0     1       0.000               -                -                 0         -  "
+      "          -        -                   -\n",
       summary.table());
+}
+
+// Two passes of the object with the in-view state of every frame known: a
+// pass from the first frame ahead within the pass distance to the last one
+// before the object is farther again; failing runs only within a pass.
+TEST(DriveSummary, PassesOfTheObject)
+{
+  struct Frame
+  {
+    float area_x;
+    double distance;  // NaN: |area_x|
+    int in_view;
+    bool passed;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Frame> frames = {
+      {120, nan, 0, true},    // 0: too far ahead
+      {90, nan, 1, true},     // 1: pass 1 starts
+      {40, nan, 1, false},    // 2
+      {8, 10.5, 1, true},     // 3: closest of pass 1
+      {-30, nan, 0, false},   // 4
+      {-90, nan, 0, false},   // 5: last of pass 1
+      {-110, nan, 0, false},  // 6: too far behind
+      {-150, nan, 0, false},  // 7
+      {95, nan, 1, true},     // 8: pass 2 starts
+      {50, nan, 1, false},    // 9
+      {20, nan, 1, false},    // 10
+      {5, 4, 1, true},        // 11
+      {-20, nan, 0, true},    // 12: the drive ends within pass 2
+  };
+  DriveSummary summary({}, 100);
+  for (size_t i = 0; i < frames.size(); ++i)
+  {
+    radar_summary::FrameFacts facts;
+    facts.distance_m = frames[i].distance;
+    facts.in_view = frames[i].in_view;
+    summary.add(verdict("Radar_point_0", {static_cast<uint32_t>(i), frames[i].passed, frames[i].area_x}, 10.0 + i),
+                facts);
+    // Ground truth that differs from the model: the table keeps the model's.
+    summary.addTruth(truth("Radar_point_0", static_cast<uint32_t>(i), true, 10.0 + i));
+  }
+  const RadarRow& row = summary.radars.at("Radar_point_0");
+  ASSERT_EQ(2u, row.passes.size());
+  struct Want
+  {
+    double start, end, closest;
+    uint64_t frames, passed, in_view, passed_in_view, longest_fail_run;
+    float nearest, farthest;
+  };
+  const Want want[] = {{11, 15, 10.5, 5, 2, 3, 2, 1, 8, 90}, {18, 22, 4, 5, 3, 4, 2, 2, 5, 95}};
+  for (size_t k = 0; k < 2; ++k)
+  {
+    SCOPED_TRACE("pass " + std::to_string(k + 1));
+    const radar_summary::PassRow& p = row.passes[k];
+    EXPECT_EQ(k + 1, p.number);
+    EXPECT_EQ(ros::Time(want[k].start), p.start_stamp);
+    EXPECT_EQ(ros::Time(want[k].end), p.end_stamp);
+    EXPECT_DOUBLE_EQ(want[k].closest, p.closest_m);
+    EXPECT_EQ(want[k].frames, p.frames);
+    EXPECT_EQ(want[k].passed, p.passed);
+    EXPECT_EQ(want[k].in_view, p.in_view);
+    EXPECT_EQ(want[k].passed_in_view, p.passed_in_view);
+    EXPECT_EQ(want[k].longest_fail_run, p.longest_fail_run);
+    EXPECT_FLOAT_EQ(want[k].nearest, p.nearest_pass_x);
+    EXPECT_FLOAT_EQ(want[k].farthest, p.farthest_pass_x);
+  }
+  // The four fails between pass 1's last passing frame and pass 2's first
+  // cross the gap between the passes: no run.
+  EXPECT_EQ(2u, row.longest_fail_run);
+  EXPECT_EQ(13u, row.modelled_frames);
+  EXPECT_EQ(7u, row.modelled_in_view);
+  EXPECT_EQ(4u, row.passed_in_view);
+  EXPECT_DOUBLE_EQ(4.0 / 7, row.passRatioInView());
+  EXPECT_NE(std::string::npos, summary.table().find("\n  pass 2            5     3     2       0.600            5.00"
+                                                    "            95.00                 2         -            -"
+                                                    "        4               0.500\n"))
+      << summary.table();
+}
+
+// Without FrameFacts, the frames in view and their passing share come from
+// the ground truth, joined to the verdicts by seq whichever comes first.
+TEST(DriveSummary, InViewFromTheTruthJoinedBySeq)
+{
+  // A verdict ('V': seq, passed, area_x) or a truth ('T': seq, in_view),
+  // stamped `stamp` s, or seq s when NaN.
+  struct Event
+  {
+    char kind;
+    uint32_t seq;
+    bool flag;
+    float area_x = 50;
+    double stamp = std::numeric_limits<double>::quiet_NaN();
+  };
+  struct Case
+  {
+    const char* name;
+    std::vector<Event> events;
+    uint64_t in_view, passed_in_view;                   // the row's, joined
+    std::vector<std::pair<uint64_t, uint64_t>> passes;  // in view and passing per pass, joined
+  };
+  std::vector<Event> beyond_the_limit;
+  for (uint32_t seq = 0; seq <= radar_summary::kMaxAwaiting; ++seq)
+    beyond_the_limit.push_back({'V', seq, true});
+  beyond_the_limit.push_back({'T', 0, true});  // its verdict was dropped
+  beyond_the_limit.push_back({'T', static_cast<uint32_t>(radar_summary::kMaxAwaiting), true});
+  const std::vector<Case> cases = {
+      {"truth before the verdict", {{'T', 0, true}, {'V', 0, true}}, 1, 1, {{1, 1}}},
+      {"truth after the verdict", {{'V', 0, true}, {'T', 0, true}}, 1, 1, {{1, 1}}},
+      {"out of view", {{'T', 0, false}, {'V', 0, true}, {'V', 1, false}, {'T', 1, false}}, 0, 0, {{0, 0}}},
+      {"a frame without truth", {{'V', 0, true}, {'V', 1, false}, {'T', 1, true}}, 1, 0, {{1, 0}}},
+      {"truth without a verdict", {{'T', 0, true}, {'T', 1, true}, {'V', 1, false}}, 1, 0, {{1, 0}}},
+      {"truth of an earlier run, then of this one",
+       {{'T', 0, true, 50, 7.0}, {'V', 0, true}, {'T', 0, true}},
+       1,
+       1,
+       {{1, 1}}},
+      // Frame 1 lies behind, between the passes; the truth of pass 1's frame
+      // comes once pass 2 has begun.
+      {"truth late across passes",
+       {{'V', 0, true, 90}, {'V', 1, false, -120}, {'V', 2, false, 90}, {'T', 2, true}, {'T', 1, true}, {'T', 0, true}},
+       3,
+       1,
+       {{1, 1}, {1, 0}}},
+      {"a verdict waiting beyond the limit", beyond_the_limit, 1, 1, {{1, 1}}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    DriveSummary summary;
+    for (const Event& e : c.events)
+    {
+      const double stamp = std::isnan(e.stamp) ? e.seq : e.stamp;
+      if (e.kind == 'V')
+        summary.add(verdict("Radar_point_0", {e.seq, e.flag, e.area_x}, stamp));
+      else
+        summary.addTruth(truth("Radar_point_0", e.seq, e.flag, stamp));
+    }
+    const RadarRow& row = summary.radars.at("Radar_point_0");
+    EXPECT_EQ(c.in_view, row.truth_in_view_verdicts);
+    EXPECT_EQ(c.passed_in_view, row.truth_passed_in_view);
+    EXPECT_EQ(0u, row.modelled_in_view);
+    ASSERT_EQ(c.passes.size(), row.passes.size());
+    for (size_t k = 0; k < c.passes.size(); ++k)
+    {
+      SCOPED_TRACE("pass " + std::to_string(k + 1));
+      EXPECT_EQ(c.passes[k].first, row.passes[k].truth_in_view);
+      EXPECT_EQ(c.passes[k].second, row.passes[k].truth_passed_in_view);
+    }
+    EXPECT_LE(row.awaiting_truth.size(), radar_summary::kMaxAwaiting);
+  }
 }
 
 TEST(DriveSummary, VerdictsInOnceEveryRadarReachedTheEnd)

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include <radar_names/topics.h>
 #include <ros/names.h>
 
 Target_Tally* Target_Tally::self = nullptr;
@@ -31,7 +32,7 @@ Target_Tally::Target_Tally(ros::NodeHandle nh, ros::NodeHandle pnh)
   radar_num = radarNumFrom(value);
   pnh.param("debug_print", debug_print, 0);
 
-  const std::string topic = "Radar_point_" + radar_num;
+  const std::string topic = radar_names::radarTopic(radar_num);
   std::string why;
   if (!ros::names::validate(topic, why))
   {
@@ -49,7 +50,7 @@ FrameTally Target_Tally::tallyFrame(const std::string& radar_num, const radar_ms
   if (shortest < frame.target_count)
   {
     std::ostringstream why;
-    why << "Radar_point_" << radar_num << ": dropped frame seq " << frame.header.seq << ": target_count is "
+    why << radar_names::radarTopic(radar_num) << ": dropped frame seq " << frame.header.seq << ": target_count is "
         << frame.target_count << " but target_class/target_flag hold only " << shortest << " elements";
     tally.dropped = why.str();
     return tally;

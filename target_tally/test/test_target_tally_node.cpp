@@ -24,13 +24,9 @@ namespace
 {
 const double kWait = 20.0;
 
-// Starts the tally program as node `name`; `args` are extra command-line
-// settings such as "_debug_print:=1".
-std::unique_ptr<NodeProcess> startTally(const std::string& name, std::vector<std::string> args)
+std::unique_ptr<NodeProcess> startTally(const std::string& name, const std::vector<std::string>& args)
 {
-  args.push_back("__name:=" + name);
-  return std::unique_ptr<NodeProcess>(
-      new NodeProcess(radar_test_tools::develProgram("target_tally", "target_tally"), args));
+  return radar_test_tools::startAsNode("target_tally", "target_tally", name, args);
 }
 
 std::vector<Target> targetsOf(const std::vector<uint16_t>& classes, const std::vector<uint16_t>& flags)

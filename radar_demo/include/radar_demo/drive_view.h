@@ -37,7 +37,7 @@ std::vector<geometry_msgs::TransformStamped> viewTransforms(const RadarCalibConf
 // unspecified), as the gate drops such a frame.
 bool targetCloud(const radar_msgs::RadarTarget& frame, int radar, sensor_msgs::PointCloud2& cloud);
 
-// The `radars` private parameter (as radar_sim reads it; default 0). False,
+// The `radars` private parameter (as radar_names::parseRadars reads it; default 0). False,
 // after a ROS_FATAL naming the fault, when it is unusable.
 bool readRadars(const ros::NodeHandle& pnh, std::vector<int>& radars);
 }  // namespace radar_demo
