@@ -1,8 +1,19 @@
-// The yardstick of the loopback benchmark: subscribes to the gate's inputs as
-// the gate does (message_filters subscribers with queue 100 into an
-// approximate-time synchroniser with queue 10), or to one radar topic as the
-// tally does (queue 1000), with an empty callback. Prints "count <n>" every
-// 100 ms of wall time so the benchmark can read how many it has taken.
+// The yardsticks of the loopback benchmark, each with an empty callback,
+// chosen by _mode:
+//   raw      the radar topic as opaque bytes (topic_tools::ShapeShifter),
+//            queue _queue: what the transport alone carries for frames of
+//            this size;
+//   plain    the radar topic as RadarTarget, queue _queue: the transport and
+//            the message's deserialisation;
+//   pairing  the gate's own inputs and pairing (GateInputs into
+//            FramePairing): what the gate does before its frame handler;
+//   sync     the bare approximate-time synchroniser (message_filters
+//            subscribers with queue 100, policy queue 10), without the gate's
+//            stamp guard and pacing: for comparing how many frames each
+//            pairing keeps, not for speed.
+// Prints "count <n>" every 100 ms of wall time so the benchmark can read how
+// many it has taken; in mode pairing, before it, the pairing's lost frames by
+// cause ("lost far <n>, out of line <n>, waiting room full <n>, no sample <n>").
 #include <cstdio>
 #include <string>
 
@@ -10,20 +21,34 @@
 #include <message_filters/sync_policies/approximate_time.h>
 #include <message_filters/synchronizer.h>
 #include <ros/ros.h>
+#include <topic_tools/shape_shifter.h>
 
 #include <radar_msgs/ChassisMsg.h>
 #include <radar_msgs/RadarTarget.h>
+#include <radar_names/topics.h>
+
+#include "area_gate/frame_pairing.h"
+#include "area_gate/gate_inputs.h"
 
 namespace
 {
 using SyncPolicy = message_filters::sync_policies::ApproximateTime<radar_msgs::RadarTarget, radar_msgs::ChassisMsg>;
 
 unsigned long long taken = 0;
+const FramePairing* counted = nullptr;  // in mode pairing: its counts are reported too
 
 void pair(const radar_msgs::RadarTarget::ConstPtr&, const radar_msgs::ChassisMsg::ConstPtr&) { ++taken; }
 void frame(const radar_msgs::RadarTarget::ConstPtr&) { ++taken; }
+void bytes(const topic_tools::ShapeShifter::ConstPtr&) { ++taken; }
 void report(const ros::WallTimerEvent&)
 {
+  if (counted)
+  {
+    const FrameCounts& c = counted->counts();
+    std::printf("lost far %llu, out of line %llu, waiting room full %llu, no sample %llu\n",
+                static_cast<unsigned long long>(c.far_stamp), static_cast<unsigned long long>(c.out_of_line),
+                static_cast<unsigned long long>(c.waiting_room_full), static_cast<unsigned long long>(c.no_sample));
+  }
   std::printf("count %llu\n", taken);
   std::fflush(stdout);
 }
@@ -35,21 +60,48 @@ int main(int argc, char** argv)
   ros::NodeHandle nh;
   ros::NodeHandle pnh("~");
   std::string mode, topic;
-  pnh.param<std::string>("mode", mode, "sync");
-  pnh.param<std::string>("topic", topic, "Radar_point_0");
+  pnh.param<std::string>("mode", mode, "plain");
+  pnh.param<std::string>("topic", topic, radar_names::radarTopic(0));
+  int queue = 100;
+  pnh.param("queue", queue, queue);
   ros::WallTimer timer = nh.createWallTimer(ros::WallDuration(0.1), report);
   if (mode == "sync")
   {
     message_filters::Subscriber<radar_msgs::RadarTarget> radar_sub(nh, topic, 100);
-    message_filters::Subscriber<radar_msgs::ChassisMsg> chassis_sub(nh, "/Chassis_RTK", 100);
+    message_filters::Subscriber<radar_msgs::ChassisMsg> chassis_sub(nh, radar_names::kChassisTopic, 100);
     message_filters::Synchronizer<SyncPolicy> sync(SyncPolicy(10), radar_sub, chassis_sub);
     sync.registerCallback(pair);
     ros::spin();
   }
+  else if (mode == "pairing")
+  {
+    FramePairing pairing(
+        [](const radar_msgs::RadarTarget::ConstPtr& frame, const radar_msgs::ChassisMsg::ConstPtr& sample)
+        {
+          pair(frame, sample);
+          return true;  // judged, as the gate's handler says of a sound frame
+        });
+    counted = &pairing;
+    GateInputs inputs(nh, topic, pairing);
+    ros::spin();
+    report(ros::WallTimerEvent());
+    counted = nullptr;
+    return 0;
+  }
+  else if (mode == "raw")
+  {
+    ros::Subscriber sub = nh.subscribe(topic, static_cast<uint32_t>(queue), bytes);
+    ros::spin();
+  }
+  else if (mode == "plain")
+  {
+    ros::Subscriber sub = nh.subscribe(topic, static_cast<uint32_t>(queue), frame);
+    ros::spin();
+  }
   else
   {
-    ros::Subscriber sub = nh.subscribe(topic, 1000, frame);
-    ros::spin();
+    std::fprintf(stderr, "bare_subscriber: _mode must be raw, plain, pairing or sync, not \"%s\"\n", mode.c_str());
+    return 2;
   }
   report(ros::WallTimerEvent());
   return 0;

@@ -19,6 +19,7 @@
 #include <ros/ros.h>
 
 #include <radar_msgs/ChassisMsg.h>
+#include <radar_names/topics.h>
 
 #include "bench_support.h"
 #include "radar_test_tools/frames.h"
@@ -37,13 +38,13 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "chassis_feed: _start_sec, _start_nsec, _rate and _seconds must be given and sound\n");
     return 1;
   }
-  ros::Publisher pub = nh.advertise<radar_msgs::ChassisMsg>("/Chassis_RTK", radar_bench::kPublisherQueue);
+  ros::Publisher pub = nh.advertise<radar_msgs::ChassisMsg>(radar_names::kChassisTopic, radar_bench::kPublisherQueue);
   const ros::WallTime start(start_sec, start_nsec);
   while (pub.getNumSubscribers() == 0)
   {
     if (ros::WallTime::now() >= start || !ros::ok())
     {
-      std::fprintf(stderr, "chassis_feed: nobody subscribed to /Chassis_RTK by the start\n");
+      std::fprintf(stderr, "chassis_feed: nobody subscribed to %s by the start\n", radar_names::kChassisTopic);
       return 1;
     }
     ros::WallDuration(0.005).sleep();

@@ -1,8 +1,10 @@
 // The gate's per-frame work in-process (Google Benchmark): the frame handler
 // and its verdict line plus the conversion of the kept cloud to a PointCloud2, for frames of 10 to
-// 10,000 targets in rectangle and polygon mode, and the window of recent
-// frames for short and very long windows. Run by tools/bench.sh, which turns
-// the counters into table rows.
+// 10,000 targets in rectangle and polygon mode, the window of recent frames
+// for short and very long windows, and the other steps of the live path for
+// one 1,000-target frame: deserialising it, the pairing, the verdict line
+// and the area markers. Run by tools/bench.sh, which turns the counters into
+// table rows.
 #include <cmath>
 #include <random>
 #include <vector>
@@ -10,7 +12,11 @@
 #include <benchmark/benchmark.h>
 #include <pcl_conversions/pcl_conversions.h>
 
+#include <boost/make_shared.hpp>
+#include <ros/serialization.h>
+
 #include "area_gate/area_gate.h"
+#include "area_gate/frame_pairing.h"
 #include "area_gate/verdict_line.h"
 #include "radar_test_tools/frames.h"
 
@@ -106,8 +112,87 @@ void window(benchmark::State& state)
   }
   state.counters["window"] = gate.check_frame_number;
 }
+// What roscpp's callback thread does with each frame before the handler: a
+// new message deserialised from the wire bytes.
+void deserialiseFrame(benchmark::State& state)
+{
+  const radar_msgs::RadarTarget frame = frameOf(1000);
+  std::vector<uint8_t> wire(ros::serialization::serializationLength(frame));
+  ros::serialization::OStream out(wire.data(), static_cast<uint32_t>(wire.size()));
+  ros::serialization::serialize(out, frame);
+  for (auto _ : state)
+  {
+    const boost::shared_ptr<radar_msgs::RadarTarget> message = boost::make_shared<radar_msgs::RadarTarget>();
+    ros::serialization::IStream in(wire.data(), static_cast<uint32_t>(wire.size()));
+    ros::serialization::deserialize(in, *message);
+    benchmark::DoNotOptimize(message->x.data());
+  }
+  state.counters["bytes"] = static_cast<double>(wire.size());
+}
+
+// The gate's pairing with an empty handler, per pair: one chassis sample and
+// one frame of the same stamp, 20,000 a second of stamps. The messages come
+// from a ring, each restamped once the pairing no longer holds it.
+void pairing(benchmark::State& state)
+{
+  ros::Time::init();
+  long long pairs = 0;
+  FramePairing pairing(
+      [&pairs](const radar_msgs::RadarTarget::ConstPtr&, const radar_msgs::ChassisMsg::ConstPtr&)
+      {
+        ++pairs;
+        return true;
+      });
+  const radar_msgs::RadarTarget frame = frameOf(1000);
+  const radar_msgs::ChassisMsg chassis = radar_test_tools::makeChassis(ros::Time(), 121.0, kLatitude, 0, 10, 0);
+  std::vector<boost::shared_ptr<radar_msgs::RadarTarget>> frames(512);
+  std::vector<boost::shared_ptr<radar_msgs::ChassisMsg>> samples(frames.size());
+  for (size_t i = 0; i < frames.size(); ++i)
+  {
+    frames[i] = boost::make_shared<radar_msgs::RadarTarget>(frame);
+    samples[i] = boost::make_shared<radar_msgs::ChassisMsg>(chassis);
+  }
+  ros::Time stamp(1700000000, 0);
+  const ros::Duration period(1.0 / 20000);
+  size_t k = 0;
+  for (auto _ : state)
+  {
+    if (!frames[k].unique() || !samples[k].unique())
+    {
+      state.SkipWithError("the pairing holds more than 512 messages");
+      break;
+    }
+    stamp += period;
+    frames[k]->header.stamp = stamp;
+    samples[k]->header.stamp = stamp;
+    pairing.addChassis(FramePairing::SampleEvent(samples[k]));
+    pairing.addRadar(FramePairing::FrameEvent(frames[k]));
+    k = (k + 1) % frames.size();
+  }
+  state.counters["paired"] = static_cast<double>(pairs) / static_cast<double>(state.iterations());
+}
+
+// The verdict line and the three area markers of a 1,000-target frame.
+void verdictAndMarkers(benchmark::State& state)
+{
+  ros::Time::init();
+  Area_Gate gate;
+  configure(gate, false);
+  const radar_msgs::RadarTarget frame = frameOf(1000);
+  const radar_msgs::ChassisMsg chassis = radar_test_tools::makeChassis(ros::Time(), 121.0, kLatitude, 0, 10, 0);
+  CheckArea area;
+  const radar_check_msgs::Verdict verdict = gate.processFrame(frame, chassis, area);
+  for (auto _ : state)
+  {
+    benchmark::DoNotOptimize(verdictLine(verdict));
+    benchmark::DoNotOptimize(Area_Gate::areaMarkers(area));
+  }
+}
 }  // namespace
 
+BENCHMARK(deserialiseFrame);
+BENCHMARK(pairing);
+BENCHMARK(verdictAndMarkers);
 BENCHMARK(rectangleFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(polygonFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(window)->Arg(5)->Arg(1000000);

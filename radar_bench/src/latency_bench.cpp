@@ -22,6 +22,7 @@
 #include <sensor_msgs/PointCloud2.h>
 
 #include <radar_msgs/RadarTarget.h>
+#include <radar_names/topics.h>
 
 #include "bench_support.h"
 #include "radar_test_tools/node_process.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
   TargetCount count;
   std::vector<ros::Subscriber> subs;
   std::vector<std::unique_ptr<NodeProcess>> gates;
-  const ros::Subscriber radar_0 = nh.subscribe("/Radar_point_0", 100, &TargetCount::take, &count);
+  const ros::Subscriber radar_0 = nh.subscribe("/" + radar_names::radarTopic(0), 100, &TargetCount::take, &count);
   const std::string dir = makeTempDir("latency_bench_");
   const std::string area_gate_share = ros::package::getPath("area_gate");
   if (area_gate_share.empty())
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
   const std::string calib = area_gate_share + "/config/radars.conf";
   for (int n = 0; n < kRadars; ++n)
   {
-    subs.push_back(nh.subscribe("/pcl_" + std::to_string(n), 100, &Latencies::take, &latencies));
+    subs.push_back(nh.subscribe("/" + radar_names::cloudTopic(n), 100, &Latencies::take, &latencies));
     gates.emplace_back(
         new NodeProcess(develProgram("area_gate", "area_gate"),
                         {"__name:=gate_" + std::to_string(n), "_radar_num:=" + std::to_string(n), "_polygon_method:=0",

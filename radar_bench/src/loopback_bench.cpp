@@ -1,16 +1,26 @@
-// Throughput of the node programs through a real master on loopback, against
-// bare subscribers that take the same inputs with an empty callback.
+// Throughput of the node programs through a real master on loopback, each
+// beside yardsticks that take the same inputs with an empty callback.
 //
 // The benchmark publishes radar frames of 1,000 targets on "Radar_point_0",
 // each with a chassis sample of the same stamp on "/Chassis_RTK" (from a
 // chassis_feed process, as the two streams come from two nodes on a vehicle),
 // at a given rate for a given time, and counts what the subject took: the
-// gate's verdict lines, the tally's lines, the bare subscribers' own counts;
-// and what reached the subject's subscriptions, as roscpp counts it. The
-// sustainable rate of a subject is the highest offered rate at which it loses
-// under 1% of the frames (found by doubling, then bisecting). Ratios are the
-// median of interleaved rounds run in this one invocation. Prints Markdown
-// table rows.
+// gate's verdict lines, the tally's lines, the yardsticks' own counts; and
+// what reached the subject's subscriptions, as roscpp counts it.
+//
+// The subjects, in the order each round runs them: the raw transport (the
+// frames as opaque bytes) and a plain RadarTarget subscriber, both with the
+// gate's frame queue of 100, the gate's own inputs and pairing with an empty
+// handler, the gate, the tally, and a plain subscriber with the tally's
+// queue of 1000 (the yardsticks from bare_subscriber). Each node is
+// compared with yardsticks of its own queue, so that a ratio shows what its
+// work costs, not how much a longer queue absorbs. A trial offers one rate once to a
+// fresh process; a rate is taken when the majority of its trials (--trials,
+// 3 by default) lose under 1% of the frames; the sustainable rate is the
+// highest rate taken, found by bracketing and bisecting. Ratios are taken
+// per round and their median over the interleaved rounds is printed, so that
+// a slow spell of the machine weighs on the subjects of a round alike.
+// Prints Markdown table rows.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -30,6 +40,7 @@
 #include <ros/network.h>
 #include <ros/ros.h>
 #include <xmlrpcpp/XmlRpc.h>
+#include <radar_names/topics.h>
 
 #include "bench_support.h"
 #include "radar_test_tools/frames.h"
@@ -51,7 +62,8 @@ const double kMetresPerDegree = 111319.5;
 struct Options
 {
   int rounds = 5;
-  double seconds = 1.5;  // offered time of one trial
+  int trials = 3;        // per rate: taken when the majority of them lose under kMaxLoss
+  double seconds = 1.0;  // offered time of one trial
   int targets = 1000;
   double probe = 0;  // offer this rate once to each subject instead of measuring
 };
@@ -106,6 +118,7 @@ struct Trial
   long peak_rss_kib = 0;
   Delivery frames;
   Delivery samples;  // of the chassis feed; all 0 for subjects without it
+  std::string pairing_losses;  // the subject's last "lost far ..." line, if it prints one
 };
 
 const char* const kSubjectName = "bench_subject";
@@ -191,7 +204,7 @@ class Bench
 public:
   Bench(const Options& options) : options(options), frame(benchFrame(options.targets))
   {
-    radar_pub = nh.advertise<radar_msgs::RadarTarget>("/Radar_point_0", radar_bench::kPublisherQueue);
+    radar_pub = nh.advertise<radar_msgs::RadarTarget>("/" + radar_names::radarTopic(0), radar_bench::kPublisherQueue);
   }
 
   // Offers `rate` pairs a second for the trial time to a fresh `subject`:
@@ -246,9 +259,13 @@ public:
       }
     }
     trial.peak_rss_kib = memoryKib(node.pid, "VmHWM");
+    const std::string node_out = node.out();
+    const size_t losses = node_out.rfind("lost far ");
+    if (losses != std::string::npos)
+      trial.pairing_losses = node_out.substr(losses, node_out.find('\n', losses) - losses);
     XmlRpc::XmlRpcValue stats = busStats(std::string("/") + kSubjectName);
     trial.frames.sent = sent;
-    addSubscriptionCounts(stats, "/Radar_point_0", &trial.frames);
+    addSubscriptionCounts(stats, "/" + radar_names::radarTopic(0), &trial.frames);
     if (feed)
     {
       if (!feed->waitForOut("sent ", 10.0))
@@ -258,7 +275,7 @@ public:
       }
       const std::string out = feed->out();
       trial.samples.sent = std::strtod(out.c_str() + out.find("sent ") + 5, nullptr);
-      addSubscriptionCounts(stats, "/Chassis_RTK", &trial.samples);
+      addSubscriptionCounts(stats, radar_names::kChassisTopic, &trial.samples);
     }
     node.interrupt(10.0);
     if (feed)
@@ -270,22 +287,33 @@ public:
     return trial;
   }
 
-  // Whether `subject` takes `rate` with a loss under kMaxLoss; the achieved
-  // rate goes to `achieved`.
+  // Whether the majority of `options.trials` trials of `subject` at `rate`
+  // lose under kMaxLoss; `achieved` becomes the lowest rate the publisher
+  // reached in the trials that did.
   bool takes(const Subject& subject, double rate, double* achieved, long* peak_rss_kib)
   {
-    const Trial t = run(subject, rate);
-    *peak_rss_kib = std::max(*peak_rss_kib, t.peak_rss_kib);
-    *achieved = t.offered_per_s;
-    return t.loss < kMaxLoss && t.offered_per_s > 0.9 * rate;
+    int good = 0;
+    *achieved = rate;
+    for (int i = 0; i < options.trials; ++i)
+    {
+      const Trial t = run(subject, rate);
+      *peak_rss_kib = std::max(*peak_rss_kib, t.peak_rss_kib);
+      if (t.loss < kMaxLoss && t.offered_per_s > 0.9 * rate)
+      {
+        ++good;
+        *achieved = std::min(*achieved, t.offered_per_s);
+      }
+    }
+    return 2 * good > options.trials;
   }
 
-  // The highest rate at which `subject` loses under kMaxLoss. Without a hint:
-  // doubling from 500/s to the first rate it does not take; with one (an
-  // earlier round's figure): the bracket 0.75 to 1.25 times the hint, widened
-  // until it holds. Then bisection to 1/64 of the bracket.
+  // The highest rate that `subject` takes. Without a hint: doubling from
+  // 500/s to the first rate it does not take; with one (an earlier figure):
+  // the bracket 0.85 to 1.15 times the hint, widened by those factors until
+  // it holds. Then kBisections bisections of the bracket.
   double sustainable(const Subject& subject, double hint, long* peak_rss_kib)
   {
+    const int kBisections = 4;
     double good = 0, bad = 0, achieved = 0;
     if (hint <= 0)
     {
@@ -303,17 +331,18 @@ public:
     }
     else
     {
-      good = 0.75 * hint;
+      good = 0.85 * hint;
       while (good > 100 && !takes(subject, good, &achieved, peak_rss_kib))
-        good *= 0.75;
-      bad = 1.25 * hint;
+        good *= 0.85;
+      good = std::min(good, achieved);
+      bad = 1.15 * hint;
       while (bad < 128000 && takes(subject, bad, &achieved, peak_rss_kib))
       {
         good = achieved;
-        bad *= 1.25;
+        bad *= 1.15;
       }
     }
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < kBisections; ++i)
     {
       const double rate = (good + bad) / 2;
       if (takes(subject, rate, &achieved, peak_rss_kib))
@@ -347,18 +376,20 @@ void row(const std::string& what, const std::string& figure, const std::string& 
 
 int main(int argc, char** argv)
 {
-  std::map<std::string, double> given = {{"rounds", 5}, {"seconds", 1.5}, {"targets", 1000}, {"probe", 0}};
+  std::map<std::string, double> given = {
+      {"rounds", 5}, {"trials", 3}, {"seconds", 1.0}, {"targets", 1000}, {"probe", 0}};
   if (!radar_bench::readOptions(argc, argv, given,
-                                "loopback_bench [--rounds N] [--seconds S] [--targets N] [--probe RATE]"))
+                                "loopback_bench [--rounds N] [--trials N] [--seconds S] [--targets N] [--probe RATE]"))
     return 2;
   Options options;
   options.rounds = static_cast<int>(given["rounds"]);
+  options.trials = static_cast<int>(given["trials"]);
   options.seconds = given["seconds"];
   options.targets = static_cast<int>(given["targets"]);
   options.probe = given["probe"];
-  if (options.rounds < 1 || options.seconds <= 0 || options.targets < 1)
+  if (options.rounds < 1 || options.trials < 1 || options.seconds <= 0 || options.targets < 1)
   {
-    std::fprintf(stderr, "loopback_bench: --rounds, --seconds and --targets must be positive\n");
+    std::fprintf(stderr, "loopback_bench: --rounds, --trials, --seconds and --targets must be positive\n");
     return 2;
   }
 
@@ -366,30 +397,35 @@ int main(int argc, char** argv)
   Bench bench(options);
 
   const std::string object_lat = fixed(kLatitude + 30.0 / kMetresPerDegree, 9);
+  const std::string bare = develProgram("radar_bench", "bare_subscriber");
+  const Subject transport{"raw transport", bare, {"_mode:=raw", "_queue:=100"}, "", false};
+  const Subject plain{"plain subscriber", bare, {"_mode:=plain", "_queue:=100"}, "", false};
+  const Subject plain_1000{"plain subscriber, queue 1000", bare, {"_mode:=plain", "_queue:=1000"}, "", false};
+  const Subject pairing{"gate's pairing", bare, {"_mode:=pairing"}, ""};
   const Subject gate{"area_gate",
                      develProgram("area_gate", "area_gate"),
                      {"_radar_num:=0", "_polygon_method:=0", "_target_longitude:=" + fixed(kLongitude, 9),
                       "_target_latitude:=" + object_lat, "_dis_x_far:=2.0", "_dis_x_close:=2.0", "_dis_y_left:=1.5",
                       "_dis_y_right:=1.5", "_tolerantV:=0.3"},
-                     "Radar_point_0,"};
-  const Subject bare_sync{"bare synchroniser", develProgram("radar_bench", "bare_subscriber"), {"_mode:=sync"}, ""};
+                     radar_names::radarTopic(0) + ","};
   const Subject tally{"target_tally",
                       develProgram("target_tally", "target_tally"),
                       {"_radar_num:=0", "_debug_print:=1"},
                       ">>> Check:",
                       false};
-  const Subject bare_plain{
-      "bare subscriber", develProgram("radar_bench", "bare_subscriber"), {"_mode:=plain"}, "", false};
+  const Subject bare_sync{"bare synchroniser", bare, {"_mode:=sync"}, ""};
 
   if (options.probe > 0)
   {
-    for (const Subject* s : {&gate, &bare_sync, &tally, &bare_plain})
+    for (const Subject* s : {&transport, &plain, &pairing, &gate, &tally, &plain_1000, &bare_sync})
     {
       const Trial t = bench.run(*s, options.probe);
       std::printf("%s: offered %.0f/s, taken %.0f/s while offered, lost %.1f %%\n", s->name.c_str(), t.offered_per_s,
                   t.taken_per_s, 100 * t.loss);
       std::printf("  radar frames: %.1f %% reached its subscription, %.1f %% dropped by its queue\n",
                   100 * t.frames.receivedShare(), 100 * t.frames.droppedShare());
+      if (!t.pairing_losses.empty())
+        std::printf("  the pairing's %s\n", t.pairing_losses.c_str());
       if (s->needs_chassis)
         std::printf("  chassis samples: %.1f %% reached its subscription, %.1f %% dropped by its queue\n",
                     100 * t.samples.receivedShare(), 100 * t.samples.droppedShare());
@@ -397,51 +433,85 @@ int main(int argc, char** argv)
     return 0;
   }
 
-  std::vector<double> gate_rate, bare_sync_rate, gate_ratio, tally_rate, bare_plain_rate, tally_ratio;
-  long gate_rss = 0, tally_rss = 0, unused_rss = 0;
+  // Rates per subject and round, in the order of `subjects`.
+  const std::vector<const Subject*> subjects = {&transport, &plain, &pairing, &gate, &tally, &plain_1000};
+  enum
+  {
+    kTransport,
+    kPlain,
+    kPairing,
+    kGate,
+    kTally,
+    kPlain1000
+  };
+  std::vector<std::vector<double>> rate(subjects.size());
+  std::vector<double> gate_transport, gate_plain, pairing_transport, tally_plain;
+  std::vector<long> rss(subjects.size(), 0);
   for (int r = 0; r < options.rounds; ++r)
   {
-    std::fprintf(stderr, "loopback round %d of %d\n", r + 1, options.rounds);
-    gate_rate.push_back(bench.sustainable(gate, median(gate_rate), &gate_rss));
-    bare_sync_rate.push_back(bench.sustainable(bare_sync, median(bare_sync_rate), &unused_rss));
-    gate_ratio.push_back(gate_rate.back() / bare_sync_rate.back());
-    tally_rate.push_back(bench.sustainable(tally, median(tally_rate), &tally_rss));
-    bare_plain_rate.push_back(bench.sustainable(bare_plain, median(bare_plain_rate), &unused_rss));
-    tally_ratio.push_back(tally_rate.back() / bare_plain_rate.back());
+    for (size_t s = 0; s < subjects.size(); ++s)
+    {
+      std::fprintf(stderr, "loopback round %d of %d: %s\n", r + 1, options.rounds, subjects[s]->name.c_str());
+      // The first round starts the yardsticks' search from the transport's rate.
+      const double hint = r > 0 ? median(rate[s]) : (s == kTransport ? 0.0 : rate[kTransport][0]);
+      rate[s].push_back(bench.sustainable(*subjects[s], hint, &rss[s]));
+    }
+    gate_transport.push_back(rate[kGate].back() / rate[kTransport].back());
+    gate_plain.push_back(rate[kGate].back() / rate[kPlain].back());
+    pairing_transport.push_back(rate[kPairing].back() / rate[kTransport].back());
+    tally_plain.push_back(rate[kTally].back() / rate[kPlain1000].back());
   }
-  const double gate_sustained = median(gate_rate);
-  const double bare_sustained = median(bare_sync_rate);
+  const double gate_sustained = median(rate[kGate]);
 
-  std::vector<double> share_15, share_2, frames_in_2, samples_in_2, samples_dropped_2;
+  // Overload: twice the gate's own rate. Robustness: how many frames the bare
+  // synchroniser pairs at the gate's rate, where the gate loses under 1%.
+  std::vector<double> share_2, frames_in_2, samples_in_2, samples_dropped_2, sync_kept;
   for (int r = 0; r < options.rounds; ++r)
   {
     std::fprintf(stderr, "overload round %d of %d\n", r + 1, options.rounds);
-    share_15.push_back(bench.run(gate, 1.5 * bare_sustained).taken_per_s / gate_sustained);
-    const Trial t = bench.run(gate, 2.0 * bare_sustained);
+    const Trial t = bench.run(gate, 2.0 * gate_sustained);
     share_2.push_back(t.taken_per_s / gate_sustained);
     frames_in_2.push_back(t.frames.receivedShare());
     samples_in_2.push_back(t.samples.receivedShare());
     samples_dropped_2.push_back(t.samples.droppedShare());
+    sync_kept.push_back(1.0 - bench.run(bare_sync, gate_sustained).loss);
   }
 
-  const std::string n = std::to_string(options.targets);
-  const std::string rounds = "median of " + std::to_string(options.rounds) + " interleaved rounds";
-  row("area_gate sustainable rate, " + n + "-target frames", fixed(gate_sustained, 0) + " frames/s", rounds);
-  row("bare synchroniser sustainable rate", fixed(bare_sustained, 0) + " pairs/s", rounds);
-  row("area_gate / bare synchroniser", fixed(100 * median(gate_ratio), 1) + " %", rounds + " (target >= 95 %)");
-  row("target_tally sustainable rate", fixed(median(tally_rate), 0) + " frames/s", rounds);
-  row("bare subscriber sustainable rate", fixed(median(bare_plain_rate), 0) + " frames/s", rounds);
-  row("target_tally / bare subscriber", fixed(100 * median(tally_ratio), 1) + " %", rounds);
-  row("area_gate at 1.5x the bare rate offered", fixed(100 * median(share_15), 1) + " % of its sustainable rate",
-      rounds);
-  row("area_gate at 2x the bare rate offered", fixed(100 * median(share_2), 1) + " % of its sustainable rate",
-      rounds + " (target >= 80 %)");
+  const std::string rounds = "median of " + std::to_string(options.rounds) + " interleaved rounds, " +
+                             std::to_string(options.trials) + " trials a rate";
+  const double frame_kb = ros::serialization::serializationLength(bench.frame) / 1000.0;
+  row("radar frame on the wire, " + std::to_string(options.targets) + " targets", fixed(frame_kb, 1) + " kB",
+      "serialised RadarTarget");
+  const char* const units[] = {" frames/s", " frames/s", " pairs/s", " frames/s", " frames/s", " frames/s"};
+  const char* const what[] = {
+      "raw transport sustainable rate (opaque messages of the frame's size, queue 100, empty callback)",
+      "plain RadarTarget subscriber sustainable rate (queue 100, empty callback)",
+      "the gate's pairing sustainable rate (its inputs and pairing, empty handler)",
+      "area_gate sustainable rate (frame queue 100)",
+      "target_tally sustainable rate (queue 1000)",
+      "plain RadarTarget subscriber sustainable rate (queue 1000, empty callback)"};
+  for (size_t s = 0; s < subjects.size(); ++s)
+    row(what[s], fixed(median(rate[s]), 0) + units[s], rounds);
+  row("area_gate / raw transport (queue 100)", fixed(100 * median(gate_transport), 1) + " %",
+      rounds + " (target >= 90 %)");
+  row("area_gate / plain subscriber (queue 100)", fixed(100 * median(gate_plain), 1) + " %", rounds);
+  row("pairing / raw transport (queue 100)", fixed(100 * median(pairing_transport), 1) + " %",
+      rounds + "; what the gate's inputs and pairing cost");
+  row("target_tally / plain subscriber (queue 1000)", fixed(100 * median(tally_plain), 1) + " %", rounds);
+  row("area_gate at 2x its sustainable rate offered", fixed(100 * median(share_2), 1) + " % of its sustainable rate",
+      "median of " + std::to_string(options.rounds) + " runs (target >= 80 %)");
   row("area_gate at 2x: radar frames sent that reached its subscription", fixed(100 * median(frames_in_2), 1) + " %",
-      rounds + ", roscpp's count");
+      "same runs, roscpp's count");
   row("area_gate at 2x: chassis samples sent that reached its subscription / that its queue dropped",
       fixed(100 * median(samples_in_2), 1) + " % / " + fixed(100 * median(samples_dropped_2), 1) + " %",
-      rounds + ", roscpp's count");
-  row("area_gate peak resident memory", fixed(gate_rss / 1024.0, 1) + " MiB", "largest over its runs");
-  row("target_tally peak resident memory", fixed(tally_rss / 1024.0, 1) + " MiB", "largest over its runs");
+      "same runs, roscpp's count");
+  row("robustness, not speed: frames the bare approximate-time synchroniser pairs at the gate's sustainable rate",
+      fixed(100 * median(sync_kept), 1) + " %",
+      "median of " + std::to_string(options.rounds) +
+          " runs; its queue of 10 overflows when the streams drift apart, which the gate's pacing prevents");
+  row("area_gate peak resident memory", fixed(rss[kGate] / 1024.0, 1) + " MiB", "largest over its runs");
+  row("target_tally peak resident memory", fixed(rss[kTally] / 1024.0, 1) + " MiB",
+      "largest over its runs; what bounds it is its subscription queue of 1,000 full frames (" +
+          fixed(frame_kb * 1000 / 1e3, 1) + " MB of " + fixed(frame_kb, 1) + " kB frames)");
   return 0;
 }

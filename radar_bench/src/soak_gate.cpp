@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <radar_check_msgs/Verdict.h>
+#include <radar_names/topics.h>
 #include <ros/ros.h>
 
 #include "bench_support.h"
@@ -76,8 +77,8 @@ int main(int argc, char** argv)
   radar_bench::OwnRos ros_own(argc, argv, "soak_gate");
   ros::NodeHandle nh;
   Verdicts verdicts;
-  ros::Subscriber sub = nh.subscribe("/verdict_0", 100, &Verdicts::take, &verdicts);
-  FramePublisher pub(nh, "/Radar_point_0");
+  ros::Subscriber sub = nh.subscribe("/" + radar_names::verdictTopic(0), 100, &Verdicts::take, &verdicts);
+  FramePublisher pub(nh, "/" + radar_names::radarTopic(0));
   const std::string dir = makeTempDir("soak_gate_");
   NodeProcess gate(develProgram("area_gate", "area_gate"),
                    {"_radar_num:=0", "_polygon_method:=0", "_target_longitude:=121.0", "_target_latitude:=31.0003"},
