@@ -1,26 +1,25 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints one table; bench/RESULTS.md keeps the last
 # table with the machine it ran on. Every figure comes from a measurement of
-# this run. Takes about 25 minutes; --quick runs one round of everything
-# (rough figures, for a try), --soak runs the full 100,000-frame soak instead.
+# this run. Takes about 45 minutes (the table says how long it took);
+# --quick runs one round of everything (rough figures, for a try), --soak
+# runs the full 100,000-frame soak instead. --loopback runs only the nodes
+# through a master beside their yardsticks (ROUNDS rounds, 5 unless given)
+# and replaces those rows of bench/RESULTS.md, with a note of the run above
+# the table; the other rows stay as they were.
 #
-#   ./tools/bench.sh [--quick | --soak]
+#   ./tools/bench.sh [--quick | --soak | --loopback [ROUNDS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-full}
-case "$mode" in full | --quick | --soak) ;; *)
-  echo "usage: $0 [--quick | --soak]" >&2
+case "$mode" in full | --quick | --soak | --loopback) ;; *)
+  echo "usage: $0 [--quick | --soak | --loopback [ROUNDS]]" >&2
   exit 2
   ;;
 esac
 
 echo "Setting up and building (log: build/setup.log)..."
-mkdir -p build
-if ! ./tools/setup.sh >build/setup.log 2>&1; then
-  tail -n 40 build/setup.log
-  echo "Set-up failed; the whole log is in build/setup.log" >&2
-  exit 1
-fi
+./tools/setup.sh --log
 export ROS_IP=127.0.0.1
 unset ROS_HOSTNAME
 set +u
@@ -34,15 +33,33 @@ fi
 
 rounds=5
 [ "$mode" = --quick ] && rounds=1
+[ "$mode" = --loopback ] && rounds=${2:-5}
+started=$(date +%s)
 out=$(mktemp -d -t radar_bench_XXXXXX)
 trap 'rm -rf "$out"' EXIT
+
+if [ "$mode" = --loopback ]; then
+  [ -f bench/RESULTS.md ] || { echo "bench/RESULTS.md is missing: run ./tools/bench.sh first" >&2; exit 1; }
+  echo "nodes through a master on loopback beside their yardsticks ($rounds rounds)..."
+  load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
+  "$bin/loopback_bench" --rounds "$rounds" >"$out/rows"
+  cat "$out/rows"
+  minutes=$(( ($(date +%s) - started + 30) / 60 ))
+  /usr/bin/python3 radar_bench/scripts/replace_rows.py bench/RESULTS.md "$out/rows" \
+    "Rows of the loopback benchmark remade by \`./tools/bench.sh --loopback $rounds\` on $(date -u '+%Y-%m-%d %H:%M UTC')
+($rounds rounds; load average $load_before at the start, $(cut -d ' ' -f 1-3 /proc/loadavg) at the end; $minutes
+minutes): the radar frame's size, the sustainable rates, the four ratios, the overload, the bare synchroniser and
+the peak memory of area_gate and target_tally. The other rows are of the run named above."
+  echo "Loopback rows replaced in bench/RESULTS.md"
+  exit 0
+fi
 
 echo "[1/5] frame handler and window in-process..."
 "$bin/frame_bench" --benchmark_format=json --benchmark_min_time=0.2 >"$out/frame.json" 2>"$out/frame.err" ||
   { cat "$out/frame.err" >&2; exit 1; }
 /usr/bin/python3 radar_bench/scripts/frame_rows.py "$out/frame.json" >"$out/rows"
 
-echo "[2/5] nodes through a master on loopback against bare subscribers ($rounds rounds)..."
+echo "[2/5] nodes through a master on loopback beside their yardsticks ($rounds rounds)..."
 "$bin/loopback_bench" --rounds "$rounds" >>"$out/rows"
 
 echo "[3/5] cloud latency on a six-radar drive..."
@@ -51,15 +68,17 @@ echo "[3/5] cloud latency on a six-radar drive..."
 echo "[4/5] the pinned frames panel..."
 "$bin/panel_bench" >>"$out/rows" 2>"$out/panel.err" || { cat "$out/panel.err" >&2; exit 1; }
 
-echo "[5/5] the offline report against reading the bag..."
+echo "[5/5] the whole drive_report command against a plain read of the bag and rospy ($rounds rounds)..."
 devel/lib/radar_report/bench_drive_report --rounds "$rounds" >>"$out/rows"
 
+minutes=$(( ($(date +%s) - started + 30) / 60 ))
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 {
   echo "# Benchmark results"
   echo
   echo "Made by \`./tools/bench.sh $([ "$mode" = full ] || echo "$mode")\` on $(date -u '+%Y-%m-%d %H:%M UTC'):"
-  echo "$(nproc) cores, $cpu, $(free -g | awk '/^Mem:/ {print $2}') GiB memory, $(uname -sr)."
+  echo "$(nproc) cores, $cpu, $(free -g | awk '/^Mem:/ {print $2}') GiB memory, $(uname -sr);"
+  echo "load average $(cut -d ' ' -f 1-3 /proc/loadavg) at the end; the run took $minutes minutes."
   echo
   echo "| what | figure | how |"
   echo "|---|---|---|"

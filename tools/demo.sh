@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # The drive-by demo: sets up and builds the workspace, then runs the drive
 # simulator, a gate per radar, the tally and drive_summary, shows the verdict
-# lines as they come and ends with the drive summary table.
+# lines as they come and ends with the drive summary table. On a terminal it
+# shows the board of the radars (radar_board's board) instead of the lines,
+# writes the lines to a log file and names it at the end.
 #
-#   ./tools/demo.sh [--master] [--no-setup] [NAME:=VALUE ...]
+#   ./tools/demo.sh [--master] [--no-setup] [--help] [NAME:=VALUE ...]
 #
 # --master     use the ROS master at ROS_MASTER_URI (started by you) instead
-#              of a master of the demo's own on a free loopback port
+#              of a master of the demo's own on a free loopback port; the
+#              demo's nodes (demo_sim, demo_gate_<n>, demo_tally,
+#              demo_summary) never replace nodes running there: it refuses to
+#              start while a node of one of those names runs
 # --no-setup   skip the set-up and build (the workspace is built already)
+# --help       print this and exit
 # NAME:=VALUE  arguments of radar_demo/launch/demo.launch, e.g. radars:=all
-#              (six gates) or rate_factor:=4 (a drive four times as fast)
+#              (six gates), radars:=0,2 or rate_factor:=4 (a drive four
+#              times as fast)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+usage() { sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; }
 
 own_master=1
 setup=1
@@ -21,21 +29,23 @@ for a in "$@"; do
   case "$a" in
     --master) own_master=0 ;;
     --no-setup) setup=0 ;;
+    --help | -h) usage; exit 0 ;;
     radars:=*) radars="${a#radars:=}"; launch_args+=("$a") ;;
     *:=*) launch_args+=("$a") ;;
-    *) echo "demo.sh: unknown argument \"$a\" (see the head of $0)" >&2; exit 2 ;;
+    *) echo "demo.sh: unknown argument \"$a\" (demo.sh --help lists them)" >&2; exit 2 ;;
   esac
 done
 [ "$radars" = all ] && radars=0,1,2,3,4,5
+radars=${radars// /}
+# Distinct radar numbers 0 to 5, refused at once otherwise.
+if ! [[ "$radars" =~ ^[0-5](,[0-5])*$ ]] || [ -n "$(tr ',' '\n' <<<"$radars" | sort | uniq -d)" ]; then
+  echo "demo.sh: radars:=$radars names no distinct radars 0 to 5 (a list such as 0,2, or all)" >&2
+  exit 2
+fi
 
 if [ "$setup" = 1 ]; then
   echo "Setting up and building (the first run installs packages; see $PWD/build/setup.log)..."
-  mkdir -p build
-  if ! ./tools/setup.sh >build/setup.log 2>&1; then
-    tail -n 40 build/setup.log
-    echo "Set-up failed; the whole log is in build/setup.log" >&2
-    exit 1
-  fi
+  ./tools/setup.sh --log
 fi
 
 home=$(mktemp -d -t radar_demo_XXXXXX)
@@ -43,6 +53,8 @@ master_pid=""
 check_pid=""
 sim_pid=""
 summary_pid=""
+board_pid=""
+lines_log=""
 # Ends what the demo started, by PID, also when it is interrupted: the nodes
 # and roslaunch with SIGINT, as Ctrl-C would, the master with SIGTERM (a
 # program started in the background of a script ignores SIGINT unless it
@@ -59,9 +71,11 @@ stop() {
 }
 # The summary table comes last, also after Ctrl-C.
 cleanup() {
-  stop INT "$summary_pid" "$sim_pid" "$check_pid"
+  stop INT "$summary_pid" "$sim_pid" "$check_pid" "$board_pid"
   stop TERM "$master_pid"
+  [ -n "$lines_log" ] && exec 1>&3 2>&3  # the terminal again
   [ -f "$home/summary.txt" ] && cat "$home/summary.txt"
+  [ -n "$lines_log" ] && echo "The verdict lines: $lines_log"
   rm -rf "$home"
 }
 trap cleanup EXIT
@@ -81,36 +95,50 @@ elif [ -z "${ROS_MASTER_URI:-}" ]; then
   echo "demo.sh: --master needs ROS_MASTER_URI (and ROS_IP or ROS_HOSTNAME) set" >&2
   exit 2
 fi
-if ! /usr/bin/python3 -c '
-import sys, time, rosgraph
-end = time.time() + 10
-while not rosgraph.is_master_online():
-    if time.time() > end:
-        sys.exit(1)
-    time.sleep(0.05)'; then
-  echo "demo.sh: no ROS master answers at $ROS_MASTER_URI" >&2
-  exit 1
+# The node programs would wait for the master too, but print an error while
+# they do: up to 10 s for the master here instead.
+deadline=$((SECONDS + 10))
+until rosparam list >/dev/null 2>&1; do
+  if [ "$SECONDS" -ge "$deadline" ]; then
+    echo "demo.sh: no ROS master answers at $ROS_MASTER_URI" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+# The session's run id, as roscore would set it: the two roslaunch below start
+# at once and would each declare one of their own on a bare master.
+rosparam get /run_id >/dev/null 2>&1 || rosparam set /run_id "$(cat /proc/sys/kernel/random/uuid)"
+
+if [ "$own_master" = 0 ]; then
+  ours=(/demo_sim /demo_tally /demo_summary)
+  for r in ${radars//,/ }; do ours+=("/demo_gate_$r"); done
+  clash=()
+  running=$(rosnode list 2>/dev/null || true)
+  for n in "${ours[@]}"; do
+    grep -qx -- "$n" <<<"$running" && clash+=("$n")
+  done
+  if [ ${#clash[@]} -gt 0 ]; then
+    echo "demo.sh: ${clash[*]} already running on $ROS_MASTER_URI; the demo would replace them: stop them first" >&2
+    exit 1
+  fi
 fi
 
-# The gates and the tally first, drive_summary until it listens to every
-# gate, then the drive: so the summary counts every verdict line printed.
-rosrun radar_demo drive_summary _radars:="$radars" _wait_for_gates:=30 >"$home/summary.txt" &
+# The programs wait for each other themselves, so that the summary counts
+# every verdict line printed: drive_summary (wait_for_gates) for every gate
+# before it listens to the truth, the simulator (wait_for_subscribers) for a
+# subscriber on each of its topics, the truth topics included, before it
+# plays the drive.
+rosrun radar_demo drive_summary __name:=demo_summary _radars:="$radars" _wait_for_gates:=30 >"$home/summary.txt" &
 summary_pid=$!
+if [ -t 1 ]; then
+  lines_log=$(mktemp --tmpdir --suffix=.log radar_demo_lines_XXXXXX)
+  exec 3>&1 >"$lines_log" 2>&1
+  rosrun radar_board board _radars:="$radars" >&3 &
+  board_pid=$!
+fi
 roslaunch --no-summary --skip-log-check radar_demo demo.launch sim:=false "${launch_args[@]}" &
 check_pid=$!
-first_radar=${radars%%,*}
-if ! /usr/bin/python3 -c '
-import sys, time, rosgraph
-master, topic = rosgraph.Master("/demo"), "/sim_truth_" + sys.argv[1].strip()
-end = time.time() + 40
-while time.time() < end:
-    if any(t == topic and "/drive_summary" in nodes for t, nodes in master.getSystemState()[1]):
-        sys.exit(0)
-    time.sleep(0.05)
-sys.exit(1)' "$first_radar"; then
-  echo "demo.sh: drive_summary is not listening; the drive starts all the same" >&2
-fi
-roslaunch --no-summary --skip-log-check radar_demo demo.launch check:=false "${launch_args[@]}" &
+roslaunch --no-summary --skip-log-check radar_demo demo.launch check:=false wait_for_subscribers:=40 "${launch_args[@]}" &
 sim_pid=$!
 
 status=0

@@ -3,26 +3,41 @@
 # when something is missing) and builds every package, tests included.
 # Safe to run again: the second time it only rebuilds what changed.
 #
-# Usage: setup.sh [--sanitize]
+# Usage: setup.sh [--sanitize] [--log]
 # --sanitize also builds the sanitized tree (build_asan/, devel_asan/): every
 # program, library and test of the workspace with AddressSanitizer and
 # UndefinedBehaviorSanitizer, which tools/test.sh runs after the normal tree.
+# --log writes everything to build/setup.log instead and, when the set-up
+# fails, shows the log's last 40 lines (tools/demo.sh and tools/bench.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitize=0
+log=0
 for arg in "$@"; do
   case "$arg" in
     --sanitize) sanitize=1 ;;
-    *) echo "usage: $0 [--sanitize]" >&2; exit 2 ;;
+    --log) log=1 ;;
+    *) echo "usage: $0 [--sanitize] [--log]" >&2; exit 2 ;;
   esac
 done
+if [ "$log" = 1 ]; then
+  mkdir -p build
+  args=()
+  [ "$sanitize" = 0 ] || args+=(--sanitize)
+  if ! "$0" "${args[@]}" >build/setup.log 2>&1; then
+    tail -n 40 build/setup.log
+    echo "Set-up failed; the whole log is in build/setup.log" >&2
+    exit 1
+  fi
+  exit 0
+fi
 
 PACKAGES=(g++ cmake make libpcl-conversions-dev librviz-dev libroslib-dev libgtest-dev rosbash python3-rostest
   python3-rostopic python3-rosnode python3-roslaunch tf-tools rviz xvfb xauth imagemagick
   ros-message-generation ros-message-runtime ros-std-msgs ros-geometry-msgs python3-std-msgs
   python3-geometry-msgs librosbag-dev python3-rosbag libdiagnostic-updater-dev rosdiagnostic
-  python3-diagnostic-msgs libbenchmark-dev clang libclang-rt-14-dev catkin-lint python3-matplotlib nftables vde2
-  iproute2 libyaml-cpp-dev)
+  python3-diagnostic-msgs libbenchmark-dev clang libclang-rt-14-dev catkin-lint chromium nftables vde2
+  iproute2 libyaml-cpp-dev libtinyxml2-dev tmux python3-rosmsg python3-roswtf libtopic-tools-dev slurm-wlm munge)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

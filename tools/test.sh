@@ -6,14 +6,28 @@
 # its own on a free loopback port, so tests run in parallel and never touch a
 # master you run. Extra arguments go to both ctest runs (e.g. -R gate). Last,
 # the fuzz targets replay their regression inputs (tools/fuzz.sh --replay).
+# The last line counts what ran: "N passed, N failed", over the tests of both
+# trees (a sanitizer finding counts as one failed), the fuzz targets' replays,
+# and a step that ended without its count as one failed; the exit status is 0
+# only when nothing failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./tools/setup.sh --sanitize
+passed=0
+failed=0
+# shellcheck source=test_counts.sh
+source tools/test_counts.sh
+if ! ./tools/setup.sh --sanitize; then
+  failed=$((failed + 1))  # the set-up and build: a step without a count
+  echo "$passed passed, $failed failed"
+  exit 1
+fi
 export ROS_IP=127.0.0.1
 unset ROS_HOSTNAME
 
 status=0
-ctest --test-dir build --output-on-failure --timeout 600 -j"$(nproc)" "$@" || status=1
+logs=$(mktemp -d "${TMPDIR:-/tmp}/radar_test_XXXXXX")
+ctest --test-dir build --output-on-failure --timeout 600 -j"$(nproc)" "$@" | tee "$logs/build.log" || status=1
+count_ctest "$logs/build.log"
 
 # Sanitizer reports of the test programs and of every node program they start
 # (those come from devel_asan too) are written to files here, so that none is
@@ -30,17 +44,24 @@ export LSAN_OPTIONS="suppressions=$PWD/tools/sanitizer/lsan.supp:print_suppressi
 # through roslaunch: rviz is not built with the sanitizers, and the runtimes
 # the sanitized plug-ins need cannot be preloaded into it alone there.
 ctest --test-dir build_asan --output-on-failure --timeout 600 -j"$(nproc)" \
-  -LE '^(timing|memory|screenshot|rviz_launch)$' "$@" || status=1
+  -LE '^(timing|memory|screenshot|rviz_launch)$' "$@" | tee "$logs/build_asan.log" || status=1
+count_ctest "$logs/build_asan.log"
 if [ -n "$(ls -A "$reports")" ]; then
   echo "Sanitizer findings:" >&2
   for f in "$reports"/*; do
     echo "==== $f" >&2
     cat "$f" >&2
+    failed=$((failed + 1))
   done
   status=1
 fi
 rm -rf "$reports"
 
 # The fuzz targets, once over their seeds and regression inputs.
-./tools/fuzz.sh --replay || status=1
+fuzz_status=0
+./tools/fuzz.sh --replay | tee "$logs/fuzz.log" || fuzz_status=1
+count_fuzz "$logs/fuzz.log" "$fuzz_status"
+[ "$fuzz_status" = 0 ] || status=1
+rm -rf "$logs"
+echo "$passed passed, $failed failed"
 exit $status

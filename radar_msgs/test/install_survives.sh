@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # `catkin_make install` into the default install space, inside the source
-# tree, must leave the workspace usable: a workspace of two of this
-# repository's packages (radar_msgs, which marks the install space, and
-# target_tally, which has a launch file) is built, installed, configured and
-# built again, and its launch file found from the devel and from the install
-# space.
+# tree, must leave the workspace usable: a workspace of three of this
+# repository's packages (radar_msgs, which marks the install space,
+# target_tally, which has a launch file, and radar_names, which it uses) is
+# built, installed, configured and built again, and its launch file found
+# from the devel and from the install space.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 ws="$(mktemp -d /tmp/install_survives.XXXXXX)"
 trap 'rm -rf "$ws"' EXIT
 cd "$ws"
-ln -s "$repo/radar_msgs" "$repo/target_tally" .
+ln -s "$repo/radar_msgs" "$repo/radar_names" "$repo/target_tally" .
 ln -s /usr/share/catkin/cmake/toplevel.cmake CMakeLists.txt
 build() {
   catkin_make --source . --build build -DPYTHON_EXECUTABLE=/usr/bin/python3 -DPython3_EXECUTABLE=/usr/bin/python3 \

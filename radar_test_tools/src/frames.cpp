@@ -8,6 +8,14 @@
 
 namespace radar_test_tools
 {
+ros::Time rawStamp(uint32_t sec, uint32_t nsec)
+{
+  ros::Time t;
+  t.sec = sec;
+  t.nsec = nsec;
+  return t;
+}
+
 radar_msgs::RadarTarget makeFrame(uint32_t seq, const ros::Time& stamp, const std::vector<Target>& targets)
 {
   radar_msgs::RadarTarget m;

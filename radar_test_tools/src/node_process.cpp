@@ -27,6 +27,13 @@ std::string develProgram(const std::string& package, const std::string& name)
   return std::string(RADAR_TEST_TOOLS_DEVEL_LIB) + "/" + package + "/" + name;
 }
 
+std::unique_ptr<NodeProcess> startAsNode(const std::string& package, const std::string& program,
+                                         const std::string& node, std::vector<std::string> args)
+{
+  args.push_back("__name:=" + node);
+  return std::unique_ptr<NodeProcess>(new NodeProcess(develProgram(package, program), args));
+}
+
 long memoryKib(pid_t pid, const std::string& figure)
 {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");

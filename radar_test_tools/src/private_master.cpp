@@ -1,6 +1,7 @@
 #include "radar_test_tools/private_master.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -47,6 +49,21 @@ void removeTree(const std::string& path)
   if (child > 0)
     waitpid(child, nullptr, 0);
 }
+
+std::vector<std::string> entriesOf(const std::string& dir)
+{
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str()))
+  {
+    while (const dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 void endWithParent(pid_t parent)
 {
   prctl(PR_SET_PDEATHSIG, SIGTERM);

@@ -9,6 +9,7 @@
 
 #include <radar_msgs/ChassisMsg.h>
 #include <radar_msgs/RadarTarget.h>
+#include <radar_names/topics.h>
 
 namespace radar_test_tools
 {
@@ -16,7 +17,8 @@ class FramePublisher
 {
 public:
   // Advertises `radar_topic` and `chassis_topic` through `nh`.
-  FramePublisher(ros::NodeHandle nh, const std::string& radar_topic, const std::string& chassis_topic = "/Chassis_RTK");
+  FramePublisher(ros::NodeHandle nh, const std::string& radar_topic,
+                 const std::string& chassis_topic = radar_names::kChassisTopic);
 
   // Waits until the radar topic (and, with `chassis_too`, the chassis topic)
   // has a connected subscriber.

@@ -21,6 +21,10 @@ struct Target
   uint16_t target_flag = 0;
 };
 
+// A stamp exactly as a peer may send it: no normalisation (nsec may be 1e9
+// or more).
+ros::Time rawStamp(uint32_t sec, uint32_t nsec);
+
 // A frame with target_count = targets.size() and every one of the 29 arrays
 // holding one element per target (the arrays nobody reads hold zeros).
 radar_msgs::RadarTarget makeFrame(uint32_t seq, const ros::Time& stamp, const std::vector<Target>& targets);

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,12 @@ private:
 // Absolute path of a program built in this workspace's devel space:
 // <devel>/lib/<package>/<name>.
 std::string develProgram(const std::string& package, const std::string& name);
+
+// Starts the devel program <package>/<program> as node `node` (`args` get
+// "__name:=<node>"): private parameters set on the command line stay on the
+// master, so one node name per test keeps them apart.
+std::unique_ptr<NodeProcess> startAsNode(const std::string& package, const std::string& program,
+                                         const std::string& node, std::vector<std::string> args);
 
 std::string readFile(const std::string& path);
 

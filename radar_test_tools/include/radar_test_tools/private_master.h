@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace radar_test_tools
 {
@@ -43,6 +44,10 @@ std::string makeTempDir(const std::string& prefix);
 
 // Removes a folder and everything below it.
 void removeTree(const std::string& path);
+
+// The names in a folder, hidden ones included, sorted, without "." and "..";
+// none when it cannot be read.
+std::vector<std::string> entriesOf(const std::string& dir);
 }  // namespace radar_test_tools
 
 #endif  // RADAR_TEST_TOOLS_PRIVATE_MASTER_H
