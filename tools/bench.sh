@@ -6,14 +6,15 @@
 # runs the full 100,000-frame soak instead. --loopback runs only the nodes
 # through a master beside their yardsticks (ROUNDS rounds, 5 unless given)
 # and replaces those rows of bench/RESULTS.md, with a note of the run above
-# the table; the other rows stay as they were.
+# the table; the other rows stay as they were. --report does the same for
+# the rows of drive_report and of the mounting estimate (about 5 minutes).
 #
-#   ./tools/bench.sh [--quick | --soak | --loopback [ROUNDS]]
+#   ./tools/bench.sh [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-full}
-case "$mode" in full | --quick | --soak | --loopback) ;; *)
-  echo "usage: $0 [--quick | --soak | --loopback [ROUNDS]]" >&2
+case "$mode" in full | --quick | --soak | --loopback | --report) ;; *)
+  echo "usage: $0 [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS]]" >&2
   exit 2
   ;;
 esac
@@ -33,26 +34,46 @@ fi
 
 rounds=5
 [ "$mode" = --quick ] && rounds=1
-[ "$mode" = --loopback ] && rounds=${2:-5}
+case "$mode" in --loopback | --report) rounds=${2:-5} ;; esac
 started=$(date +%s)
 out=$(mktemp -d -t radar_bench_XXXXXX)
 trap 'rm -rf "$out"' EXIT
 
-if [ "$mode" = --loopback ]; then
+loopback() { "$bin/loopback_bench" --rounds "$rounds"; }
+report() {
+  devel/lib/radar_report/bench_drive_report --rounds "$rounds"
+  devel/lib/radar_report/bench_mounting --rounds "$rounds" 2>"$out/mounting.err" ||
+    { cat "$out/mounting.err" >&2; return 1; }
+}
+
+# remake <step> <what the rows are>: runs one step alone and replaces its
+# rows of bench/RESULTS.md, with a note of the run above the table.
+remake() {
   [ -f bench/RESULTS.md ] || { echo "bench/RESULTS.md is missing: run ./tools/bench.sh first" >&2; exit 1; }
-  echo "nodes through a master on loopback beside their yardsticks ($rounds rounds)..."
+  local load_before
   load_before=$(cut -d ' ' -f 1-3 /proc/loadavg)
-  "$bin/loopback_bench" --rounds "$rounds" >"$out/rows"
+  "$1" >"$out/rows"
   cat "$out/rows"
   minutes=$(( ($(date +%s) - started + 30) / 60 ))
   /usr/bin/python3 radar_bench/scripts/replace_rows.py bench/RESULTS.md "$out/rows" \
-    "Rows of the loopback benchmark remade by \`./tools/bench.sh --loopback $rounds\` on $(date -u '+%Y-%m-%d %H:%M UTC')
+    "Rows of the $1 benchmark remade by \`./tools/bench.sh --$1 $rounds\` on $(date -u '+%Y-%m-%d %H:%M UTC')
 ($rounds rounds; load average $load_before at the start, $(cut -d ' ' -f 1-3 /proc/loadavg) at the end; $minutes
-minutes): the radar frame's size, the sustainable rates, the four ratios, the overload, the bare synchroniser and
-the peak memory of area_gate and target_tally. The other rows are of the run named above."
-  echo "Loopback rows replaced in bench/RESULTS.md"
-  exit 0
-fi
+minutes): $2. The other rows are of the run named above."
+  echo "Rows of the $1 benchmark replaced in bench/RESULTS.md"
+}
+
+case "$mode" in
+  --loopback)
+    echo "nodes through a master on loopback beside their yardsticks ($rounds rounds)..."
+    remake loopback "the radar frame's size, the sustainable rates, the four ratios, the overload, the bare
+synchroniser and the peak memory of area_gate and target_tally"
+    exit 0 ;;
+  --report)
+    echo "drive_report and the mounting estimate ($rounds rounds)..."
+    remake report "drive_report against a plain read of the bag, the recording and rospy, and the mounting
+estimate's share of drive_report's processing"
+    exit 0 ;;
+esac
 
 echo "[1/5] frame handler and window in-process..."
 "$bin/frame_bench" --benchmark_format=json --benchmark_min_time=0.2 >"$out/frame.json" 2>"$out/frame.err" ||
@@ -60,7 +81,7 @@ echo "[1/5] frame handler and window in-process..."
 /usr/bin/python3 radar_bench/scripts/frame_rows.py "$out/frame.json" >"$out/rows"
 
 echo "[2/5] nodes through a master on loopback beside their yardsticks ($rounds rounds)..."
-"$bin/loopback_bench" --rounds "$rounds" >>"$out/rows"
+loopback >>"$out/rows"
 
 echo "[3/5] cloud latency on a six-radar drive..."
 "$bin/latency_bench" >>"$out/rows"
@@ -68,8 +89,8 @@ echo "[3/5] cloud latency on a six-radar drive..."
 echo "[4/5] the pinned frames panel..."
 "$bin/panel_bench" >>"$out/rows" 2>"$out/panel.err" || { cat "$out/panel.err" >&2; exit 1; }
 
-echo "[5/5] the whole drive_report command against a plain read of the bag and rospy ($rounds rounds)..."
-devel/lib/radar_report/bench_drive_report --rounds "$rounds" >>"$out/rows"
+echo "[5/5] drive_report against a plain read of the bag and rospy, and the mounting estimate's share ($rounds rounds)..."
+report >>"$out/rows"
 
 minutes=$(( ($(date +%s) - started + 30) / 60 ))
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)

@@ -3,13 +3,14 @@
 newer run of one benchmark: each row whose first column matches a new row's
 first column takes the new row, in place; new rows without a match are added
 after the last replaced one. Above the table, a note says which rows the run
-made, on what load, when (given as the note's text); earlier notes of
-this script and the note that the live rows are of older code go.
+made, on what load, when (given as the note's text, which starts "Rows of
+<which> remade by"); an earlier note that starts the same way and the note
+that the live rows are of older code go.
 
     replace_rows.py RESULTS.md NEW_ROWS NOTE"""
 import sys
 
-NOTE_START = "Rows of the loopback benchmark remade by"
+NOTE_END = " remade by"
 OLD_CODE_NOTE = "Since this run, the same day: the pairing was redesigned"
 
 
@@ -27,6 +28,9 @@ def main():
     if not new:
         sys.exit("replace_rows.py: no table rows in " + rows_path)
     by_key = {key(line): line for line in new}
+    if not note.startswith("Rows of ") or NOTE_END not in note:
+        sys.exit("replace_rows.py: the note must start with \"Rows of <which>" + NOTE_END + "\"")
+    note_start = note[: note.index(NOTE_END) + len(NOTE_END)]
     # Paragraphs before the table: drop this script's earlier note and the
     # old-code note, keep the rest.
     table = next(i for i, line in enumerate(lines) if line.startswith("|"))
@@ -35,7 +39,7 @@ def main():
         if line.strip():
             paragraph.append(line)
             continue
-        if paragraph and not paragraph[0].startswith((NOTE_START, OLD_CODE_NOTE)):
+        if paragraph and not paragraph[0].startswith((note_start, OLD_CODE_NOTE)):
             head += paragraph + [""]
         paragraph = []
     head += [note, ""]
