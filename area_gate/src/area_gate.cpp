@@ -2,8 +2,9 @@
 #include "area_gate/area_gate.h"
 
 #include <cmath>
-#include <sstream>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include <radar_names/radar_list.h>
 #include <radar_names/topics.h>
@@ -44,7 +45,10 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
     ROS_WARN_STREAM(area);
     health.setup_problems.push_back(area);
   }
-  loadCalibration(calib_file_path);
+  // The reader's own messages on standard output; loadCalibration has
+  // warned of each problem, naming the file and line.
+  printCalibrationReport(calib_file_path.c_str(), loadCalibration(calib_file_path));
+  std::fflush(stdout);
 
   // Every frame and sample passes the pairing's guard and pacing before the
   // synchroniser pairs them.
@@ -111,7 +115,7 @@ bool Area_Gate::parametersUsable() const
   return refusal.empty();
 }
 
-void Area_Gate::loadCalibration(const std::string& calib_file_path)
+CalibrationFileReport Area_Gate::loadCalibration(const std::string& calib_file_path)
 {
   RadarCalibConfigSet calib = {};
   CalibrationFileReport report;
@@ -135,4 +139,5 @@ void Area_Gate::loadCalibration(const std::string& calib_file_path)
   ROS_DEBUG_STREAM("radar " << radar_num << " mounting: " << calib_x << " " << calib_y << " " << calib_z << " "
                             << calib_yaw << " " << calib_pitch << " " << calib_roll << ", cloud frame id \"" << pub_name
                             << "\"");
+  return report;
 }

@@ -173,10 +173,8 @@ int readRadarCalibrationFile(const char* path, RadarCalibConfigSet* set, Calibra
   return 0;
 }
 
-int readRadarCalibrationConfig(const char* path, RadarCalibConfigSet* set)
+void printCalibrationReport(const char* path, const CalibrationFileReport& report)
 {
-  CalibrationFileReport report;
-  const int result = readRadarCalibrationFile(path, set, report);
   switch (report.fault)
   {
     case CalibrationFileReport::kNone:
@@ -197,5 +195,12 @@ int readRadarCalibrationConfig(const char* path, RadarCalibConfigSet* set)
   for (const CalibrationSkip& skip : report.skipped)
     if (skip.abnormal)
       std::printf("%s%d parameter format abnormal\n", kKey, skip.radar);
+}
+
+int readRadarCalibrationConfig(const char* path, RadarCalibConfigSet* set)
+{
+  CalibrationFileReport report;
+  const int result = readRadarCalibrationFile(path, set, report);
+  printCalibrationReport(path, report);
   return result;
 }

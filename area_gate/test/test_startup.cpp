@@ -73,6 +73,7 @@ struct ServedCase
   std::string ns;                     // namespace the topics resolve in
   std::string mounting;               // expected on standard output
   std::vector<std::string> warnings;  // expected on standard error, the only warnings there
+  std::string reader_output = "";     // the calibration reader's own lines on standard output
 };
 
 // The gate's defaults: polygon mode without a vertex list.
@@ -195,7 +196,8 @@ TEST_F(Startup, ServesTheRadarItIsGiven)
        "",
        "radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\"",
        {"default.conf:1: Radar4D_2 parameter format abnormal: a value is not a finite number",
-        no_entry + "(line 1 names it but was skipped)" + identity}},
+        no_entry + "(line 1 names it but was skipped)" + identity},
+       "Radar4D_2 parameter format abnormal\n"},
       {"no calibration file",
        {"_radar_num:=2", "_polygon_method:=0"},
        {},
@@ -204,7 +206,8 @@ TEST_F(Startup, ServesTheRadarItIsGiven)
        "2",
        "",
        "radar 2 mounting: 0 0 0 0 0 0, cloud frame id \"pcl_2\"",
-       {no_entry + "(the file cannot be read: no such file, or no permission)" + identity}},
+       {no_entry + "(the file cannot be read: no such file, or no permission)" + identity},
+       "can not access default.conf\n"},
   };
   for (const ServedCase& c : cases)
   {
@@ -225,6 +228,10 @@ TEST_F(Startup, ServesTheRadarItIsGiven)
     // node has ended.
     EXPECT_EQ(0, node.interrupt(kTimeout));
     EXPECT_NE(std::string::npos, node.out().find(c.mounting)) << node.out();
+    if (c.reader_output.empty())
+      EXPECT_EQ(std::string::npos, node.out().find("abnormal")) << node.out();
+    else
+      EXPECT_EQ(1u, count(node.out(), c.reader_output)) << node.out();
     // Each problem once, as a warning, and nothing else.
     const std::string err = node.err();
     for (const std::string& warning : c.warnings)

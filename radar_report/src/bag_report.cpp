@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <thread>
 
 #include <rosbag/bag.h>
@@ -26,8 +25,6 @@ namespace radar_report
 {
 namespace
 {
-const std::regex kRadarTopic(std::string("/?") + radar_names::kRadarPrefix + "([0-9]+)");
-const std::regex kTruthTopic(std::string("/?") + radar_names::kTruthPrefix + "([0-9]+)");
 
 // A vehicle-frame point of a vehicle at `vehicle` (east and north of the
 // object, m) heading `heading_enu` (degrees counter-clockwise from east) on
@@ -349,14 +346,22 @@ size_t usableCpus()
   return static_cast<size_t>(std::max(1, CPU_COUNT(&allowed)));
 }
 
+// The digits after `prefix` of a topic named "[/]<prefix><digits>", or "".
+std::string numberAfter(const std::string& topic, const std::string& prefix)
+{
+  const size_t start = (!topic.empty() && topic[0] == '/') + prefix.size();
+  if (topic.size() <= start || topic.compare(start - prefix.size(), prefix.size(), prefix) != 0 ||
+      topic.find_first_not_of("0123456789", start) != std::string::npos)
+    return "";
+  return topic.substr(start);
+}
+
 // A radar topic's number as the gate's radar_num, or "" when the name is not
 // a radar topic the gate could serve.
 std::string radarNumOf(const std::string& topic)
 {
-  std::smatch m;
-  if (!std::regex_match(topic, m, kRadarTopic))
-    return "";
-  return Area_Gate::isRadarIndex(m[1]) ? std::string(m[1]) : "";
+  const std::string num = numberAfter(topic, radar_names::kRadarPrefix);
+  return !num.empty() && Area_Gate::isRadarIndex(num) ? num : "";
 }
 
 // The chassis topic, global or as written relative in a bag.
@@ -459,10 +464,10 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
         chassis_topic = c->topic;
         continue;
       }
-      std::smatch truth;
-      if (std::regex_match(c->topic, truth, kTruthTopic) && typeError<radar_check_msgs::SimTruth>(*c).empty())
+      const std::string truth = numberAfter(c->topic, radar_names::kTruthPrefix);
+      if (!truth.empty() && typeError<radar_check_msgs::SimTruth>(*c).empty())
       {
-        truth_topics.emplace_back(truth[1], c->topic);
+        truth_topics.emplace_back(truth, c->topic);
         continue;
       }
       const std::string num = radarNumOf(c->topic);

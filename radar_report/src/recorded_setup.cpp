@@ -144,11 +144,12 @@ std::vector<std::string> differencesFromRecording(const GateSetup& given, const 
   const std::string error = setupFromRecording(recorded, recorded_calib_path, was, ignored);
   if (!error.empty())
     return {error};
+  // Only the mountings are compared here: the given file's problems are
+  // reported with the rest of the set-up.
   RadarCalibConfigSet given_calib = {}, recorded_calib = {};
-  std::fflush(stdout);
-  readRadarCalibrationConfig(given.calib_file.c_str(), &given_calib);
-  readRadarCalibrationConfig(recorded_calib_path.c_str(), &recorded_calib);
-  std::fflush(stdout);
+  CalibrationFileReport given_report, recorded_report;
+  readRadarCalibrationFile(given.calib_file.c_str(), &given_calib, given_report);
+  readRadarCalibrationFile(recorded_calib_path.c_str(), &recorded_calib, recorded_report);
   for (const std::string& num : radars)
   {
     // Both sides as what differs from the defaults, compared by name.

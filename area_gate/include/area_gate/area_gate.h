@@ -21,6 +21,7 @@
 #include <radar_msgs/RadarTarget.h>
 
 #include "area_gate/gate_health.h"
+#include "area_gate/radar_calib_config.h"
 
 // A geodetic point, degrees.
 struct pointLONandLAT
@@ -232,8 +233,9 @@ public:
   // Takes this radar's mounting from the calibration file; warns about each
   // skipped line that names this radar or none, and when the file holds no
   // entry for it warns, keeps the identity mounting and enters the problem
-  // into health.setup_problems.
-  void loadCalibration(const std::string& calib_file_path);
+  // into health.setup_problems. Prints nothing on standard output: returns
+  // what the reader found, for printCalibrationReport.
+  CalibrationFileReport loadCalibration(const std::string& calib_file_path);
 };
 
 #endif  // AREA_GATE_AREA_GATE_H

@@ -76,4 +76,8 @@ struct CalibrationFileReport
 // on `set`, but prints nothing: `report` receives what it found.
 int readRadarCalibrationFile(const char* path, RadarCalibConfigSet* set, CalibrationFileReport& report);
 
+// Prints on standard output what readRadarCalibrationConfig prints about the
+// file at `path` that `report` describes.
+void printCalibrationReport(const char* path, const CalibrationFileReport& report);
+
 #endif  // AREA_GATE_RADAR_CALIB_CONFIG_H
