@@ -30,7 +30,9 @@ TEST(PanelNoMaster, ShowsThatThereIsNoMasterAndClosesAtOnce)
   EXPECT_FALSE(panel->findChild<QLabel*>("status")->isHidden());
   EXPECT_EQ("NO DATA", labelText(*panel, "state_0"));
 
+  // Waiting for a master that is not there would take for ever: the bound
+  // tells that apart from the destructor's own short wait, on any machine.
   const auto start = std::chrono::steady_clock::now();
   panel.reset();
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
 }

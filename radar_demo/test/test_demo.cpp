@@ -193,3 +193,35 @@ TEST(Demo, OnATerminalTheBoardAndALogOfTheLines)
   std::remove(log.c_str());
   radar_test_tools::removeTree(dir);
 }
+
+// What the demo refuses, or answers, before it sets up or starts anything.
+TEST(Demo, HelpAndBadArgumentsAnswerAtOnce)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;  // expected in standard output, standard error
+  };
+  const std::string radars = " names no distinct radars 0 to 5 (a list such as 0,2, or all)";
+  const std::vector<Case> cases = {
+      {"help", {"--help"}, 0, "./tools/demo.sh [--master] [--no-setup] [--help] [NAME:=VALUE ...]", ""},
+      {"radar 7", {"radars:=7"}, 2, "", "demo.sh: radars:=7" + radars},
+      {"a radar twice", {"radars:=0,2,0"}, 2, "", "demo.sh: radars:=0,2,0" + radars},
+      {"a word", {"radars:=front"}, 2, "", "demo.sh: radars:=front" + radars},
+      {"unknown option", {"--fast"}, 2, "", "demo.sh: unknown argument \"--fast\" (demo.sh --help lists them)"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {DEMO_SCRIPT};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    radar_test_tools::NodeProcess demo("/bin/bash", args);
+    // It ends before the set-up: no build, no master.
+    EXPECT_EQ(c.status, demo.wait(10.0)) << demo.out() << demo.err();
+    EXPECT_NE(std::string::npos, demo.out().find(c.out)) << demo.out();
+    EXPECT_NE(std::string::npos, demo.err().find(c.err)) << demo.err();
+    EXPECT_EQ(std::string::npos, demo.out().find("Setting up")) << demo.out();
+  }
+}

@@ -2,7 +2,9 @@
 // resolves them (no master needed): a site file's values reach every gate
 // and the simulator, and an argument given on the command line overrides the
 // file's value for that one parameter.
+#include <algorithm>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +114,32 @@ TEST_F(SiteLaunch, SixGatesTakeTheSiteAndTheGivenArguments)
     EXPECT_EQ(0u, p.count(ns + "area_times"));
     EXPECT_EQ(0u, p.count(ns + "enlarge_angle"));
   }
+}
+
+// The arguments a launch file declares, as roslaunch --ros-args lists them.
+std::set<std::string> launchArguments(const std::string& package, const std::string& file)
+{
+  NodeProcess launch("/usr/bin/roslaunch", {"--ros-args", package, file});
+  EXPECT_EQ(0, launch.wait(60.0)) << launch.err();
+  std::set<std::string> names;
+  std::istringstream in(launch.out());
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("  ", 0) == 0 && line.find(": ") != std::string::npos)  // "  name[ (default ...)]: doc"
+      names.insert(line.substr(2, std::min(line.find(": "), line.find(" (", 2)) - 2));
+  return names;
+}
+
+// Every gate argument of area_gate.launch can be given to all gates at once,
+// but those that name one gate.
+TEST(SixRadarsLaunch, TakesEveryArgumentOfTheGateLaunch)
+{
+  const std::set<std::string> per_gate = {"node_name", "radar_num", "pub_name"};
+  const std::set<std::string> gate = launchArguments("area_gate", "area_gate.launch");
+  const std::set<std::string> six = launchArguments("radar_demo", "six_radars.launch");
+  ASSERT_TRUE(gate.count("tolerantV")) << "no arguments read";
+  for (const std::string& name : gate)
+    if (!per_gate.count(name))
+      EXPECT_TRUE(six.count(name)) << name << " is an argument of area_gate.launch, not of six_radars.launch";
 }
 
 TEST_F(SiteLaunch, TheDemoGivesTheSameObjectToTheSimulatorAndTheGate)
