@@ -1,6 +1,6 @@
 // The estimator on simulated drives whose true mountings differ from the
 // calibration: yaw within 0.1 degree of the truth for all six radars (the
-// rear ones from clutter alone), pitch within 0.2 degree and position within
+// radial speeds alone as well), pitch within 0.2 degree and position within
 // 5 cm for the radars that see the object, with the default chassis and with
 // an RTK's noise; what is not observable says why.
 #include <cmath>
@@ -40,6 +40,9 @@ void checkDrive(const Case& c, double heading_noise, double speed_noise)
     SCOPED_TRACE("radar " + std::to_string(e.radar));
     ASSERT_TRUE(std::isfinite(e.yaw_deg));
     EXPECT_NEAR(std::remainder(e.yaw_deg - t.yaw / sim_drive::kDeg, 360.0), 0, kYawToleranceDeg);
+    // The radial speeds alone give it too, as for a radar that never sees
+    // the object.
+    EXPECT_NEAR(std::remainder(e.yaw_doppler_deg - t.yaw / sim_drive::kDeg, 360.0), 0, kYawToleranceDeg);
     EXPECT_NEAR(e.speed_scale, 1, 0.01);
     if (reported[e.radar] >= 10)  // the radars that see the object
     {
