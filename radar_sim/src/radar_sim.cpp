@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -397,6 +398,38 @@ void playDrive(const SimConfig& config, const Drive& drive, const ros::Time& sta
   }
 }
 
+namespace
+{
+// Renames the written bag onto config.bag. Without overwrite a file that
+// appeared there while the drive was written is kept: the rename refuses
+// to replace it, or, where the file system cannot refuse, it is looked for
+// just before.
+bool moveOnto(const std::string& partial, const SimConfig& config, std::string& error)
+{
+  const auto failed = [&](int code)
+  {
+    error = "cannot write the bag \"" + config.bag + "\": " + std::strerror(code);
+    return false;
+  };
+  if (!config.overwrite)
+  {
+    if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, config.bag.c_str(), RENAME_NOREPLACE) == 0)
+      return true;
+    if (errno == EEXIST)
+    {
+      error = bagPathError(config);
+      return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+      return failed(errno);
+    error = bagPathError(config);
+    if (!error.empty())
+      return false;
+  }
+  return ::rename(partial.c_str(), config.bag.c_str()) == 0 || failed(errno);
+}
+}  // namespace
+
 bool writeBag(const SimConfig& config, const Drive& drive, std::string& error)
 {
   // Written under a name of its own beside the path, renamed onto the path
@@ -485,9 +518,8 @@ bool writeBag(const SimConfig& config, const Drive& drive, std::string& error)
     return false;
   }
   bag.reset();
-  if (::rename(partial.c_str(), config.bag.c_str()) != 0)
+  if (!moveOnto(partial, config, error))
   {
-    error = "cannot write the bag \"" + config.bag + "\": " + std::strerror(errno);
     ::unlink(partial.c_str());
     return false;
   }

@@ -18,6 +18,7 @@
 #include "radar_test_tools/collector.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
+#include "radar_test_tools/wait_until.h"
 
 namespace
 {
@@ -181,6 +182,29 @@ TEST(RadarSimNode, NeverWritesOverAFileNorLeavesItsParametersBehind)
   NodeProcess live(sim(), args("sim_keep", {"_duration:=0.5", "_rate_factor:=5"}));
   ASSERT_EQ(0, live.wait(20.0)) << live.err();
   EXPECT_EQ(recorded, radar_test_tools::readFile(path));
+  radar_test_tools::removeTree(dir);
+}
+
+// A file that appears at the path while the drive is being written (another
+// run, a copy) is kept, too.
+TEST(RadarSimNode, AFileThatAppearsWhileTheBagIsWrittenIsKept)
+{
+  const std::string dir = radar_test_tools::makeTempDir("radar_sim_race");
+  const std::string path = dir + "/drive.bag";
+  NodeProcess p(sim(), args("sim_race", {"_bag:=" + path, "_duration:=600", "_radars:=0,1,2,3,4,5"}));
+  const auto writing = [&]
+  {
+    const std::vector<std::string> entries = radar_test_tools::entriesOf(dir);
+    return entries.size() == 1 && entries[0].size() > 8 && entries[0].substr(entries[0].size() - 8) == ".partial";
+  };
+  ASSERT_TRUE(radar_test_tools::waitUntil(writing, 20.0)) << p.err();
+  radar_test_tools::writeFile(path, "a drive copied here meanwhile");
+  EXPECT_EQ(1, p.wait(60.0)) << p.err();
+  EXPECT_NE(std::string::npos, p.err().find("\"" + path + "\" exists already")) << p.err();
+  // Compared without printing: a replaced file holds the whole bag.
+  const std::string kept = radar_test_tools::readFile(path);
+  EXPECT_TRUE(kept == "a drive copied here meanwhile") << kept.size() << " bytes at the path";
+  EXPECT_EQ(std::vector<std::string>{"drive.bag"}, radar_test_tools::entriesOf(dir));
   radar_test_tools::removeTree(dir);
 }
 
