@@ -10,8 +10,10 @@
 # --master     use the ROS master at ROS_MASTER_URI (started by you) instead
 #              of a master of the demo's own on a free loopback port; the
 #              demo's nodes (demo_sim, demo_gate_<n>, demo_tally,
-#              demo_summary) never replace nodes running there: it refuses to
-#              start while a node of one of those names runs
+#              demo_summary, and with rviz:=true the view's drive_view_tf,
+#              radar_target_cloud, board_markers and rviz) never replace
+#              nodes running there: it refuses to start while a node of one
+#              of those names runs
 # --no-setup   skip the set-up and build (the workspace is built already)
 # --help       print this and exit
 # NAME:=VALUE  arguments of radar_demo/launch/demo.launch, e.g. radars:=all
@@ -112,6 +114,10 @@ rosparam get /run_id >/dev/null 2>&1 || rosparam set /run_id "$(cat /proc/sys/ke
 if [ "$own_master" = 0 ]; then
   ours=(/demo_sim /demo_tally /demo_summary)
   for r in ${radars//,/ }; do ours+=("/demo_gate_$r"); done
+  # The view's nodes (drive_view.launch) when the demo opens rviz.
+  for a in "${launch_args[@]}"; do
+    [ "$a" = rviz:=true ] && ours+=(/drive_view_tf /radar_target_cloud /board_markers /rviz)
+  done
   clash=()
   running=$(rosnode list 2>/dev/null || true)
   for n in "${ours[@]}"; do

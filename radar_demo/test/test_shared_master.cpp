@@ -40,6 +40,14 @@ TEST(SharedMaster, TheDemoLeavesTheVehiclesGatesRunning)
   EXPECT_EQ(1, again.wait(kTimeout));
   EXPECT_NE(std::string::npos, again.err().find("/demo_tally already running")) << again.err();
   EXPECT_TRUE(other.running());
+
+  // With the view, the view's node names too.
+  NodeProcess markers(develProgram("target_tally", "target_tally"), {"__name:=board_markers", "_radar_num:=0"});
+  ASSERT_TRUE(radar_test_tools::waitForNode("/board_markers", 30.0)) << markers.err();
+  NodeProcess view("/bin/bash", {DEMO_SCRIPT, "--no-setup", "--master", "radars:=1", "rviz:=true"});
+  EXPECT_EQ(1, view.wait(kTimeout));
+  EXPECT_NE(std::string::npos, view.err().find("/demo_tally /board_markers already running")) << view.err();
+  EXPECT_TRUE(markers.running());
 }
 
 TEST(SharedMaster, AGateThatRefusesToStartEndsTheLaunch)
