@@ -50,9 +50,9 @@ Mounting_Monitor::Mounting_Monitor(ros::NodeHandle nh_, ros::NodeHandle pnh) : n
     r->frames.reset(new message_filters::Subscriber<radar_msgs::RadarTarget>(nh, radar_names::radarTopic(n), 100));
     r->frames->registerCallback(&FramePairing::addRadar, r->pairing.get());
     chassis->registerCallback(&FramePairing::addChassis, r->pairing.get());
-    r->publisher = nh.advertise<radar_check_msgs::Mounting>("mounting_" + std::to_string(n), 10);
+    r->publisher = nh.advertise<radar_check_msgs::Mounting>(radar_names::mountingTopic(n), 10);
     Radar* radar = r.get();
-    updater->add("mounting_" + std::to_string(n),
+    updater->add(radar_names::mountingTopic(n),
                  [radar](diagnostic_updater::DiagnosticStatusWrapper& status)
                  {
                    std::string message;

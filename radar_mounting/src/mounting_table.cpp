@@ -9,6 +9,8 @@
 #include <iomanip>
 #include <sstream>
 
+#include <radar_names/topics.h>
+
 namespace radar_mounting
 {
 const char kMountingCsvHeader[] = "radar,figure,estimate,std_err,calib,difference,detections";
@@ -38,7 +40,7 @@ std::vector<Row> rows(const MountingEstimate& e)
   };
 }
 
-std::string topic(const MountingEstimate& e) { return "Radar_point_" + std::to_string(e.radar); }
+std::string topic(const MountingEstimate& e) { return radar_names::radarTopic(e.radar); }
 
 // A calibration value as the file gives it.
 std::string value(double v)

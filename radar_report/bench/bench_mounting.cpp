@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include <radar_names/topics.h>
 #include <ros/package.h>
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
@@ -51,7 +52,7 @@ std::vector<Pair> readPairs(const std::string& path, const std::vector<std::stri
   std::vector<Pair> pairs;
   for (const rosbag::MessageInstance& m : rosbag::View(bag))
   {
-    if (m.getTopic() == "/Chassis_RTK")
+    if (m.getTopic() == radar_names::kChassisTopic)
       samples[m.getTime()] = m.instantiate<radar_msgs::ChassisMsg>();
     for (size_t i = 0; i < topics.size(); ++i)
       if (m.getTopic() == topics[i])

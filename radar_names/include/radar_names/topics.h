@@ -23,6 +23,7 @@ constexpr const char* kOriAreaPrefix = "ori_area_";      // the configured polyg
 constexpr const char* kEnlargeAreaPrefix = "enlarge_area_";  // the scaled polygon (Marker)
 constexpr const char* kVerdictPrefix = "verdict_";           // verdicts (radar_check_msgs/Verdict)
 constexpr const char* kTruthPrefix = "sim_truth_";           // the simulator's truth (radar_check_msgs/SimTruth)
+constexpr const char* kMountingPrefix = "mounting_";         // the live mounting estimate (radar_check_msgs/Mounting)
 
 inline std::string radarTopic(const std::string& radar) { return kRadarPrefix + radar; }
 inline std::string cloudTopic(const std::string& radar) { return kCloudPrefix + radar; }
@@ -31,11 +32,13 @@ inline std::string oriAreaTopic(const std::string& radar) { return kOriAreaPrefi
 inline std::string enlargeAreaTopic(const std::string& radar) { return kEnlargeAreaPrefix + radar; }
 inline std::string verdictTopic(const std::string& radar) { return kVerdictPrefix + radar; }
 inline std::string truthTopic(const std::string& radar) { return kTruthPrefix + radar; }
+inline std::string mountingTopic(const std::string& radar) { return kMountingPrefix + radar; }
 
 inline std::string radarTopic(int radar) { return radarTopic(std::to_string(radar)); }
 inline std::string cloudTopic(int radar) { return cloudTopic(std::to_string(radar)); }
 inline std::string verdictTopic(int radar) { return verdictTopic(std::to_string(radar)); }
 inline std::string truthTopic(int radar) { return truthTopic(std::to_string(radar)); }
+inline std::string mountingTopic(int radar) { return mountingTopic(std::to_string(radar)); }
 }  // namespace radar_names
 
 #endif  // RADAR_NAMES_TOPICS_H
