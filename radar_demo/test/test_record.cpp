@@ -37,6 +37,38 @@ std::vector<std::string> bagsIn(const std::string& dir)
   }
   return bags;
 }
+
+// Two gates of six_radars.launch (tolerantV 0.4), record.launch with
+// `record_args` into dir, and a live drive of radar_sim with `sim_args`;
+// returns the bags left.
+std::vector<std::string> recordDrive(const std::string& dir, const std::vector<std::string>& record_args,
+                                     const std::vector<std::string>& sim_args)
+{
+  const std::string site = ros::package::getPath("radar_demo") + "/config/sites/demo.yaml";
+  NodeProcess gates("/usr/bin/roslaunch", {"radar_demo", "six_radars.launch", "radars:=0,1", "tolerantV:=0.4"});
+  // One roslaunch after the other: two at once race for the master's run_id.
+  EXPECT_TRUE(radar_test_tools::waitForNode("/show_RadarTargets_1", 60.0)) << gates.err();
+  std::vector<std::string> record_all = {"radar_demo", "record.launch", "prefix:=" + dir + "/drive", "radars:=0,1"};
+  record_all.insert(record_all.end(), record_args.begin(), record_args.end());
+  NodeProcess record("/usr/bin/roslaunch", record_all);
+  EXPECT_TRUE(radar_test_tools::waitForNode("/record", 60.0)) << record.err();
+  const ros::WallTime until = ros::WallTime::now() + ros::WallDuration(60.0);
+  while (!radar_test_tools::systemState().publishes("/setup_recorder", "/radar_check/setup") &&
+         ros::WallTime::now() < until)
+    ros::WallDuration(0.1).sleep();
+  EXPECT_TRUE(radar_test_tools::systemState().publishes("/setup_recorder", "/radar_check/setup")) << record.err();
+  // rosbag subscribes once its topics are advertised: the simulator waits
+  // for every subscriber the master knows of.
+  std::vector<std::string> sim_all = {"radar_sim", "radar_sim.launch", "radars:=0,1", "rate_factor:=4",
+                                      "site_file:=" + site, "required:=true"};
+  sim_all.insert(sim_all.end(), sim_args.begin(), sim_args.end());
+  NodeProcess sim("/usr/bin/roslaunch", sim_all);
+  EXPECT_EQ(0, sim.wait(120.0)) << sim.err();
+  ros::WallDuration(1.0).sleep();
+  EXPECT_EQ(0, record.interrupt(60.0)) << record.err();
+  gates.interrupt(60.0);
+  return bagsIn(dir);
+}
 }  // namespace
 
 TEST(Record, TheBagHoldsTheDriveAndItsSetUp)
@@ -44,27 +76,7 @@ TEST(Record, TheBagHoldsTheDriveAndItsSetUp)
   const std::string dir = radar_test_tools::makeTempDir("radar_record");
   const std::string site = ros::package::getPath("radar_demo") + "/config/sites/demo.yaml";
   const std::string calib = ros::package::getPath("area_gate") + "/config/radars.conf";
-  NodeProcess gates("/usr/bin/roslaunch", {"radar_demo", "six_radars.launch", "radars:=0,1", "tolerantV:=0.4"});
-  // One roslaunch after the other: two at once race for the master's run_id.
-  ASSERT_TRUE(radar_test_tools::waitForNode("/show_RadarTargets_1", 60.0)) << gates.err();
-  NodeProcess record("/usr/bin/roslaunch",
-                     {"radar_demo", "record.launch", "prefix:=" + dir + "/drive", "radars:=0,1", "compression:=lz4"});
-  ASSERT_TRUE(radar_test_tools::waitForNode("/record", 60.0)) << record.err();
-  const ros::WallTime until = ros::WallTime::now() + ros::WallDuration(60.0);
-  while (!radar_test_tools::systemState().publishes("/setup_recorder", "/radar_check/setup") &&
-         ros::WallTime::now() < until)
-    ros::WallDuration(0.1).sleep();
-  ASSERT_TRUE(radar_test_tools::systemState().publishes("/setup_recorder", "/radar_check/setup")) << record.err();
-  // rosbag subscribes once its topics are advertised: the simulator waits
-  // for every subscriber the master knows of.
-  NodeProcess sim("/usr/bin/roslaunch", {"radar_sim", "radar_sim.launch", "radars:=0,1", "duration:=2",
-                                         "rate_factor:=4", "site_file:=" + site, "required:=true"});
-  ASSERT_EQ(0, sim.wait(120.0)) << sim.err();
-  ros::WallDuration(1.0).sleep();
-  EXPECT_EQ(0, record.interrupt(60.0)) << record.err();
-  gates.interrupt(60.0);
-
-  const std::vector<std::string> bags = bagsIn(dir);
+  const std::vector<std::string> bags = recordDrive(dir, {"compression:=lz4"}, {"duration:=2"});
   ASSERT_EQ(1u, bags.size());
   rosbag::Bag bag(bags[0], rosbag::bagmode::Read);
   std::map<std::string, size_t> counts;
@@ -110,5 +122,25 @@ TEST(Record, TheBagHoldsTheDriveAndItsSetUp)
   }
   EXPECT_NE(std::string::npos,
             radar_test_tools::readFile(dir + "/given/summary.txt").find("the given files agree with the recorded set-up"));
+  radar_test_tools::removeTree(dir);
+}
+
+// Split into bags of 1 MB, each bag begins with the set-up.
+TEST(Record, EverySplitBagHoldsTheSetUp)
+{
+  const std::string dir = radar_test_tools::makeTempDir("radar_record_split");
+  const std::vector<std::string> bags = recordDrive(dir, {"split_size:=1"}, {"duration:=3", "clutter:=2000"});
+  ASSERT_LE(2u, bags.size());
+  for (const std::string& path : bags)
+  {
+    SCOPED_TRACE(path);
+    rosbag::Bag bag(path, rosbag::bagmode::Read);
+    std::vector<radar_check_msgs::DriveSetup> setups;
+    for (const rosbag::MessageInstance& m : rosbag::View(bag, rosbag::TopicQuery("/radar_check/setup")))
+      setups.push_back(*m.instantiate<radar_check_msgs::DriveSetup>());
+    ASSERT_EQ(1u, setups.size());
+    EXPECT_EQ("setup_recorder", setups[0].recorded_by);
+    EXPECT_EQ((std::vector<uint8_t>{0, 1}), setups[0].radars);
+  }
   radar_test_tools::removeTree(dir);
 }
