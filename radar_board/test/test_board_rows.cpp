@@ -91,8 +91,8 @@ Row rowAfter(const std::vector<Step>& feed, double now_s, int radar = 0)
     switch (s.kind)
     {
       case Step::kVerdict: board.addVerdict(s.verdict, s.at_s); break;
-      case Step::kDiagnostics: board.addDiagnostics(s.diagnostics); break;
-      case Step::kMounting: board.addMounting(s.mounting); break;
+      case Step::kDiagnostics: board.addDiagnostics(s.diagnostics, s.at_s); break;
+      case Step::kMounting: board.addMounting(s.mounting, s.at_s); break;
     }
   return board.rows(now_s).front();
 }
@@ -201,6 +201,58 @@ TEST(BoardRows, Figures)
     EXPECT_EQ(expected.lost, row.lost);
     EXPECT_EQ(expected.mounting, row.mounting);
     EXPECT_EQ(expected.setup, row.setup);
+  }
+}
+
+// Every figure from a message older than the STALE rule (2 s) shows "-":
+// the distance with the verdicts, fps, offset and lost with the gate's
+// status, the mounting with its estimate, each by its own age. The pass
+// ratio and the nearest pass are the record of the pass and stay.
+TEST(BoardRows, FiguresOlderThanTwoSecondsShowNone)
+{
+  const auto diag = [] {
+    return status("g: Radar_point_0", "Radar_point_0",
+                  {{"frames per second", "20"}, {"pairing offset", "0.004 s"}, {"frames lost", "3"}});
+  };
+  const Step verdict_at_1 = at(1, verdict(0, 30, true));
+  const Step diag_at_1 = at(1, diag());
+  const Step mounting_at_1 = at(1, mounting(0, 1.5, 1.0, 0.0, 0.0));
+  struct Case
+  {
+    const char* name;
+    std::vector<Step> feed;
+    double now_s;
+    State state;
+    Row expected;  // radar, state and setup unused
+  } cases[] = {
+      {"all of it 2 s old", {verdict_at_1, diag_at_1, mounting_at_1}, 3.0, State::kPass,
+       {0, State::kPass, "30.0 m", "100%", "30.0 m", "20.0", "+4 ms", "3", "yaw +0.50° pitch +0.00°", ""}},
+      {"all of it just over 2 s old", {verdict_at_1, diag_at_1, mounting_at_1}, 3.01, State::kStale,
+       {0, State::kStale, "-", "100%", "30.0 m", "-", "-", "-", "-", ""}},
+      {"the gate's status stopped, its verdicts did not",
+       {verdict_at_1, diag_at_1, mounting_at_1, at(4, verdict(0, 20, false))}, 4.5, State::kFail,
+       {0, State::kFail, "20.0 m", "50%", "30.0 m", "-", "-", "-", "-", ""}},
+      {"the verdicts stopped, the gate's status did not (no chassis samples)",
+       {verdict_at_1, diag_at_1, at(4, diag())}, 4.5, State::kStale,
+       {0, State::kStale, "-", "100%", "30.0 m", "20.0", "+4 ms", "3", "-", ""}},
+      {"the mounting refreshed alone", {verdict_at_1, diag_at_1, mounting_at_1, at(9, mounting(0, 0.5, 1.0, 0, 0))},
+       10, State::kStale, {0, State::kStale, "-", "100%", "30.0 m", "-", "-", "-", "yaw -0.50° pitch +0.00°", ""}},
+      {"an old status replaced by a fresh one without the count",
+       {diag_at_1, at(5, status("g: Radar_point_0", "Radar_point_0", {{"frames per second", "10"}}))}, 6,
+       State::kNoData, {0, State::kNoData, "-", "-", "-", "10.0", "-", "-", "-", ""}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Row row = rowAfter(c.feed, c.now_s);
+    EXPECT_STREQ(stateWord(c.state), stateWord(row.state));
+    EXPECT_EQ(c.expected.distance, row.distance);
+    EXPECT_EQ(c.expected.pass_ratio, row.pass_ratio);
+    EXPECT_EQ(c.expected.nearest_pass, row.nearest_pass);
+    EXPECT_EQ(c.expected.fps, row.fps);
+    EXPECT_EQ(c.expected.offset, row.offset);
+    EXPECT_EQ(c.expected.lost, row.lost);
+    EXPECT_EQ(c.expected.mounting, row.mounting);
   }
 }
 

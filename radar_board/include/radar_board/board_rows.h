@@ -36,12 +36,13 @@ const char* stateWord(State state);
 // NO DATA and STALE, magenta SETUP.
 const char* stateColour(State state);
 
-// One radar's row; every figure is display text, "-" when it is not known.
+// One radar's row; every figure is display text, "-" when it is not known
+// or its message is older than Board::kStaleS.
 struct Row
 {
   int radar = 0;
   State state = State::kNoData;
-  std::string distance;      // the check area's centre ahead of the vehicle, "12.3 m"
+  std::string distance;      // the check area's centre ahead of the vehicle, "12.3 m", from the last verdict
   std::string pass_ratio;    // passing verdicts of the current pass, "61%"
   std::string nearest_pass;  // distance of the nearest passing verdict of the current pass, "5.5 m"
   std::string fps;           // radar frames per second, as the gate counts them
@@ -54,7 +55,8 @@ struct Row
 class Board
 {
 public:
-  // No verdict for this long (s) is STALE.
+  // No verdict for this long (s) is STALE; a figure whose message is older
+  // shows "-".
   static constexpr double kStaleS = 2.0;
   // A pass of the object: the verdicts while the check area is within this
   // distance (m) of the vehicle, ahead or behind; the next verdict within it
@@ -68,8 +70,8 @@ public:
   void addVerdict(const radar_check_msgs::Verdict& verdict, double now_s);
   // Reads every status whose hardware id, or whose name after the node's
   // "<node>: " prefix, is "Radar_point_<n>".
-  void addDiagnostics(const diagnostic_msgs::DiagnosticArray& diagnostics);
-  void addMounting(const radar_check_msgs::Mounting& mounting);
+  void addDiagnostics(const diagnostic_msgs::DiagnosticArray& diagnostics, double now_s);
+  void addMounting(const radar_check_msgs::Mounting& mounting, double now_s);
 
   std::vector<Row> rows(double now_s) const;
   const std::vector<int>& radars() const { return order_; }
@@ -83,8 +85,10 @@ private:
     bool in_pass = false;
     radar_summary::DriveSummary pass;  // the current (or last) pass's verdicts
     std::map<std::string, std::string> diagnostics;  // key -> value of the latest status
+    double diagnostics_s = 0;
     bool has_mounting = false;
     radar_check_msgs::Mounting mounting;
+    double mounting_s = 0;
   };
   Radar* find(int radar);
 
