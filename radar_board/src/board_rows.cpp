@@ -154,12 +154,16 @@ std::vector<Row> Board::rows(double now_s) const
     Row row;
     row.radar = n;
     const std::string setup = value(r.diagnostics, "setup problems");
-    row.setup = setup == kNone ? "" : setup;
     const radar_check_msgs::Verdict& v = r.verdict;
     const bool verdict_fresh = fresh(r.has_verdict, r.verdict_s, now_s);
-    if (!row.setup.empty())
+    const bool diagnostics_fresh = fresh(!r.diagnostics.empty(), r.diagnostics_s, now_s);
+    // A gate's set-up problems hold for as long as it runs, so SETUP lasts
+    // while the gate still talks (a verdict or a status within kStaleS); a
+    // gate gone silent after reporting them is STALE, with or without a
+    // verdict before.
+    if (setup != kNone && (verdict_fresh || diagnostics_fresh))
       row.state = State::kSetup;
-    else if (!r.has_verdict)
+    else if (!r.has_verdict && setup == kNone)
       row.state = State::kNoData;
     else if (!verdict_fresh)
       row.state = State::kStale;
@@ -169,6 +173,7 @@ std::vector<Row> Board::rows(double now_s) const
       row.state = State::kWait;  // no window this short could pass
     else
       row.state = State::kFail;
+    row.setup = row.state == State::kSetup ? setup : "";
 
     row.distance = verdict_fresh ? format("%.1f m", v.area_x) : kNone;
     row.pass_ratio = kNone;
@@ -182,8 +187,7 @@ std::vector<Row> Board::rows(double now_s) const
     }
     // The gate's figures only from a status it sent within kStaleS.
     const std::map<std::string, std::string> no_values;
-    const std::map<std::string, std::string>& figures =
-        fresh(!r.diagnostics.empty(), r.diagnostics_s, now_s) ? r.diagnostics : no_values;
+    const std::map<std::string, std::string>& figures = diagnostics_fresh ? r.diagnostics : no_values;
     const std::string fps = value(figures, "frames per second");
     row.fps = fps == kNone ? fps : format("%.1f", std::atof(fps.c_str()));
     const std::string offset = value(figures, "pairing offset");  // "0.012 s"

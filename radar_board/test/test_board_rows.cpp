@@ -123,6 +123,18 @@ TEST(BoardRows, StateFromTheMessagesAndTime)
       {"set-up problems", {at(1, verdict(0, 30, true)), at(1, setup("calibration: no entry Radar4D_0"))}, 1.5,
        State::kSetup},
       {"set-up problems without verdicts", {at(1, setup("calibration: no entry Radar4D_0"))}, 1.5, State::kSetup},
+      // A set-up error lasts while the gate talks; a gate gone silent is STALE.
+      {"set-up problems, all of it 2 s old", {at(1, verdict(0, 30, true)), at(1, setup("calibration"))}, 3.0,
+       State::kSetup},
+      {"set-up problems, the gate gone", {at(1, verdict(0, 30, true)), at(1, setup("calibration"))}, 3.01,
+       State::kStale},
+      {"set-up problems without verdicts, the gate gone", {at(1, setup("calibration"))}, 3.01, State::kStale},
+      {"set-up problems, the status stopped, the verdicts go on",
+       {at(1, setup("calibration")), at(1, verdict(0, 30, true)), at(4, verdict(0, 20, true))}, 4.5, State::kSetup},
+      {"set-up problems, the verdicts stopped, the status goes on",
+       {at(1, verdict(0, 30, true)), at(1, setup("calibration")), at(4, setup("calibration"))}, 4.5, State::kSetup},
+      {"set-up problems without verdicts, the status goes on",
+       {at(1, setup("calibration")), at(4, setup("calibration"))}, 4.5, State::kSetup},
       {"set-up problems mended", {at(1, setup("a problem")), at(2, setup("none")), at(2, verdict(0, 3, true))}, 2.5,
        State::kPass},
       {"another radar's verdict", {at(1, verdict(1, 30, true))}, 1.5, State::kNoData},
@@ -138,6 +150,7 @@ TEST(BoardRows, StateFromTheMessagesAndTime)
     SCOPED_TRACE(c.name);
     const Row row = rowAfter(c.feed, c.now_s);
     EXPECT_STREQ(stateWord(c.state), stateWord(row.state));
+    EXPECT_EQ(c.state == State::kSetup, !row.setup.empty()) << "the problems are named while SETUP only";
   }
 }
 

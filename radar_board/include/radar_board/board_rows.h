@@ -23,8 +23,8 @@ namespace radar_board
 enum class State
 {
   kNoData,  // no verdict yet
-  kStale,   // no verdict for kStaleS
-  kSetup,   // the gate reports set-up problems
+  kStale,   // no verdict for kStaleS, nor a status from a gate that reported set-up problems
+  kSetup,   // the gate reported set-up problems and still talks (a verdict or a status within kStaleS)
   kWait,    // failing only because the window does not hold enough frames yet
   kPass,
   kFail,
@@ -49,7 +49,7 @@ struct Row
   std::string offset;        // pairing offset, radar frame stamp minus chassis stamp, "+12 ms"
   std::string lost;          // frames the gate lost since it started
   std::string mounting;      // live estimate minus calibration, "yaw +0.42° pitch -0.10°"
-  std::string setup;         // the gate's set-up problems, empty when none
+  std::string setup;         // the gate's set-up problems while the state is SETUP, else empty
 };
 
 class Board
