@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include <radar_names/radar_list.h>
 #include <radar_names/topics.h>
 
 namespace radar_board
@@ -85,9 +86,7 @@ int radarOfName(const std::string& name)
   if (at == std::string::npos || (at != 0 && tail[at - 1] != '/'))
     return -1;
   const std::string number = tail.substr(at + std::strlen(kPrefix));
-  if (number.size() != 1 || number[0] < '0' || number[0] > '5')
-    return -1;
-  return number[0] - '0';
+  return radar_names::isRadarIndex(number) ? std::atoi(number.c_str()) : -1;
 }
 
 Board::Board(const std::vector<int>& radars) : order_(radars)

@@ -138,12 +138,18 @@ TEST(BoardRows, StateFromTheMessagesAndTime)
       {"set-up problems mended", {at(1, setup("a problem")), at(2, setup("none")), at(2, verdict(0, 3, true))}, 2.5,
        State::kPass},
       {"another radar's verdict", {at(1, verdict(1, 30, true))}, 1.5, State::kNoData},
-      {"a verdict of a radar not shown, same digit", {at(1, [] {
+      {"a verdict of radar 05 is radar 5's, not radar 0's", {at(1, [] {
                                                         auto v = verdict(0, 30, true);
                                                         v.radar_topic = "Radar_point_05";
                                                         return v;
                                                       }())},
        1.5, State::kNoData},
+      {"a verdict of radar 00 (a gate with radar_num 00, fed to the board)", {at(1, [] {
+                                                        auto v = verdict(0, 30, true);
+                                                        v.radar_topic = "Radar_point_00";
+                                                        return v;
+                                                      }())},
+       1.5, State::kPass},
   };
   for (const Case& c : cases)
   {
@@ -176,6 +182,9 @@ TEST(BoardRows, Figures)
        {0, State::kNoData, "-", "-", "-", "19.5", "-12 ms", "-", "-", ""}},
       {"diagnostics with frames lost, found by hardware id",
        {at(1, diag("gate", "Radar_point_0", true))},
+       {0, State::kNoData, "-", "-", "-", "19.5", "-12 ms", "7", "-", ""}},
+      {"diagnostics of a gate with radar_num 00",
+       {at(1, diag("show_RadarTargets: Radar_point_00", "Radar_point_00", true))},
        {0, State::kNoData, "-", "-", "-", "19.5", "-12 ms", "7", "-", ""}},
       {"another gate's diagnostics", {at(1, diag("show_RadarTargets: Radar_point_1", "Radar_point_1", true))}, {}},
       {"a pass of the object: 2 of 4 passed, the nearest at 10 m",
@@ -284,9 +293,23 @@ TEST(BoardRows, RowsInTheOrderGiven)
 TEST(BoardRows, RadarOfName)
 {
   const std::pair<const char*, int> cases[] = {
-      {"Radar_point_0", 0},       {"/Radar_point_5", 5},  {"show_RadarTargets: Radar_point_3", 3},
-      {"gate_2: Radar_point_2", 2}, {"Radar_point_6", -1}, {"Radar_point_12", -1},
-      {"Radar_point_", -1},       {"xRadar_point_1", -1}, {"", -1}};
+      {"Radar_point_0", 0},
+      {"/Radar_point_5", 5},
+      {"show_RadarTargets: Radar_point_3", 3},
+      {"gate_2: Radar_point_2", 2},
+      {"Radar_point_01", 1},  // a gate started with radar_num "01"
+      {"gate_1: Radar_point_001", 1},
+      {"Radar_point_05", 5},
+      {"Radar_point_00", 0},
+      {"Radar_point_6", -1},
+      {"Radar_point_06", -1},
+      {"Radar_point_12", -1},
+      {"Radar_point_", -1},
+      {"Radar_point_ 1", -1},
+      {"Radar_point_+1", -1},
+      {"Radar_point_1a", -1},
+      {"xRadar_point_1", -1},
+      {"", -1}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.first);

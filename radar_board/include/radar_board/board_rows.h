@@ -97,7 +97,8 @@ private:
 };
 
 // The radar number of a topic or status name ending in "Radar_point_<n>"
-// (after an optional "<node>: "), or -1.
+// (after an optional "<node>: "), <n> a radar number as the gate's radar_num
+// reads it (radar_names::isRadarIndex: "Radar_point_01" is radar 1), or -1.
 int radarOfName(const std::string& name);
 
 // The board as text for a terminal: a header line, then one line per row.
