@@ -125,7 +125,7 @@ std::vector<visualization_msgs::Marker> legend(const ViewSettings& view, const s
 {
   const std::pair<State, const char*> states[] = {{State::kPass, "PASS"},
                                                   {State::kFail, "FAIL"},
-                                                  {State::kWait, "WAIT: window not full"},
+                                                  {State::kWait, "WAIT: fewer frames than needed"},
                                                   {State::kNoData, "NO DATA / STALE"},
                                                   {State::kSetup, "SETUP: set-up error"}};
   std::vector<visualization_msgs::Marker> lines;

@@ -25,7 +25,7 @@ enum class State
   kNoData,  // no verdict yet
   kStale,   // no verdict for kStaleS, nor a status from a gate that reported set-up problems
   kSetup,   // the gate reported set-up problems and still talks (a verdict or a status within kStaleS)
-  kWait,    // failing only because the window does not hold enough frames yet
+  kWait,    // failing while the window holds fewer frames than are needed to pass (window_needed)
   kPass,
   kFail,
 };
