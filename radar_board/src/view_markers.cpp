@@ -130,10 +130,10 @@ std::vector<visualization_msgs::Marker> legend(const ViewSettings& view, const s
                                                   {State::kSetup, "SETUP: set-up error"}};
   std::vector<visualization_msgs::Marker> lines;
   // Ahead and to the left of the vehicle: the top left of the view from
-  // above (x up), one line below the other, centred 26 m to the left so that
-  // the longest line (some 31 m wide) stays inside the drive view's 86 m
-  // (its 450 pixels beside the docked panels at 5.2 pixels a metre).
-  const double x = 80, y = 26;
+  // above (x up), one line below the other, centred 22 m to the left so that
+  // the longest line (some 31 m wide) stays inside the drive view's 83 m
+  // (its 430 pixels beside the docked panels at 5.2 pixels a metre).
+  const double x = 80, y = 22;
   int id = 0;
   const auto add = [&](const std::string& words, const std_msgs::ColorRGBA& c)
   {
