@@ -101,12 +101,12 @@ struct BoardFeed::Shared
                 "/" + radar_names::verdictTopic(number), 100, [s](const radar_check_msgs::Verdict::ConstPtr& m)
                 { s->update([&](Board& b) { b.addVerdict(*m, wallNow()); }); }));
             subscribers.push_back(nh.subscribe<radar_check_msgs::Mounting>(
-                "/mounting_" + number, 10,
-                [s](const radar_check_msgs::Mounting::ConstPtr& m) { s->update([&](Board& b) { b.addMounting(*m); }); }));
+                "/mounting_" + number, 10, [s](const radar_check_msgs::Mounting::ConstPtr& m)
+                { s->update([&](Board& b) { b.addMounting(*m, wallNow()); }); }));
           }
           subscribers.push_back(nh.subscribe<diagnostic_msgs::DiagnosticArray>(
               "/diagnostics", 100, [s](const diagnostic_msgs::DiagnosticArray::ConstPtr& m)
-              { s->update([&](Board& b) { b.addDiagnostics(*m); }); }));
+              { s->update([&](Board& b) { b.addDiagnostics(*m, wallNow()); }); }));
         }
       }
       if (subscribers.empty())

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include <radar_names/radar_list.h>
 #include <radar_names/topics.h>
 
 namespace radar_board
@@ -31,6 +32,12 @@ std::string value(const std::map<std::string, std::string>& values, const std::s
 {
   const auto found = values.find(key);
   return found == values.end() || found->second.empty() || found->second == "none" ? kNone : found->second;
+}
+
+// Whether a message received at `at_s` is at most kStaleS old at `now_s`.
+bool fresh(bool received, double at_s, double now_s)
+{
+  return received && now_s - at_s <= Board::kStaleS;
 }
 
 // "yaw +0.42°" from an estimate and its calibration value; "yaw -" when the
@@ -79,9 +86,7 @@ int radarOfName(const std::string& name)
   if (at == std::string::npos || (at != 0 && tail[at - 1] != '/'))
     return -1;
   const std::string number = tail.substr(at + std::strlen(kPrefix));
-  if (number.size() != 1 || number[0] < '0' || number[0] > '5')
-    return -1;
-  return number[0] - '0';
+  return radar_names::isRadarIndex(number) ? std::atoi(number.c_str()) : -1;
 }
 
 Board::Board(const std::vector<int>& radars) : order_(radars)
@@ -112,7 +117,7 @@ void Board::addVerdict(const radar_check_msgs::Verdict& verdict, double now_s)
     r->pass.add(verdict);
 }
 
-void Board::addDiagnostics(const diagnostic_msgs::DiagnosticArray& diagnostics)
+void Board::addDiagnostics(const diagnostic_msgs::DiagnosticArray& diagnostics, double now_s)
 {
   for (const diagnostic_msgs::DiagnosticStatus& status : diagnostics.status)
   {
@@ -123,18 +128,20 @@ void Board::addDiagnostics(const diagnostic_msgs::DiagnosticArray& diagnostics)
     if (!r)
       continue;
     r->diagnostics.clear();
+    r->diagnostics_s = now_s;
     for (const diagnostic_msgs::KeyValue& kv : status.values)
       r->diagnostics[kv.key] = kv.value;
   }
 }
 
-void Board::addMounting(const radar_check_msgs::Mounting& mounting)
+void Board::addMounting(const radar_check_msgs::Mounting& mounting, double now_s)
 {
   Radar* r = find(mounting.radar);
   if (!r)
     return;
   r->has_mounting = true;
   r->mounting = mounting;
+  r->mounting_s = now_s;
 }
 
 std::vector<Row> Board::rows(double now_s) const
@@ -146,13 +153,18 @@ std::vector<Row> Board::rows(double now_s) const
     Row row;
     row.radar = n;
     const std::string setup = value(r.diagnostics, "setup problems");
-    row.setup = setup == kNone ? "" : setup;
     const radar_check_msgs::Verdict& v = r.verdict;
-    if (!row.setup.empty())
+    const bool verdict_fresh = fresh(r.has_verdict, r.verdict_s, now_s);
+    const bool diagnostics_fresh = fresh(!r.diagnostics.empty(), r.diagnostics_s, now_s);
+    // A gate's set-up problems hold for as long as it runs, so SETUP lasts
+    // while the gate still talks (a verdict or a status within kStaleS); a
+    // gate gone silent after reporting them is STALE, with or without a
+    // verdict before.
+    if (setup != kNone && (verdict_fresh || diagnostics_fresh))
       row.state = State::kSetup;
-    else if (!r.has_verdict)
+    else if (!r.has_verdict && setup == kNone)
       row.state = State::kNoData;
-    else if (now_s - r.verdict_s > kStaleS)
+    else if (!verdict_fresh)
       row.state = State::kStale;
     else if (v.passed)
       row.state = State::kPass;
@@ -160,8 +172,9 @@ std::vector<Row> Board::rows(double now_s) const
       row.state = State::kWait;  // no window this short could pass
     else
       row.state = State::kFail;
+    row.setup = row.state == State::kSetup ? setup : "";
 
-    row.distance = r.has_verdict ? format("%.1f m", v.area_x) : kNone;
+    row.distance = verdict_fresh ? format("%.1f m", v.area_x) : kNone;
     row.pass_ratio = kNone;
     row.nearest_pass = kNone;
     if (!r.pass.radars.empty())
@@ -171,12 +184,15 @@ std::vector<Row> Board::rows(double now_s) const
       if (pass.passed > 0)
         row.nearest_pass = format("%.1f m", pass.nearest_pass_x);
     }
-    const std::string fps = value(r.diagnostics, "frames per second");
+    // The gate's figures only from a status it sent within kStaleS.
+    const std::map<std::string, std::string> no_values;
+    const std::map<std::string, std::string>& figures = diagnostics_fresh ? r.diagnostics : no_values;
+    const std::string fps = value(figures, "frames per second");
     row.fps = fps == kNone ? fps : format("%.1f", std::atof(fps.c_str()));
-    const std::string offset = value(r.diagnostics, "pairing offset");  // "0.012 s"
+    const std::string offset = value(figures, "pairing offset");  // "0.012 s"
     row.offset = offset == kNone ? offset : format("%+.0f ms", 1000.0 * std::atof(offset.c_str()));
-    row.lost = value(r.diagnostics, "frames lost");
-    if (r.has_mounting)
+    row.lost = value(figures, "frames lost");
+    if (fresh(r.has_mounting, r.mounting_s, now_s))
     {
       const radar_check_msgs::Mounting& m = r.mounting;
       row.mounting = difference("yaw", m.yaw_deg, m.calib_yaw_deg, "\u00b0") + " " +

@@ -129,6 +129,11 @@ void RadarCheckPanel::showRadars(const std::vector<int>& radars)
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance("NO DATA") + 16);
       }
+      // The panel as wide from the start as once the mounting estimate
+      // comes, so that the docked panel does not narrow rviz's view then.
+      if (c == 7)
+        label->setMinimumWidth(
+            label->fontMetrics().horizontalAdvance(QString::fromUtf8("yaw +0.00\u00b0 pitch +0.00\u00b0")));
       row.push_back(label);
     }
     for (int c = 0; c < 9; ++c)

@@ -125,13 +125,15 @@ std::vector<visualization_msgs::Marker> legend(const ViewSettings& view, const s
 {
   const std::pair<State, const char*> states[] = {{State::kPass, "PASS"},
                                                   {State::kFail, "FAIL"},
-                                                  {State::kWait, "WAIT: window not full"},
+                                                  {State::kWait, "WAIT: fewer frames than needed"},
                                                   {State::kNoData, "NO DATA / STALE"},
                                                   {State::kSetup, "SETUP: set-up error"}};
   std::vector<visualization_msgs::Marker> lines;
   // Ahead and to the left of the vehicle: the top left of the view from
-  // above (x up), one line below the other.
-  const double x = 80, y = 36;
+  // above (x up), one line below the other, centred 22 m to the left so that
+  // the longest line (some 31 m wide) stays inside the drive view's 83 m
+  // (its 430 pixels beside the docked panels at 5.2 pixels a metre).
+  const double x = 80, y = 22;
   int id = 0;
   const auto add = [&](const std::string& words, const std_msgs::ColorRGBA& c)
   {

@@ -47,18 +47,17 @@ FeedPublisher::FeedPublisher(ros::NodeHandle nh)
   for (int n = 0; n < 6; ++n)
     verdicts_.push_back(nh.advertise<radar_check_msgs::Verdict>("/verdict_" + std::to_string(n), 10, n == 4));
   diagnostics_ = nh.advertise<diagnostic_msgs::DiagnosticArray>("/diagnostics", 10);
-  mounting_ = nh.advertise<radar_check_msgs::Mounting>("/mounting_0", 10, true);
+  mounting_ = nh.advertise<radar_check_msgs::Mounting>("/mounting_0", 10);
   verdicts_[4].publish(verdict(4, 0, true, 5));
-  radar_check_msgs::Mounting m;
-  m.radar = 0;
-  m.yaw_deg = 1.5;
-  m.calib_yaw_deg = 1.0;
-  m.pitch_deg = 0.25;
-  m.calib_pitch_deg = 0.0;
-  mounting_.publish(m);
   thread_ = std::thread(
       [this]
       {
+        radar_check_msgs::Mounting m;
+        m.radar = 0;
+        m.yaw_deg = 1.5;
+        m.calib_yaw_deg = 1.0;
+        m.pitch_deg = 0.25;
+        m.calib_pitch_deg = 0.0;
         ros::WallRate rate(10.0);
         for (uint32_t seq = 1; running_; ++seq, rate.sleep())
         {
@@ -72,6 +71,7 @@ FeedPublisher::FeedPublisher(ros::NodeHandle nh)
           a.status.push_back(status(1, {{"frames per second", "10"}, {"pairing offset", "0 s"}}));
           a.status.push_back(status(5, {{"setup problems", kSetupProblems}}));
           diagnostics_.publish(a);
+          mounting_.publish(m);
         }
       });
 }

@@ -91,8 +91,8 @@ Row rowAfter(const std::vector<Step>& feed, double now_s, int radar = 0)
     switch (s.kind)
     {
       case Step::kVerdict: board.addVerdict(s.verdict, s.at_s); break;
-      case Step::kDiagnostics: board.addDiagnostics(s.diagnostics); break;
-      case Step::kMounting: board.addMounting(s.mounting); break;
+      case Step::kDiagnostics: board.addDiagnostics(s.diagnostics, s.at_s); break;
+      case Step::kMounting: board.addMounting(s.mounting, s.at_s); break;
     }
   return board.rows(now_s).front();
 }
@@ -123,21 +123,40 @@ TEST(BoardRows, StateFromTheMessagesAndTime)
       {"set-up problems", {at(1, verdict(0, 30, true)), at(1, setup("calibration: no entry Radar4D_0"))}, 1.5,
        State::kSetup},
       {"set-up problems without verdicts", {at(1, setup("calibration: no entry Radar4D_0"))}, 1.5, State::kSetup},
+      // A set-up error lasts while the gate talks; a gate gone silent is STALE.
+      {"set-up problems, all of it 2 s old", {at(1, verdict(0, 30, true)), at(1, setup("calibration"))}, 3.0,
+       State::kSetup},
+      {"set-up problems, the gate gone", {at(1, verdict(0, 30, true)), at(1, setup("calibration"))}, 3.01,
+       State::kStale},
+      {"set-up problems without verdicts, the gate gone", {at(1, setup("calibration"))}, 3.01, State::kStale},
+      {"set-up problems, the status stopped, the verdicts go on",
+       {at(1, setup("calibration")), at(1, verdict(0, 30, true)), at(4, verdict(0, 20, true))}, 4.5, State::kSetup},
+      {"set-up problems, the verdicts stopped, the status goes on",
+       {at(1, verdict(0, 30, true)), at(1, setup("calibration")), at(4, setup("calibration"))}, 4.5, State::kSetup},
+      {"set-up problems without verdicts, the status goes on",
+       {at(1, setup("calibration")), at(4, setup("calibration"))}, 4.5, State::kSetup},
       {"set-up problems mended", {at(1, setup("a problem")), at(2, setup("none")), at(2, verdict(0, 3, true))}, 2.5,
        State::kPass},
       {"another radar's verdict", {at(1, verdict(1, 30, true))}, 1.5, State::kNoData},
-      {"a verdict of a radar not shown, same digit", {at(1, [] {
+      {"a verdict of radar 05 is radar 5's, not radar 0's", {at(1, [] {
                                                         auto v = verdict(0, 30, true);
                                                         v.radar_topic = "Radar_point_05";
                                                         return v;
                                                       }())},
        1.5, State::kNoData},
+      {"a verdict of radar 00 (a gate with radar_num 00, fed to the board)", {at(1, [] {
+                                                        auto v = verdict(0, 30, true);
+                                                        v.radar_topic = "Radar_point_00";
+                                                        return v;
+                                                      }())},
+       1.5, State::kPass},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     const Row row = rowAfter(c.feed, c.now_s);
     EXPECT_STREQ(stateWord(c.state), stateWord(row.state));
+    EXPECT_EQ(c.state == State::kSetup, !row.setup.empty()) << "the problems are named while SETUP only";
   }
 }
 
@@ -163,6 +182,9 @@ TEST(BoardRows, Figures)
        {0, State::kNoData, "-", "-", "-", "19.5", "-12 ms", "-", "-", ""}},
       {"diagnostics with frames lost, found by hardware id",
        {at(1, diag("gate", "Radar_point_0", true))},
+       {0, State::kNoData, "-", "-", "-", "19.5", "-12 ms", "7", "-", ""}},
+      {"diagnostics of a gate with radar_num 00",
+       {at(1, diag("show_RadarTargets: Radar_point_00", "Radar_point_00", true))},
        {0, State::kNoData, "-", "-", "-", "19.5", "-12 ms", "7", "-", ""}},
       {"another gate's diagnostics", {at(1, diag("show_RadarTargets: Radar_point_1", "Radar_point_1", true))}, {}},
       {"a pass of the object: 2 of 4 passed, the nearest at 10 m",
@@ -204,6 +226,58 @@ TEST(BoardRows, Figures)
   }
 }
 
+// Every figure from a message older than the STALE rule (2 s) shows "-":
+// the distance with the verdicts, fps, offset and lost with the gate's
+// status, the mounting with its estimate, each by its own age. The pass
+// ratio and the nearest pass are the record of the pass and stay.
+TEST(BoardRows, FiguresOlderThanTwoSecondsShowNone)
+{
+  const auto diag = [] {
+    return status("g: Radar_point_0", "Radar_point_0",
+                  {{"frames per second", "20"}, {"pairing offset", "0.004 s"}, {"frames lost", "3"}});
+  };
+  const Step verdict_at_1 = at(1, verdict(0, 30, true));
+  const Step diag_at_1 = at(1, diag());
+  const Step mounting_at_1 = at(1, mounting(0, 1.5, 1.0, 0.0, 0.0));
+  struct Case
+  {
+    const char* name;
+    std::vector<Step> feed;
+    double now_s;
+    State state;
+    Row expected;  // radar, state and setup unused
+  } cases[] = {
+      {"all of it 2 s old", {verdict_at_1, diag_at_1, mounting_at_1}, 3.0, State::kPass,
+       {0, State::kPass, "30.0 m", "100%", "30.0 m", "20.0", "+4 ms", "3", "yaw +0.50° pitch +0.00°", ""}},
+      {"all of it just over 2 s old", {verdict_at_1, diag_at_1, mounting_at_1}, 3.01, State::kStale,
+       {0, State::kStale, "-", "100%", "30.0 m", "-", "-", "-", "-", ""}},
+      {"the gate's status stopped, its verdicts did not",
+       {verdict_at_1, diag_at_1, mounting_at_1, at(4, verdict(0, 20, false))}, 4.5, State::kFail,
+       {0, State::kFail, "20.0 m", "50%", "30.0 m", "-", "-", "-", "-", ""}},
+      {"the verdicts stopped, the gate's status did not (no chassis samples)",
+       {verdict_at_1, diag_at_1, at(4, diag())}, 4.5, State::kStale,
+       {0, State::kStale, "-", "100%", "30.0 m", "20.0", "+4 ms", "3", "-", ""}},
+      {"the mounting refreshed alone", {verdict_at_1, diag_at_1, mounting_at_1, at(9, mounting(0, 0.5, 1.0, 0, 0))},
+       10, State::kStale, {0, State::kStale, "-", "100%", "30.0 m", "-", "-", "-", "yaw -0.50° pitch +0.00°", ""}},
+      {"an old status replaced by a fresh one without the count",
+       {diag_at_1, at(5, status("g: Radar_point_0", "Radar_point_0", {{"frames per second", "10"}}))}, 6,
+       State::kNoData, {0, State::kNoData, "-", "-", "-", "10.0", "-", "-", "-", ""}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Row row = rowAfter(c.feed, c.now_s);
+    EXPECT_STREQ(stateWord(c.state), stateWord(row.state));
+    EXPECT_EQ(c.expected.distance, row.distance);
+    EXPECT_EQ(c.expected.pass_ratio, row.pass_ratio);
+    EXPECT_EQ(c.expected.nearest_pass, row.nearest_pass);
+    EXPECT_EQ(c.expected.fps, row.fps);
+    EXPECT_EQ(c.expected.offset, row.offset);
+    EXPECT_EQ(c.expected.lost, row.lost);
+    EXPECT_EQ(c.expected.mounting, row.mounting);
+  }
+}
+
 TEST(BoardRows, RowsInTheOrderGiven)
 {
   Board board({4, 0, 2});
@@ -219,9 +293,23 @@ TEST(BoardRows, RowsInTheOrderGiven)
 TEST(BoardRows, RadarOfName)
 {
   const std::pair<const char*, int> cases[] = {
-      {"Radar_point_0", 0},       {"/Radar_point_5", 5},  {"show_RadarTargets: Radar_point_3", 3},
-      {"gate_2: Radar_point_2", 2}, {"Radar_point_6", -1}, {"Radar_point_12", -1},
-      {"Radar_point_", -1},       {"xRadar_point_1", -1}, {"", -1}};
+      {"Radar_point_0", 0},
+      {"/Radar_point_5", 5},
+      {"show_RadarTargets: Radar_point_3", 3},
+      {"gate_2: Radar_point_2", 2},
+      {"Radar_point_01", 1},  // a gate started with radar_num "01"
+      {"gate_1: Radar_point_001", 1},
+      {"Radar_point_05", 5},
+      {"Radar_point_00", 0},
+      {"Radar_point_6", -1},
+      {"Radar_point_06", -1},
+      {"Radar_point_12", -1},
+      {"Radar_point_", -1},
+      {"Radar_point_ 1", -1},
+      {"Radar_point_+1", -1},
+      {"Radar_point_1a", -1},
+      {"xRadar_point_1", -1},
+      {"", -1}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.first);

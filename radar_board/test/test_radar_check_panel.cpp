@@ -57,6 +57,13 @@ TEST(RadarCheckPanel, ShowsEveryStateAndTheFigures)
   EXPECT_EQ("-", labelText(*panel, "lost_1"));  // a gate without the count
   EXPECT_EQ("-", labelText(*panel, "mounting_1"));
   EXPECT_EQ("-", labelText(*panel, "distance_3"));
+  EXPECT_EQ("-", labelText(*panel, "distance_4"));  // STALE: the last verdict is over 2 s old
+  // A row without an estimate is as wide as one with it: the docked panel
+  // does not widen, and narrow rviz's view, when the estimates come.
+  const QLabel* estimate = panel->findChild<QLabel*>("mounting_0");
+  const QLabel* none = panel->findChild<QLabel*>("mounting_1");
+  ASSERT_TRUE(estimate && none);
+  EXPECT_GE(none->minimumWidth(), estimate->fontMetrics().horizontalAdvance(estimate->text()));
   const QLabel* setup = panel->findChild<QLabel*>("state_5");
   ASSERT_TRUE(setup);
   EXPECT_NE(-1, setup->toolTip().indexOf(kSetupProblems)) << setup->toolTip().toStdString();

@@ -114,9 +114,15 @@ TEST(ViewMarkers, CheckAreasInTheStateColourApart)
 
 TEST(ViewMarkers, LegendNamesEveryState)
 {
-  std::set<std::string> words;
+  std::set<std::string> words, lines;
   for (const visualization_msgs::Marker& m : legend(ViewSettings(), {0}))
+  {
     words.insert(m.text.substr(0, m.text.find(':')));
+    lines.insert(m.text);
+  }
   for (const char* w : {"PASS", "FAIL", "WAIT", "NO DATA / STALE", "SETUP"})
     EXPECT_EQ(1u, words.count(w)) << w;
+  // WAIT's rule as the rows apply it (window_length < window_needed) and
+  // board.md states it.
+  EXPECT_EQ(1u, lines.count("WAIT: fewer frames than needed"));
 }

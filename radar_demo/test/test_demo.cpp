@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,16 +156,21 @@ TEST(Demo, OnATerminalTheBoardAndALogOfTheLines)
   ASSERT_TRUE(ended) << screen;
   EXPECT_EQ("0\n", radar_test_tools::readFile(done)) << screen;
 
-  // The board: its header and one row per radar with a state, no verdict line.
+  // The board: its header and one row per radar with a state, no verdict
+  // line; the gates' figures from /diagnostics (fps, pairing offset, frames
+  // lost) read under the keys the gates publish them with.
   EXPECT_NE(std::string::npos, screen.find("radar  state     distance")) << screen;
+  const std::regex gate_figures(" [0-9]+\\.[0-9] +[+-][0-9]+ ms +[0-9]+  ");
   for (int n = 0; n < 6; ++n)
   {
     std::istringstream lines(screen);
-    bool row = false;
+    std::string row;
     for (std::string line; std::getline(lines, line);)
-      row |= line.rfind(std::to_string(n) + "      ", 0) == 0 &&
-             (line.find(" PASS ") != std::string::npos || line.find(" FAIL ") != std::string::npos);
-    EXPECT_TRUE(row) << "radar " << n << "\n" << screen;
+      if (line.rfind(std::to_string(n) + "      ", 0) == 0)
+        row = line;
+    EXPECT_TRUE(row.find(" PASS ") != std::string::npos || row.find(" FAIL ") != std::string::npos)
+        << "radar " << n << "\n" << screen;
+    EXPECT_TRUE(std::regex_search(row, gate_figures)) << "radar " << n << ": " << row;
   }
   EXPECT_EQ(std::string::npos, screen.find("\nRadar_point_0,")) << screen;
 

@@ -23,9 +23,9 @@ namespace radar_board
 enum class State
 {
   kNoData,  // no verdict yet
-  kStale,   // no verdict for kStaleS
-  kSetup,   // the gate reports set-up problems
-  kWait,    // failing only because the window does not hold enough frames yet
+  kStale,   // no verdict for kStaleS, nor a status from a gate that reported set-up problems
+  kSetup,   // the gate reported set-up problems and still talks (a verdict or a status within kStaleS)
+  kWait,    // failing while the window holds fewer frames than are needed to pass (window_needed)
   kPass,
   kFail,
 };
@@ -36,25 +36,27 @@ const char* stateWord(State state);
 // NO DATA and STALE, magenta SETUP.
 const char* stateColour(State state);
 
-// One radar's row; every figure is display text, "-" when it is not known.
+// One radar's row; every figure is display text, "-" when it is not known
+// or its message is older than Board::kStaleS.
 struct Row
 {
   int radar = 0;
   State state = State::kNoData;
-  std::string distance;      // the check area's centre ahead of the vehicle, "12.3 m"
+  std::string distance;      // the check area's centre ahead of the vehicle, "12.3 m", from the last verdict
   std::string pass_ratio;    // passing verdicts of the current pass, "61%"
   std::string nearest_pass;  // distance of the nearest passing verdict of the current pass, "5.5 m"
   std::string fps;           // radar frames per second, as the gate counts them
   std::string offset;        // pairing offset, radar frame stamp minus chassis stamp, "+12 ms"
   std::string lost;          // frames the gate lost since it started
   std::string mounting;      // live estimate minus calibration, "yaw +0.42° pitch -0.10°"
-  std::string setup;         // the gate's set-up problems, empty when none
+  std::string setup;         // the gate's set-up problems while the state is SETUP, else empty
 };
 
 class Board
 {
 public:
-  // No verdict for this long (s) is STALE.
+  // No verdict for this long (s) is STALE; a figure whose message is older
+  // shows "-".
   static constexpr double kStaleS = 2.0;
   // A pass of the object: the verdicts while the check area is within this
   // distance (m) of the vehicle, ahead or behind; the next verdict within it
@@ -68,8 +70,8 @@ public:
   void addVerdict(const radar_check_msgs::Verdict& verdict, double now_s);
   // Reads every status whose hardware id, or whose name after the node's
   // "<node>: " prefix, is "Radar_point_<n>".
-  void addDiagnostics(const diagnostic_msgs::DiagnosticArray& diagnostics);
-  void addMounting(const radar_check_msgs::Mounting& mounting);
+  void addDiagnostics(const diagnostic_msgs::DiagnosticArray& diagnostics, double now_s);
+  void addMounting(const radar_check_msgs::Mounting& mounting, double now_s);
 
   std::vector<Row> rows(double now_s) const;
   const std::vector<int>& radars() const { return order_; }
@@ -83,8 +85,10 @@ private:
     bool in_pass = false;
     radar_summary::DriveSummary pass;  // the current (or last) pass's verdicts
     std::map<std::string, std::string> diagnostics;  // key -> value of the latest status
+    double diagnostics_s = 0;
     bool has_mounting = false;
     radar_check_msgs::Mounting mounting;
+    double mounting_s = 0;
   };
   Radar* find(int radar);
 
@@ -93,7 +97,8 @@ private:
 };
 
 // The radar number of a topic or status name ending in "Radar_point_<n>"
-// (after an optional "<node>: "), or -1.
+// (after an optional "<node>: "), <n> a radar number as the gate's radar_num
+// reads it (radar_names::isRadarIndex: "Radar_point_01" is radar 1), or -1.
 int radarOfName(const std::string& name);
 
 // The board as text for a terminal: a header line, then one line per row.
