@@ -101,7 +101,7 @@ struct BoardFeed::Shared
                 "/" + radar_names::verdictTopic(number), 100, [s](const radar_check_msgs::Verdict::ConstPtr& m)
                 { s->update([&](Board& b) { b.addVerdict(*m, wallNow()); }); }));
             subscribers.push_back(nh.subscribe<radar_check_msgs::Mounting>(
-                "/mounting_" + number, 10, [s](const radar_check_msgs::Mounting::ConstPtr& m)
+                "/" + radar_names::mountingTopic(number), 10, [s](const radar_check_msgs::Mounting::ConstPtr& m)
                 { s->update([&](Board& b) { b.addMounting(*m, wallNow()); }); }));
           }
           subscribers.push_back(nh.subscribe<diagnostic_msgs::DiagnosticArray>(
