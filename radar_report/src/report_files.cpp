@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -25,7 +26,9 @@ const char kVerdictCsvHeader[] = "stamp,seq,kept,area_x,max_x,min_x,window_kept,
 const char kPassesCsvHeader[] =
     "radar,pass,start_stamp,end_stamp,closest_m,frames,in_view,passed_frames,pass_ratio_in_view,nearest_pass_m,"
     "farthest_pass_m";
-const char kRollupCsvHeader[] = "bag,radar,passes,frames,in_view,pass_ratio_in_view";
+const char kRollupCsvHeader[] =
+    "bag,radar,passes,frames,in_view,pass_ratio_in_view,yaw_difference_deg,pitch_difference_deg,x_difference_m,"
+    "y_difference_m";
 
 namespace
 {
@@ -42,6 +45,8 @@ std::string fixed(double v, int decimals)
   std::snprintf(text, sizeof text, "%.*f", decimals, v);
   return text;
 }
+
+std::string orDash(const std::string& text) { return text.empty() ? "-" : text; }
 
 std::string csvField(const std::string& text)
 {
@@ -198,6 +203,12 @@ std::vector<RollupRow> rollupRows(const BagReport& report, const std::string& ba
       r.in_view = row->modelled_in_view;
       r.pass_ratio_in_view = row->passRatioInView();
     }
+    const radar_mounting::MountingEstimate& m = run.mounting_estimate;
+    const auto difference = [](double v, int decimals) { return std::isfinite(v) ? fixed(v, decimals) : ""; };
+    r.yaw_difference = difference(m.yawDifference(), 3);
+    r.pitch_difference = difference(m.pitchDifference(), 3);
+    r.x_difference = difference(m.xDifference(), 4);
+    r.y_difference = difference(m.yDifference(), 4);
     rows.push_back(r);
   }
   return rows;
@@ -208,7 +219,8 @@ void writeRollupCsv(std::ostream& out, const std::vector<RollupRow>& rows)
   out << kRollupCsvHeader << "\n";
   for (const RollupRow& r : rows)
     out << csvField(r.bag) << "," << r.radar << "," << r.passes << "," << r.frames << "," << r.in_view << ","
-        << (r.in_view ? fixed(r.pass_ratio_in_view, 4) : "") << "\n";
+        << (r.in_view ? fixed(r.pass_ratio_in_view, 4) : "") << "," << r.yaw_difference << "," << r.pitch_difference
+        << "," << r.x_difference << "," << r.y_difference << "\n";
 }
 
 bool readRollupCsv(const std::string& text, const std::string& folder, std::vector<RollupRow>& rows)
@@ -230,6 +242,13 @@ bool readRollupCsv(const std::string& text, const std::string& folder, std::vect
     r.frames = std::strtoull(f[3].c_str(), &end, 10);
     r.in_view = std::strtoull(f[4].c_str(), &end, 10);
     r.pass_ratio_in_view = f[5].empty() ? 0 : std::strtod(f[5].c_str(), &end);
+    if (f.size() >= 10)  // earlier roll-ups have no mounting differences
+    {
+      r.yaw_difference = f[6];
+      r.pitch_difference = f[7];
+      r.x_difference = f[8];
+      r.y_difference = f[9];
+    }
     rows.push_back(r);
   }
   return true;
@@ -244,12 +263,15 @@ std::string rollupTable(const std::vector<RollupRow>& rows)
   s << "Roll-up\n"
     << std::left << std::setw(static_cast<int>(bag_width)) << "bag" << std::right << std::setw(15) << "radar"
     << std::setw(8) << "passes" << std::setw(8) << "frames" << std::setw(9) << "in_view" << std::setw(20)
-    << "pass_ratio_in_view"
+    << "pass_ratio_in_view" << std::setw(10) << "yaw_diff" << std::setw(12) << "pitch_diff" << std::setw(9)
+    << "x_diff" << std::setw(9) << "y_diff"
     << "\n";
   for (const RollupRow& r : rows)
     s << std::left << std::setw(static_cast<int>(bag_width)) << r.bag << std::right << std::setw(15) << r.radar
       << std::setw(8) << r.passes << std::setw(8) << r.frames << std::setw(9) << r.in_view << std::setw(20)
-      << (r.in_view ? fixed(r.pass_ratio_in_view, 3) : "-") << "\n";
+      << (r.in_view ? fixed(r.pass_ratio_in_view, 3) : "-") << std::setw(10) << orDash(r.yaw_difference)
+      << std::setw(12) << orDash(r.pitch_difference) << std::setw(9) << orDash(r.x_difference) << std::setw(9)
+      << orDash(r.y_difference) << "\n";
   return s.str();
 }
 

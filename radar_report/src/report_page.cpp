@@ -551,11 +551,15 @@ std::string indexPage(const std::vector<RollupRow>& rows)
   s << "<p>" << bags.size() << " bag" << (bags.size() == 1 ? "" : "s")
     << "; the pass ratio in view says whether a radar works (green at 0.9 and above, red below 0.5).</p>";
   s << "<table><tr><th>bag</th><th>radar</th><th>passes</th><th>frames</th><th>in view</th>"
-       "<th>pass ratio in view</th></tr>";
+       "<th>pass ratio in view</th><th>yaw − calibration (°)</th><th>pitch − calibration (°)</th>"
+       "<th>x − calibration (m)</th><th>y − calibration (m)</th></tr>";
+  const auto difference = [&](const std::string& text) { return cell(text.empty() ? "-" : text); };
   for (const RollupRow& r : rows)
     s << "<tr><td><a href=\"" << htmlEscape(r.folder) << "/report.html\">" << htmlEscape(r.bag) << "</a></td>"
       << cell(r.radar) << cell(std::to_string(r.passes)) << cell(std::to_string(r.frames))
-      << cell(std::to_string(r.in_view)) << ratioCell(r.in_view, r.pass_ratio_in_view) << "</tr>";
+      << cell(std::to_string(r.in_view)) << ratioCell(r.in_view, r.pass_ratio_in_view)
+      << difference(r.yaw_difference) << difference(r.pitch_difference) << difference(r.x_difference)
+      << difference(r.y_difference) << "</tr>";
   s << "</table></body></html>\n";
   return s.str();
 }

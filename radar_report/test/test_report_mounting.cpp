@@ -8,6 +8,7 @@
 // and correct mountings the table shows no difference.
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +141,26 @@ TEST_F(ReportMounting, CorrectedFileFromAMisMountedDrive)
     EXPECT_EQ(readFile(dir + "/before/mounting_residuals_" + std::to_string(n) + ".csv").rfind("azimuth_deg,before,after\n", 0),
               0u)
         << n;
+  // The roll-up row of each radar: the estimate minus the calibration.
+  const std::string rollup = readFile(dir + "/before/rollup.csv");
+  EXPECT_EQ(0u, rollup.find("bag,radar,passes,frames,in_view,pass_ratio_in_view,yaw_difference_deg,"
+                            "pitch_difference_deg,x_difference_m,y_difference_m\n"))
+      << rollup;
+  const std::map<int, std::vector<double>> differences = {{0, {0, 0, 0, 0}}, {1, {3.5, -2.5, 0.25, -0.25}}};
+  for (const auto& d : differences)
+  {
+    SCOPED_TRACE("roll-up of radar " + std::to_string(d.first));
+    const std::string key = ",Radar_point_" + std::to_string(d.first) + ",";
+    const size_t at = rollup.find(key);
+    ASSERT_NE(std::string::npos, at) << rollup;
+    std::vector<std::string> fields;
+    std::istringstream line(rollup.substr(at + 1, rollup.find('\n', at) - at - 1));
+    for (std::string f; std::getline(line, f, ',');)
+      fields.push_back(f);
+    ASSERT_EQ(9u, fields.size()) << rollup;  // from the radar on
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_NEAR(d.second[i], std::stod(fields[5 + i]), i < 2 ? 0.2 : 0.05) << fields[5 + i];
+  }
   const std::string page = readFile(dir + "/before/report.html");
   EXPECT_NE(page.find("<h2>Mounting estimate</h2><pre>Mounting estimate ("), std::string::npos);
 

@@ -42,6 +42,7 @@ protected:
   {
     const std::string calib = ros::package::getPath("area_gate") + "/config/radars.conf";
     config.bag = dir + "/drive.bag";
+    config.overwrite = true;  // each case writes the same path
     std::vector<radar_sim::Mounting> mountings;
     std::string error;
     ASSERT_TRUE(radar_sim::loadMountings(calib, config.radars, mountings, error)) << error;

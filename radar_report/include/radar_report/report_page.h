@@ -29,6 +29,9 @@ struct RollupRow
   std::string radar;   // "Radar_point_<n>"
   uint64_t passes = 0, frames = 0, in_view = 0;
   double pass_ratio_in_view = 0;  // passing frames among those in view; meaningful when in_view > 0
+  // The mounting estimate minus the calibration, as rollup.csv writes it
+  // (degrees, m); empty where the figure is not observable.
+  std::string yaw_difference, pitch_difference, x_difference, y_difference;
 };
 
 // The page of one bag: the summary per radar and pass, per radar and pass

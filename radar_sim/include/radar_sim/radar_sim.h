@@ -97,7 +97,9 @@ radar_msgs::ChassisMsg chassisMessage(const VehicleState& vehicle, uint32_t seq,
 // node would publish them. Needs no master. False, with the reason in
 // `error`, when the bag cannot be written (a full disk, say): then nothing of
 // it is left at the path or beside it (the bag is written as
-// "<path>.XXXXXX.partial" and renamed onto the path once complete).
+// "<path>.XXXXXX.partial" and renamed onto the path once complete). Unless
+// config.overwrite, a file at the path, also one that appeared while the
+// drive was written, is kept and the bag refused.
 bool writeBag(const SimConfig& config, const Drive& drive, std::string& error);
 
 // Publishes the drive live through `nh`: waits (at most 5 s, or
