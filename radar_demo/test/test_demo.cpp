@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +75,23 @@ void readOutput(const std::string& out, std::map<std::string, Lines>& printed, i
     else if (line.rfind(">>> Check:\tRD_0,", 0) == 0)
       ++tally_lines;
   }
+}
+// Whether a board row shows fps, pairing offset and frames lost as figures:
+// "<n>.<d> <sign><n> ms <n>" among its words.
+bool hasGateFigures(const std::string& row)
+{
+  const auto digits = [](const std::string& w, size_t from)
+  { return w.size() > from && w.find_first_not_of("0123456789", from) == std::string::npos; };
+  const std::vector<std::string> w = fields(row, ' ');
+  for (size_t i = 0; i + 3 < w.size(); ++i)
+  {
+    const size_t dot = w[i].find('.');
+    if (dot != std::string::npos && dot > 0 && digits(w[i].substr(0, dot), 0) && w[i].size() == dot + 2 &&
+        digits(w[i], dot + 1) && (w[i + 1][0] == '+' || w[i + 1][0] == '-') && digits(w[i + 1], 1) &&
+        w[i + 2] == "ms" && digits(w[i + 3], 0))
+      return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -160,7 +176,6 @@ TEST(Demo, OnATerminalTheBoardAndALogOfTheLines)
   // line; the gates' figures from /diagnostics (fps, pairing offset, frames
   // lost) read under the keys the gates publish them with.
   EXPECT_NE(std::string::npos, screen.find("radar  state     distance")) << screen;
-  const std::regex gate_figures(" [0-9]+\\.[0-9] +[+-][0-9]+ ms +[0-9]+  ");
   for (int n = 0; n < 6; ++n)
   {
     std::istringstream lines(screen);
@@ -170,7 +185,7 @@ TEST(Demo, OnATerminalTheBoardAndALogOfTheLines)
         row = line;
     EXPECT_TRUE(row.find(" PASS ") != std::string::npos || row.find(" FAIL ") != std::string::npos)
         << "radar " << n << "\n" << screen;
-    EXPECT_TRUE(std::regex_search(row, gate_figures)) << "radar " << n << ": " << row;
+    EXPECT_TRUE(hasGateFigures(row)) << "radar " << n << ": " << row;
   }
   EXPECT_EQ(std::string::npos, screen.find("\nRadar_point_0,")) << screen;
 

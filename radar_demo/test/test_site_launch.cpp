@@ -138,8 +138,11 @@ TEST(SixRadarsLaunch, TakesEveryArgumentOfTheGateLaunch)
   const std::set<std::string> six = launchArguments("radar_demo", "six_radars.launch");
   ASSERT_TRUE(gate.count("tolerantV")) << "no arguments read";
   for (const std::string& name : gate)
-    if (!per_gate.count(name))
-      EXPECT_TRUE(six.count(name)) << name << " is an argument of area_gate.launch, not of six_radars.launch";
+  {
+    if (per_gate.count(name))
+      continue;
+    EXPECT_TRUE(six.count(name)) << name << " is an argument of area_gate.launch, not of six_radars.launch";
+  }
 }
 
 TEST_F(SiteLaunch, TheDemoGivesTheSameObjectToTheSimulatorAndTheGate)
