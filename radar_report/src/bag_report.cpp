@@ -143,7 +143,7 @@ void gatherChannels(const std::vector<std::unique_ptr<RadarChannel>>& channels, 
     report.area_outline.push_back(onPlane(vehicle, heading, p));
 }
 
-// One message of the bag, instantiated (or a radar message's bytes).
+// One message of the bag, instantiated.
 struct BagMessage
 {
   enum Kind
@@ -158,29 +158,48 @@ struct BagMessage
   ros::Time received;  // the bag's receipt time
   radar_msgs::ChassisMsg::ConstPtr chassis;
   radar_msgs::RadarTarget::ConstPtr radar;
-  // kRadar read but not instantiated: the message's bytes, for the thread
-  // of its channel to instantiate.
-  std::unique_ptr<uint8_t[]> bytes;
-  uint32_t size = 0;
-
-  // The radar message, instantiated from `bytes` when the reader left it.
-  radar_msgs::RadarTarget::ConstPtr radarMessage() const
-  {
-    if (radar)
-      return radar;
-    const radar_msgs::RadarTarget::Ptr message = boost::make_shared<radar_msgs::RadarTarget>();
-    ros::serialization::IStream in(bytes.get(), size);
-    ros::serialization::deserialize(in, *message);
-    return message;
-  }
   radar_check_msgs::SimTruth::ConstPtr truth;
 };
 
+// Radar messages handed back once nothing holds them any more, to be filled
+// again: their arrays keep their storage, so that reading a frame into one
+// allocates nothing and touches memory still in the caches.
+class RadarMessagePool
+{
+public:
+  // A message of the pool, or a new one when every message is held; back in
+  // the pool when its last holder lets go, on whichever thread.
+  static radar_msgs::RadarTarget::Ptr take(const std::shared_ptr<RadarMessagePool>& pool)
+  {
+    std::unique_ptr<radar_msgs::RadarTarget> message;
+    {
+      std::lock_guard<std::mutex> lock(pool->mutex_);
+      if (!pool->free_.empty())
+      {
+        message = std::move(pool->free_.back());
+        pool->free_.pop_back();
+      }
+    }
+    if (!message)
+      message.reset(new radar_msgs::RadarTarget);
+    return radar_msgs::RadarTarget::Ptr(message.release(),
+                                        [pool](radar_msgs::RadarTarget* m)
+                                        {
+                                          std::lock_guard<std::mutex> lock(pool->mutex_);
+                                          pool->free_.emplace_back(m);
+                                        });
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<radar_msgs::RadarTarget>> free_;  // the most recently given back last
+};
+
 // Reads and instantiates the messages of a view on a thread of its own (the
-// radar messages only read, with `defer_radars`, to be instantiated by their
-// channel's consumer) and hands every batch, in recorded order, to each of `consumers` consumers
-// (shared, never copied), at most kBatchesAhead batches ahead of the slowest.
-// Only this thread touches the bag while the reader lives.
+// radar messages into messages of a pool) and hands every batch, in recorded
+// order, to each of `consumers` consumers (shared, never copied), at most
+// kBatchesAhead batches ahead of the slowest. Only this thread touches the
+// bag while the reader lives.
 class BagReader
 {
 public:
@@ -189,8 +208,8 @@ public:
   // `kinds`: what each topic of the view is (chassis, a radar's channel or
   // truth).
   BagReader(rosbag::View& view, const std::map<std::string, std::pair<BagMessage::Kind, size_t>>& kinds,
-            size_t consumers, bool defer_radars)
-    : view_(view), kinds_(kinds), next_(consumers, 0), defer_radars_(defer_radars), thread_([this] { read(); })
+            size_t consumers)
+    : view_(view), kinds_(kinds), next_(consumers, 0), thread_([this] { read(); })
   {
   }
   ~BagReader()
@@ -240,21 +259,22 @@ private:
   static const size_t kBatchesAhead = 8;
   static const size_t kGone = static_cast<size_t>(-1);
 
-  // Where rosbag copies a message's bytes to: the message's own buffer.
+  // Where rosbag copies a radar message's bytes to: one buffer, reused.
   struct ByteStream
   {
-    BagMessage& message;
+    std::vector<uint8_t>& buffer;
     uint8_t* advance(uint32_t size)
     {
-      message.bytes.reset(new uint8_t[size]);
-      message.size = size;
-      return message.bytes.get();
+      buffer.resize(size);
+      return buffer.data();
     }
   };
 
   void read()
   {
     std::unique_ptr<std::vector<BagMessage>> batch(new std::vector<BagMessage>);
+    const std::shared_ptr<RadarMessagePool> pool = std::make_shared<RadarMessagePool>();
+    std::vector<uint8_t> bytes;
     size_t index = 0;
     try
     {
@@ -270,13 +290,15 @@ private:
         message.received = m.getTime();
         if (message.kind == BagMessage::kChassis)
           message.chassis = m.instantiate<radar_msgs::ChassisMsg>();
-        else if (message.kind == BagMessage::kRadar && defer_radars_)
-        {
-          ByteStream bytes{message};
-          m.write(bytes);
-        }
         else if (message.kind == BagMessage::kRadar)
-          message.radar = m.instantiate<radar_msgs::RadarTarget>();
+        {
+          ByteStream stream{bytes};
+          m.write(stream);
+          const radar_msgs::RadarTarget::Ptr radar = RadarMessagePool::take(pool);
+          ros::serialization::IStream in(bytes.data(), static_cast<uint32_t>(bytes.size()));
+          ros::serialization::deserialize(in, *radar);
+          message.radar = radar;
+        }
         else
           message.truth = m.instantiate<radar_check_msgs::SimTruth>();
         batch->push_back(std::move(message));
@@ -335,7 +357,6 @@ private:
   bool done_ = false, stop_ = false;
   std::exception_ptr error_;
   size_t error_at_ = 0;
-  const bool defer_radars_;
   std::thread thread_;  // last: starts once the rest is set up
 };
 
@@ -537,9 +558,7 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
     // consumer 0 (this thread) also takes the track, the truth and the
     // progress; consumer k the channels i with i % consumers == k.
     const size_t consumers = std::max<size_t>(1, std::min(channels.size(), usableCpus() - 1));
-    // On more than one consumer the consumers instantiate their radars'
-    // messages, the largest part of reading.
-    BagReader reader(view, kinds, consumers, consumers > 1);
+    BagReader reader(view, kinds, consumers);
     // Per consumer: what it threw, and at which message of the view.
     std::vector<std::pair<size_t, std::exception_ptr>> errors(consumers);
     auto consume = [&](size_t k)
@@ -591,7 +610,7 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
                 RadarChannel& channel = *channels[m.channel];
                 channel.message = m.index;
                 channel.pairing->addRadar(
-                    ros::MessageEvent<radar_msgs::RadarTarget const>(m.radarMessage(), m.received));
+                    ros::MessageEvent<radar_msgs::RadarTarget const>(m.radar, m.received));
               }
               ++done;
               if (k == 0 && progress)
