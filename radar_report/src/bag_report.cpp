@@ -656,8 +656,12 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
   {
     return std::string("holds a message that cannot be read: ") + e.what();
   }
+  // Each radar's mounting estimated on a thread of its own.
+  std::vector<std::thread> estimators;
   for (const std::unique_ptr<RadarChannel>& c : channels)
-    finishMounting(*c->mounting, *c->run);
+    estimators.emplace_back([&c] { finishMounting(*c->mounting, *c->run); });
+  for (std::thread& t : estimators)
+    t.join();
   return "";
 }
 }  // namespace radar_report

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 
 #include "area_gate/area_gate.h"
 #include "radar_mounting/mounting_table.h"
 #include "radar_report/bag_report.h"
+#include "radar_report/report_files.h"
 
 namespace radar_report
 {
@@ -49,10 +49,18 @@ std::string writeMountingFiles(const BagReport& report, const std::string& dir)
   for (const RadarRun& run : report.radars)
   {
     const std::string path = dir + "/mounting_residuals_" + run.radar_num + ".csv";
-    std::ofstream out(path);
-    out << kResidualCsvHeader << "\n" << std::setprecision(6);
+    std::string text = std::string(kResidualCsvHeader) + "\n";
     for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
-      out << r.azimuth_deg << "," << r.before << "," << r.after << "\n";
+    {
+      appendNumber(text, r.azimuth_deg);
+      text += ',';
+      appendNumber(text, r.before);
+      text += ',';
+      appendNumber(text, r.after);
+      text += '\n';
+    }
+    std::ofstream out(path);
+    out << text;
     if (!out.flush())
       return "cannot write " + path;
   }

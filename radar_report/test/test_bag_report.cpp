@@ -1,6 +1,8 @@
 // Bags processed without a master: pairing in recorded order, the verdicts
 // and lines of every radar, the mounting check's offsets, and the reasons a
 // bag is refused.
+#include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "drive_bags.h"
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
+#include "radar_report/report_files.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
 #include "radar_test_tools/raw_message.h"
@@ -292,7 +295,7 @@ TEST_F(BagReportTest, RefusedBags)
 
 // Two radar messages cut short in a six-radar bag (radar 3's at 0.30 s, radar
 // 1's at 0.60 s): the bag is refused with the reason of the first in recorded
-// order, whether one thread or one per radar instantiates the messages.
+// order, whether the radars are judged on one thread or on several.
 TEST_F(BagReportTest, AMessageCutShortRefusesTheBagOnAnyNumberOfCpus)
 {
   drive_bags::Scene scene;
@@ -361,5 +364,42 @@ TEST_F(BagReportTest, AMessageCutShortRefusesTheBagOnAnyNumberOfCpus)
     const std::string error = processBag(bag_path, setup, {}, report);
     ASSERT_EQ(0, sched_setaffinity(0, sizeof allowed, &allowed));
     EXPECT_EQ(reasons[0], error);
+  }
+}
+
+// The report files' numbers are what a stream in its default state writes,
+// across magnitudes, rounding, signs and values that are not finite.
+TEST(ReportNumbers, AsAStreamWritesThem)
+{
+  const struct
+  {
+    const char* name;
+    double value;
+  } cases[] = {
+      {"zero", 0.0},
+      {"negative zero", -0.0},
+      {"integer", 42.0},
+      {"six digits", 123456.0},
+      {"seven digits turn exponent", 1234567.0},
+      {"rounds up to a power of ten", 999999.5},
+      {"small", 0.000123456789},
+      {"smaller turns exponent", 0.0000123456789},
+      {"float's own digits", static_cast<double>(0.1f)},
+      {"negative float", static_cast<double>(-93.75f)},
+      {"tie rounding", 2.5e-7},
+      {"large", 6.02214076e23},
+      {"tiny", 4.9e-324},
+      {"infinity", std::numeric_limits<double>::infinity()},
+      {"negative infinity", -std::numeric_limits<double>::infinity()},
+      {"not a number", std::numeric_limits<double>::quiet_NaN()},
+      {"negative not a number", -std::numeric_limits<double>::quiet_NaN()},
+  };
+  for (const auto& c : cases)
+  {
+    std::ostringstream stream;
+    stream << c.value;
+    std::string text = "x";
+    radar_report::appendNumber(text, c.value);
+    EXPECT_EQ("x" + stream.str(), text) << c.name;
   }
 }
