@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "area_gate/area_gate.h"
 #include "radar_mounting/mounting_table.h"
@@ -46,24 +47,35 @@ std::string writeMountingFiles(const BagReport& report, const std::string& dir)
   radar_mounting::writeMountingCsv(csv, mountingEstimates(report));
   if (!csv.flush())
     return "cannot write " + csv_path;
-  for (const RadarRun& run : report.radars)
-  {
-    const std::string path = dir + "/mounting_residuals_" + run.radar_num + ".csv";
-    std::string text = std::string(kResidualCsvHeader) + "\n";
-    for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
-    {
-      appendNumber(text, r.azimuth_deg);
-      text += ',';
-      appendNumber(text, r.before);
-      text += ',';
-      appendNumber(text, r.after);
-      text += '\n';
-    }
-    std::ofstream out(path);
-    out << text;
-    if (!out.flush())
-      return "cannot write " + path;
-  }
+  // Each radar's residuals on a thread of its own.
+  std::vector<std::string> errors(report.radars.size());
+  std::vector<std::thread> writers;
+  for (size_t i = 0; i < report.radars.size(); ++i)
+    writers.emplace_back(
+        [&, i]
+        {
+          const RadarRun& run = report.radars[i];
+          std::string text = std::string(kResidualCsvHeader) + "\n";
+          for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
+          {
+            appendNumber(text, r.azimuth_deg);
+            text += ',';
+            appendNumber(text, r.before);
+            text += ',';
+            appendNumber(text, r.after);
+            text += '\n';
+          }
+          const std::string path = dir + "/mounting_residuals_" + run.radar_num + ".csv";
+          std::ofstream out(path);
+          out << text;
+          if (!out.flush())
+            errors[i] = "cannot write " + path;
+        });
+  for (std::thread& t : writers)
+    t.join();
+  for (const std::string& error : errors)
+    if (!error.empty())
+      return error;
   return "";
 }
 

@@ -95,8 +95,11 @@ public:
         if (tenth > j->printed_tenth)
         {
           j->printed_tenth = tenth;
-          std::cerr << baseName(j->bag) << ": " << 10 * tenth << "% (" << j->done << " of " << j->total << " frames)"
-                    << std::endl;
+          // One write, so that diagnostics of a bag processed here do not
+          // land inside the line.
+          std::cerr << baseName(j->bag) + ": " + std::to_string(10 * tenth) + "% (" + std::to_string(j->done) +
+                           " of " + std::to_string(j->total) + " frames)\n"
+                    << std::flush;
         }
       }
       return;
