@@ -20,6 +20,7 @@
 
 #include "area_gate/frame_pairing.h"
 #include "area_gate/verdict_line.h"
+#include "radar_report/on_threads.h"
 #include "radar_report/report_mounting.h"
 
 namespace radar_report
@@ -657,11 +658,7 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
     return std::string("holds a message that cannot be read: ") + e.what();
   }
   // Each radar's mounting estimated on a thread of its own.
-  std::vector<std::thread> estimators;
-  for (const std::unique_ptr<RadarChannel>& c : channels)
-    estimators.emplace_back([&c] { finishMounting(*c->mounting, *c->run); });
-  for (std::thread& t : estimators)
-    t.join();
+  onThreads(channels.size(), [&](size_t i) { finishMounting(*channels[i]->mounting, *channels[i]->run); });
   return "";
 }
 }  // namespace radar_report

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "area_gate/area_gate.h"
 #include "radar_mounting/mounting_table.h"
 #include "radar_report/bag_report.h"
+#include "radar_report/on_threads.h"
 #include "radar_report/report_files.h"
 
 namespace radar_report
@@ -49,11 +49,9 @@ std::string writeMountingFiles(const BagReport& report, const std::string& dir)
     return "cannot write " + csv_path;
   // Each radar's residuals on a thread of its own.
   std::vector<std::string> errors(report.radars.size());
-  std::vector<std::thread> writers;
-  for (size_t i = 0; i < report.radars.size(); ++i)
-    writers.emplace_back(
-        [&, i]
-        {
+  onThreads(report.radars.size(),
+            [&](size_t i)
+            {
           const RadarRun& run = report.radars[i];
           std::string text = std::string(kResidualCsvHeader) + "\n";
           for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
@@ -70,9 +68,7 @@ std::string writeMountingFiles(const BagReport& report, const std::string& dir)
           out << text;
           if (!out.flush())
             errors[i] = "cannot write " + path;
-        });
-  for (std::thread& t : writers)
-    t.join();
+            });
   for (const std::string& error : errors)
     if (!error.empty())
       return error;
