@@ -144,7 +144,44 @@ void gatherChannels(const std::vector<std::unique_ptr<RadarChannel>>& channels, 
     report.area_outline.push_back(onPlane(vehicle, heading, p));
 }
 
-// One message of the bag, instantiated.
+// Objects handed back once nothing holds them any more, to be filled again:
+// a radar message's arrays, or a message's bytes, keep their storage, so that
+// reading a frame into one allocates nothing and touches memory still in the
+// caches.
+template <typename T>
+class Pool
+{
+public:
+  // An object of the pool, or a new one when every one is held; back in the
+  // pool when its last holder lets go, on whichever thread.
+  static boost::shared_ptr<T> take(const std::shared_ptr<Pool>& pool)
+  {
+    std::unique_ptr<T> object;
+    {
+      std::lock_guard<std::mutex> lock(pool->mutex_);
+      if (!pool->free_.empty())
+      {
+        object = std::move(pool->free_.back());
+        pool->free_.pop_back();
+      }
+    }
+    if (!object)
+      object.reset(new T);
+    return boost::shared_ptr<T>(object.release(),
+                                [pool](T* o)
+                                {
+                                  std::lock_guard<std::mutex> lock(pool->mutex_);
+                                  pool->free_.emplace_back(o);
+                                });
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<T>> free_;  // the most recently given back last
+};
+
+// One message of the bag, instantiated, or a radar message's bytes for the
+// consumer of its channel to instantiate.
 struct BagMessage
 {
   enum Kind
@@ -158,49 +195,26 @@ struct BagMessage
   size_t index = 0;    // in the view
   ros::Time received;  // the bag's receipt time
   radar_msgs::ChassisMsg::ConstPtr chassis;
-  radar_msgs::RadarTarget::ConstPtr radar;
+  boost::shared_ptr<const std::vector<uint8_t>> radar_bytes;
   radar_check_msgs::SimTruth::ConstPtr truth;
-};
 
-// Radar messages handed back once nothing holds them any more, to be filled
-// again: their arrays keep their storage, so that reading a frame into one
-// allocates nothing and touches memory still in the caches.
-class RadarMessagePool
-{
-public:
-  // A message of the pool, or a new one when every message is held; back in
-  // the pool when its last holder lets go, on whichever thread.
-  static radar_msgs::RadarTarget::Ptr take(const std::shared_ptr<RadarMessagePool>& pool)
+  // The radar message, instantiated from its bytes into a message of `pool`.
+  radar_msgs::RadarTarget::ConstPtr radar(const std::shared_ptr<Pool<radar_msgs::RadarTarget>>& pool) const
   {
-    std::unique_ptr<radar_msgs::RadarTarget> message;
-    {
-      std::lock_guard<std::mutex> lock(pool->mutex_);
-      if (!pool->free_.empty())
-      {
-        message = std::move(pool->free_.back());
-        pool->free_.pop_back();
-      }
-    }
-    if (!message)
-      message.reset(new radar_msgs::RadarTarget);
-    return radar_msgs::RadarTarget::Ptr(message.release(),
-                                        [pool](radar_msgs::RadarTarget* m)
-                                        {
-                                          std::lock_guard<std::mutex> lock(pool->mutex_);
-                                          pool->free_.emplace_back(m);
-                                        });
+    const radar_msgs::RadarTarget::Ptr message = Pool<radar_msgs::RadarTarget>::take(pool);
+    ros::serialization::IStream in(const_cast<uint8_t*>(radar_bytes->data()),
+                                   static_cast<uint32_t>(radar_bytes->size()));
+    ros::serialization::deserialize(in, *message);
+    return message;
   }
-
-private:
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<radar_msgs::RadarTarget>> free_;  // the most recently given back last
 };
 
 // Reads and instantiates the messages of a view on a thread of its own (the
-// radar messages into messages of a pool) and hands every batch, in recorded
-// order, to each of `consumers` consumers (shared, never copied), at most
-// kBatchesAhead batches ahead of the slowest. Only this thread touches the
-// bag while the reader lives.
+// radar messages only read, into buffers of a pool: their channels'
+// consumers instantiate them, the largest part of reading) and hands every
+// batch, in recorded order, to each of `consumers` consumers (shared, never
+// copied), at most kBatchesAhead batches ahead of the slowest. Only this
+// thread touches the bag while the reader lives.
 class BagReader
 {
 public:
@@ -260,7 +274,7 @@ private:
   static const size_t kBatchesAhead = 8;
   static const size_t kGone = static_cast<size_t>(-1);
 
-  // Where rosbag copies a radar message's bytes to: one buffer, reused.
+  // Where rosbag copies a radar message's bytes to.
   struct ByteStream
   {
     std::vector<uint8_t>& buffer;
@@ -274,8 +288,7 @@ private:
   void read()
   {
     std::unique_ptr<std::vector<BagMessage>> batch(new std::vector<BagMessage>);
-    const std::shared_ptr<RadarMessagePool> pool = std::make_shared<RadarMessagePool>();
-    std::vector<uint8_t> bytes;
+    const auto pool = std::make_shared<Pool<std::vector<uint8_t>>>();
     size_t index = 0;
     try
     {
@@ -293,12 +306,10 @@ private:
           message.chassis = m.instantiate<radar_msgs::ChassisMsg>();
         else if (message.kind == BagMessage::kRadar)
         {
-          ByteStream stream{bytes};
+          const boost::shared_ptr<std::vector<uint8_t>> bytes = Pool<std::vector<uint8_t>>::take(pool);
+          ByteStream stream{*bytes};
           m.write(stream);
-          const radar_msgs::RadarTarget::Ptr radar = RadarMessagePool::take(pool);
-          ros::serialization::IStream in(bytes.data(), static_cast<uint32_t>(bytes.size()));
-          ros::serialization::deserialize(in, *radar);
-          message.radar = radar;
+          message.radar_bytes = bytes;
         }
         else
           message.truth = m.instantiate<radar_check_msgs::SimTruth>();
@@ -564,6 +575,7 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
     std::vector<std::pair<size_t, std::exception_ptr>> errors(consumers);
     auto consume = [&](size_t k)
     {
+      const auto messages = std::make_shared<Pool<radar_msgs::RadarTarget>>();
       size_t at = 0;
       try
       {
@@ -611,7 +623,7 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
                 RadarChannel& channel = *channels[m.channel];
                 channel.message = m.index;
                 channel.pairing->addRadar(
-                    ros::MessageEvent<radar_msgs::RadarTarget const>(m.radar, m.received));
+                    ros::MessageEvent<radar_msgs::RadarTarget const>(m.radar(messages), m.received));
               }
               ++done;
               if (k == 0 && progress)

@@ -295,7 +295,7 @@ TEST_F(BagReportTest, RefusedBags)
 
 // Two radar messages cut short in a six-radar bag (radar 3's at 0.30 s, radar
 // 1's at 0.60 s): the bag is refused with the reason of the first in recorded
-// order, whether the radars are judged on one thread or on several.
+// order, whether one thread or one per radar instantiates the messages.
 TEST_F(BagReportTest, AMessageCutShortRefusesTheBagOnAnyNumberOfCpus)
 {
   drive_bags::Scene scene;
