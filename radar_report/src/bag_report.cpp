@@ -210,11 +210,11 @@ struct BagMessage
 };
 
 // Reads and instantiates the messages of a view on a thread of its own (the
-// radar messages only read, into buffers of a pool: their channels'
-// consumers instantiate them, the largest part of reading) and hands every
-// batch, in recorded order, to each of `consumers` consumers (shared, never
-// copied), at most kBatchesAhead batches ahead of the slowest. Only this
-// thread touches the bag while the reader lives.
+// radar messages only read, into buffers of a pool, for their channels'
+// consumers to instantiate) and hands every batch, in recorded order, to each
+// of `consumers` consumers (shared, never copied), at most kBatchesAhead
+// batches ahead of the slowest. Only this thread touches the bag while the
+// reader lives.
 class BagReader
 {
 public:
