@@ -38,6 +38,9 @@ const double kRadarRate = 20;  // frames per s
 const int kChassisPerFrame = 5;
 const float kSpeed = 10;  // m/s, heading north
 const double kStart = 1700000000.0;
+// s between looks whether a timed program has ended: a small part of the
+// times measured.
+const double kPoll = 0.0005;
 
 // Keeps this process and its children on the first `count` CPUs it may use;
 // returns the first, or -1.
@@ -129,7 +132,7 @@ double wholeCommand(const std::string& dir, const std::string& path, const std::
   radar_test_tools::NodeProcess program(
       radar_test_tools::develProgram("radar_report", "drive_report"),
       {"--params", site, "--calib", dir + "/radars.conf", "--out", dir + "/report", path});
-  if (program.wait(600) != 0)
+  if (program.wait(600, kPoll) != 0)
   {
     std::fprintf(stderr, "bench_drive_report: drive_report failed: %s\n", program.err().c_str());
     std::exit(1);
@@ -143,7 +146,7 @@ double rospyRead(const std::string& path)
   const auto start = std::chrono::steady_clock::now();
   radar_test_tools::NodeProcess reader("/usr/bin/python3",
                                        {ros::package::getPath("radar_report") + "/bench/read_bag.py", path});
-  if (reader.wait(3600) != 0)
+  if (reader.wait(3600, kPoll) != 0)
   {
     std::fprintf(stderr, "bench_drive_report: the rospy read failed: %s\n", reader.err().c_str());
     std::exit(1);

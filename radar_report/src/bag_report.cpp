@@ -19,6 +19,7 @@
 
 #include "area_gate/frame_pairing.h"
 #include "area_gate/verdict_line.h"
+#include "radar_report/on_threads.h"
 #include "radar_report/report_mounting.h"
 
 namespace radar_report
@@ -140,7 +141,44 @@ void gatherChannels(const std::vector<std::unique_ptr<RadarChannel>>& channels, 
     report.area_outline.push_back(onPlane(vehicle, heading, p));
 }
 
-// One message of the bag, instantiated (or a radar message's bytes).
+// Objects handed back once nothing holds them any more, to be filled again:
+// a radar message's arrays, or a message's bytes, keep their storage, so that
+// reading a frame into one allocates nothing and touches memory still in the
+// caches.
+template <typename T>
+class Pool
+{
+public:
+  // An object of the pool, or a new one when every one is held; back in the
+  // pool when its last holder lets go, on whichever thread.
+  static boost::shared_ptr<T> take(const std::shared_ptr<Pool>& pool)
+  {
+    std::unique_ptr<T> object;
+    {
+      std::lock_guard<std::mutex> lock(pool->mutex_);
+      if (!pool->free_.empty())
+      {
+        object = std::move(pool->free_.back());
+        pool->free_.pop_back();
+      }
+    }
+    if (!object)
+      object.reset(new T);
+    return boost::shared_ptr<T>(object.release(),
+                                [pool](T* o)
+                                {
+                                  std::lock_guard<std::mutex> lock(pool->mutex_);
+                                  pool->free_.emplace_back(o);
+                                });
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<T>> free_;  // the most recently given back last
+};
+
+// One message of the bag, instantiated, or a radar message's bytes for the
+// consumer of its channel to instantiate.
 struct BagMessage
 {
   enum Kind
@@ -154,30 +192,26 @@ struct BagMessage
   size_t index = 0;    // in the view
   ros::Time received;  // the bag's receipt time
   radar_msgs::ChassisMsg::ConstPtr chassis;
-  radar_msgs::RadarTarget::ConstPtr radar;
-  // kRadar read but not instantiated: the message's bytes, for the thread
-  // of its channel to instantiate.
-  std::unique_ptr<uint8_t[]> bytes;
-  uint32_t size = 0;
+  boost::shared_ptr<const std::vector<uint8_t>> radar_bytes;
+  radar_check_msgs::SimTruth::ConstPtr truth;
 
-  // The radar message, instantiated from `bytes` when the reader left it.
-  radar_msgs::RadarTarget::ConstPtr radarMessage() const
+  // The radar message, instantiated from its bytes into a message of `pool`.
+  radar_msgs::RadarTarget::ConstPtr radar(const std::shared_ptr<Pool<radar_msgs::RadarTarget>>& pool) const
   {
-    if (radar)
-      return radar;
-    const radar_msgs::RadarTarget::Ptr message = boost::make_shared<radar_msgs::RadarTarget>();
-    ros::serialization::IStream in(bytes.get(), size);
+    const radar_msgs::RadarTarget::Ptr message = Pool<radar_msgs::RadarTarget>::take(pool);
+    ros::serialization::IStream in(const_cast<uint8_t*>(radar_bytes->data()),
+                                   static_cast<uint32_t>(radar_bytes->size()));
     ros::serialization::deserialize(in, *message);
     return message;
   }
-  radar_check_msgs::SimTruth::ConstPtr truth;
 };
 
 // Reads and instantiates the messages of a view on a thread of its own (the
-// radar messages only read, with `defer_radars`, to be instantiated by their
-// channel's consumer) and hands every batch, in recorded order, to each of `consumers` consumers
-// (shared, never copied), at most kBatchesAhead batches ahead of the slowest.
-// Only this thread touches the bag while the reader lives.
+// radar messages only read, into buffers of a pool, for their channels'
+// consumers to instantiate) and hands every batch, in recorded order, to each
+// of `consumers` consumers (shared, never copied), at most kBatchesAhead
+// batches ahead of the slowest. Only this thread touches the bag while the
+// reader lives.
 class BagReader
 {
 public:
@@ -186,8 +220,8 @@ public:
   // `kinds`: what each topic of the view is (chassis, a radar's channel or
   // truth).
   BagReader(rosbag::View& view, const std::map<std::string, std::pair<BagMessage::Kind, size_t>>& kinds,
-            size_t consumers, bool defer_radars)
-    : view_(view), kinds_(kinds), next_(consumers, 0), defer_radars_(defer_radars), thread_([this] { read(); })
+            size_t consumers)
+    : view_(view), kinds_(kinds), next_(consumers, 0), thread_([this] { read(); })
   {
   }
   ~BagReader()
@@ -237,21 +271,21 @@ private:
   static const size_t kBatchesAhead = 8;
   static const size_t kGone = static_cast<size_t>(-1);
 
-  // Where rosbag copies a message's bytes to: the message's own buffer.
+  // Where rosbag copies a radar message's bytes to.
   struct ByteStream
   {
-    BagMessage& message;
+    std::vector<uint8_t>& buffer;
     uint8_t* advance(uint32_t size)
     {
-      message.bytes.reset(new uint8_t[size]);
-      message.size = size;
-      return message.bytes.get();
+      buffer.resize(size);
+      return buffer.data();
     }
   };
 
   void read()
   {
     std::unique_ptr<std::vector<BagMessage>> batch(new std::vector<BagMessage>);
+    const auto pool = std::make_shared<Pool<std::vector<uint8_t>>>();
     size_t index = 0;
     try
     {
@@ -267,13 +301,13 @@ private:
         message.received = m.getTime();
         if (message.kind == BagMessage::kChassis)
           message.chassis = m.instantiate<radar_msgs::ChassisMsg>();
-        else if (message.kind == BagMessage::kRadar && defer_radars_)
-        {
-          ByteStream bytes{message};
-          m.write(bytes);
-        }
         else if (message.kind == BagMessage::kRadar)
-          message.radar = m.instantiate<radar_msgs::RadarTarget>();
+        {
+          const boost::shared_ptr<std::vector<uint8_t>> bytes = Pool<std::vector<uint8_t>>::take(pool);
+          ByteStream stream{*bytes};
+          m.write(stream);
+          message.radar_bytes = bytes;
+        }
         else
           message.truth = m.instantiate<radar_check_msgs::SimTruth>();
         batch->push_back(std::move(message));
@@ -332,7 +366,6 @@ private:
   bool done_ = false, stop_ = false;
   std::exception_ptr error_;
   size_t error_at_ = 0;
-  const bool defer_radars_;
   std::thread thread_;  // last: starts once the rest is set up
 };
 
@@ -542,13 +575,12 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
     // consumer 0 (this thread) also takes the track, the truth and the
     // progress; consumer k the channels i with i % consumers == k.
     const size_t consumers = std::max<size_t>(1, std::min(channels.size(), usableCpus() - 1));
-    // On more than one consumer the consumers instantiate their radars'
-    // messages, the largest part of reading.
-    BagReader reader(view, kinds, consumers, consumers > 1);
+    BagReader reader(view, kinds, consumers);
     // Per consumer: what it threw, and at which message of the view.
     std::vector<std::pair<size_t, std::exception_ptr>> errors(consumers);
     auto consume = [&](size_t k)
     {
+      const auto messages = std::make_shared<Pool<radar_msgs::RadarTarget>>();
       size_t at = 0;
       try
       {
@@ -596,7 +628,7 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
                 RadarChannel& channel = *channels[m.channel];
                 channel.message = m.index;
                 channel.pairing->addRadar(
-                    ros::MessageEvent<radar_msgs::RadarTarget const>(m.radarMessage(), m.received));
+                    ros::MessageEvent<radar_msgs::RadarTarget const>(m.radar(messages), m.received));
               }
               ++done;
               if (k == 0 && progress)
@@ -642,8 +674,8 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
   {
     return std::string("holds a message that cannot be read: ") + e.what();
   }
-  for (const std::unique_ptr<RadarChannel>& c : channels)
-    finishMounting(*c->mounting, *c->run);
+  // Each radar's mounting estimated on a thread of its own.
+  onThreads(channels.size(), [&](size_t i) { finishMounting(*channels[i]->mounting, *channels[i]->run); });
   return "";
 }
 }  // namespace radar_report

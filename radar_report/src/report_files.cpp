@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,11 +34,29 @@ const char kRollupCsvHeader[] =
 
 namespace
 {
+template <typename Integer>
+void appendInteger(std::string& out, Integer v)
+{
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+// Seconds, ".", nine digits of nanoseconds.
+void appendStamp(std::string& out, const ros::Time& t)
+{
+  appendInteger(out, t.sec);
+  char text[16];
+  char* end = std::to_chars(text, text + sizeof text, t.nsec).ptr;
+  out += '.';
+  out.append(9 - std::min<size_t>(9, end - text), '0');
+  out.append(text, end);
+}
+
 std::string stampText(const ros::Time& t)
 {
-  std::ostringstream s;
-  s << t.sec << "." << std::setw(9) << std::setfill('0') << t.nsec;
-  return s.str();
+  std::string text;
+  appendStamp(text, t);
+  return text;
 }
 
 std::string fixed(double v, int decimals)
@@ -109,12 +129,41 @@ bool makeDirs(const std::string& dir)
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+void appendNumber(std::string& out, double v)
+{
+  char text[32];
+  if (!std::isfinite(v))
+  {
+    std::ostringstream s;
+    s << v;
+    out += s.str();
+    return;
+  }
+  out.append(text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6).ptr);
+}
+
 void writeVerdictCsv(std::ostream& out, const RadarRun& run)
 {
-  out << kVerdictCsvHeader << "\n";
+  std::string text = std::string(kVerdictCsvHeader) + "\n";
   for (const radar_check_msgs::Verdict& v : run.verdicts)
-    out << stampText(v.header.stamp) << "," << v.seq << "," << v.kept << "," << v.area_x << "," << v.max_x << ","
-        << v.min_x << "," << v.window_kept << "," << (v.passed ? 1 : 0) << "," << stampText(v.chassis_stamp) << "\n";
+  {
+    appendStamp(text, v.header.stamp);
+    text += ',';
+    appendInteger(text, v.seq);
+    text += ',';
+    appendInteger(text, v.kept);
+    for (const float x : {v.area_x, v.max_x, v.min_x})
+    {
+      text += ',';
+      appendNumber(text, x);
+    }
+    text += ',';
+    appendInteger(text, v.window_kept);
+    text += v.passed ? ",1," : ",0,";
+    appendStamp(text, v.chassis_stamp);
+    text += '\n';
+  }
+  out << text;
 }
 
 void writePassesCsv(std::ostream& out, const BagReport& report)

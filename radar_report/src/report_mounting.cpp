@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 
 #include "area_gate/area_gate.h"
 #include "radar_mounting/mounting_table.h"
 #include "radar_report/bag_report.h"
+#include "radar_report/on_threads.h"
+#include "radar_report/report_files.h"
 
 namespace radar_report
 {
@@ -46,16 +47,31 @@ std::string writeMountingFiles(const BagReport& report, const std::string& dir)
   radar_mounting::writeMountingCsv(csv, mountingEstimates(report));
   if (!csv.flush())
     return "cannot write " + csv_path;
-  for (const RadarRun& run : report.radars)
-  {
-    const std::string path = dir + "/mounting_residuals_" + run.radar_num + ".csv";
-    std::ofstream out(path);
-    out << kResidualCsvHeader << "\n" << std::setprecision(6);
-    for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
-      out << r.azimuth_deg << "," << r.before << "," << r.after << "\n";
-    if (!out.flush())
-      return "cannot write " + path;
-  }
+  // Each radar's residuals on a thread of its own.
+  std::vector<std::string> errors(report.radars.size());
+  onThreads(report.radars.size(),
+            [&](size_t i)
+            {
+          const RadarRun& run = report.radars[i];
+          std::string text = std::string(kResidualCsvHeader) + "\n";
+          for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
+          {
+            appendNumber(text, r.azimuth_deg);
+            text += ',';
+            appendNumber(text, r.before);
+            text += ',';
+            appendNumber(text, r.after);
+            text += '\n';
+          }
+          const std::string path = dir + "/mounting_residuals_" + run.radar_num + ".csv";
+          std::ofstream out(path);
+          out << text;
+          if (!out.flush())
+            errors[i] = "cannot write " + path;
+            });
+  for (const std::string& error : errors)
+    if (!error.empty())
+      return error;
   return "";
 }
 

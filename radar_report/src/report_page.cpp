@@ -2,10 +2,12 @@
 #include "radar_report/report_page.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
+#include <thread>
 
 #include <radar_names/topics.h>
 
@@ -36,17 +38,20 @@ void appendCoordinate(std::string& out, double v)
   if (!std::isfinite(v))
     v = 0;
   long long tenths = std::llround(v * 10);
+  char text[32];
+  char* end = text;
   if (tenths < 0)
   {
-    out += '-';
+    *end++ = '-';
     tenths = -tenths;
   }
-  out += std::to_string(tenths / 10);
+  end = std::to_chars(end, text + sizeof text, tenths / 10).ptr;
   if (tenths % 10)
   {
-    out += '.';
-    out += static_cast<char>('0' + tenths % 10);
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + tenths % 10);
   }
+  out.append(text, end);
 }
 
 std::string stampText(const ros::Time& t)
@@ -508,6 +513,17 @@ std::string reportPage(const BagReport& report, const GateSetup& setup, const Pa
     << " m. In view: the sensor model's field of view and range from the mounting and the vehicle's pose.</p>";
   s << "<h2>Summary per radar and pass</h2>" << summaryTable(report.summary);
 
+  // The radars' scatter charts, most of the page's work, each radar's drawn
+  // on a thread of its own meanwhile.
+  std::vector<std::string> offset_charts(report.radars.size()), residual_charts(report.radars.size());
+  std::vector<std::thread> drawers;
+  for (size_t i = 0; i < report.radars.size(); ++i)
+    drawers.emplace_back(
+        [&, i]
+        {
+          offset_charts[i] = offsetChart(report.radars[i]);
+          residual_charts[i] = residualChart(report.radars[i]);
+        });
   s << "<h2>Per radar and pass: kept targets and pass/fail along the distance</h2>" << legend();
   for (const RadarRun& run : report.radars)
   {
@@ -520,15 +536,17 @@ std::string reportPage(const BagReport& report, const GateSetup& setup, const Pa
   s << "<h2>Kept targets' offsets from the check area's centre</h2>"
        "<p>x (blue) and y (orange) of the vehicle frame against the distance; a steady offset points at the "
        "mounting.</p>";
-  for (const RadarRun& run : report.radars)
-    s << "<h3>" << radar_names::radarTopic(run.radar_num) << "</h3>" << offsetChart(run);
+  for (std::thread& t : drawers)
+    t.join();
+  for (size_t i = 0; i < report.radars.size(); ++i)
+    s << "<h3>" << radar_names::radarTopic(report.radars[i].radar_num) << "</h3>" << offset_charts[i];
 
   s << "<h2>Mounting estimate</h2><pre>" << htmlEscape(radar_mounting::mountingTable(mountingEstimates(report)))
     << "</pre><p>The radial-speed residual of the standing detections against their azimuth, with the "
        "calibration (orange) and with the estimated mounting (blue): a yaw error shows as a slope across the "
        "azimuths, and after the correction the points lie flat around 0.</p>";
-  for (const RadarRun& run : report.radars)
-    s << "<h3>" << radar_names::radarTopic(run.radar_num) << "</h3>" << residualChart(run);
+  for (size_t i = 0; i < report.radars.size(); ++i)
+    s << "<h3>" << radar_names::radarTopic(report.radars[i].radar_num) << "</h3>" << residual_charts[i];
 
   s << setupSection(report, setup, page);
 

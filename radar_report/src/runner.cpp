@@ -41,6 +41,7 @@ const char kLine = 'L';
 const char kError = 'E';
 
 const int kBarWidth = 30;
+const double kProgressInterval = 0.05;  // s between progress reports of a bag
 const double kRedrawInterval = 0.1;  // s between redraws of the bars
 
 struct Job
@@ -94,8 +95,11 @@ public:
         if (tenth > j->printed_tenth)
         {
           j->printed_tenth = tenth;
-          std::cerr << baseName(j->bag) << ": " << 10 * tenth << "% (" << j->done << " of " << j->total << " frames)"
-                    << std::endl;
+          // One write, so that diagnostics of a bag processed here do not
+          // land inside the line.
+          std::cerr << baseName(j->bag) + ": " + std::to_string(10 * tenth) + "% (" + std::to_string(j->done) +
+                           " of " + std::to_string(j->total) + " frames)\n"
+                    << std::flush;
         }
       }
       return;
@@ -315,6 +319,102 @@ bool send(FILE* parent, char kind, const std::string& body)
 {
   return std::fprintf(parent, "%c %s\n", kind, body.c_str()) > 0;
 }
+
+// Processes the one bag of `options` into options.out_dir: its report files
+// and, with --lines, its verdict lines and summary for standard output (into
+// `lines`). Tells `progress` the frames read so far and in all, at most every
+// kProgressInterval and once the bag is read. Returns an empty string, else
+// the reason the bag could not be processed.
+std::string reportBag(const ReportOptions& options, const std::string& default_calib, const ProgressFn& progress,
+                      std::vector<std::string>& lines)
+{
+  const std::string& bag = options.bags.front();
+  // Opened once for the recorded set-up and the frames.
+  rosbag::Bag open_bag;
+  std::string error = openBag(bag, open_bag);
+  ReportSetup chosen;
+  if (error.empty())
+    error = chooseSetup(options, default_calib, chosen, &open_bag);
+  if (error.empty() && chosen.use_recorded)
+    error = applyReportOptions(options, chosen.gate);
+  const GateSetup& setup = chosen.gate;
+  BagReport report;
+  if (error.empty())
+  {
+    size_t reported = 0;
+    auto last = std::chrono::steady_clock::now();
+    error = processOpenBag(open_bag, bag, setup, options.radars, report,
+                           [&](size_t done, size_t total)
+                           {
+                             const auto now = std::chrono::steady_clock::now();
+                             if (done != total && std::chrono::duration<double>(now - last).count() < kProgressInterval)
+                               return;
+                             last = now;
+                             reported = done;
+                             progress(done, total);
+                           });
+    if (error.empty() && reported != report.frames)
+      progress(report.frames, report.frames);
+  }
+  PageSetup page;
+  page.bag = bag;
+  page.changed = chosen.changed;
+  page.params_file = chosen.use_recorded ? recordedSetupName(chosen.recorded) : options.params_file;
+  page.sensors_file = options.sensors_file;
+  if (error.empty())
+    report.setup_notes = setupNotes(chosen, report);
+  page.notes = report.setup_notes;
+  if (error.empty())
+    error = writeReportFiles(report, options.out_dir, setup, page, "");
+  if (error.empty() && !options.write_calib.empty())
+    error = writeCorrectedCalibration(report, setup.calib_file, options.write_calib);
+  if (!error.empty() || !options.lines)
+    return error;
+  for (const RadarRun& run : report.radars)
+    for (const std::string& line : run.lines())
+      lines.push_back(line);
+  std::ostringstream check;
+  writeSummary(check, report, bag);
+  std::istringstream summary(check.str());
+  for (std::string line; std::getline(summary, line);)
+    lines.push_back(line);
+  return "";
+}
+
+// Processes the bag of `job` in this process as a worker would, showing its
+// progress; what the gate's calibration reader prints goes with the
+// diagnostics meanwhile.
+void runHere(Job& job, const ReportOptions& options, Display& display)
+{
+  ReportOptions one = options;
+  one.bags = {job.bag};
+  one.out_dir = job.work_dir;
+  const std::vector<Job*> running = {&job};
+  display.update(running, true);
+  std::cout << std::flush;
+  std::fflush(stdout);
+  const int out = ::dup(STDOUT_FILENO);
+  if (out >= 0)
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  std::vector<std::string> lines;
+  job.error = reportBag(one, options.default_calib,
+                        [&](size_t done, size_t total)
+                        {
+                          job.done = done;
+                          job.total = total;
+                          display.update(running, false);
+                        },
+                        lines);
+  std::cout << std::flush;
+  std::fflush(stdout);
+  if (out >= 0)
+  {
+    ::dup2(out, STDOUT_FILENO);
+    ::close(out);
+  }
+  for (const std::string& line : lines)
+    job.out += line + "\n";
+}
 }  // namespace
 
 std::string reportDirs(const std::vector<std::string>& bags, const std::string& out_dir, std::vector<std::string>& dirs)
@@ -468,7 +568,12 @@ int runBags(const ReportOptions& options, const std::string& program)
           continue;
         }
       }
-      if (startJob(job, options, program))
+      if (jobs.size() == 1)
+      {
+        runHere(job, options, display);
+        report(job, job.error.empty());
+      }
+      else if (startJob(job, options, program))
         running.push_back(&job);
       else
         report(job, false);
@@ -543,65 +648,23 @@ int runWorker(const ReportOptions& options, const std::string& default_calib)
   ::fcntl(options.worker_fd, F_SETFD, FD_CLOEXEC);
   // What the gate's calibration reader prints goes with the diagnostics.
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
-
-  const std::string& bag = options.bags.front();
-  // Opened once for the recorded set-up and the frames.
-  rosbag::Bag open_bag;
-  std::string error = openBag(bag, open_bag);
-  ReportSetup chosen;
-  if (error.empty())
-    error = chooseSetup(options, default_calib, chosen, &open_bag);
-  if (error.empty() && chosen.use_recorded)
-    error = applyReportOptions(options, chosen.gate);
-  const GateSetup& setup = chosen.gate;
-  const std::vector<std::string>& changed = chosen.changed;
-  BagReport report;
-  if (error.empty())
-  {
-    size_t reported = 0;
-    auto last = std::chrono::steady_clock::now();
-    error = processOpenBag(open_bag, bag, setup, options.radars, report,
-                           [&](size_t done, size_t total)
-                           {
-                             const auto now = std::chrono::steady_clock::now();
-                             if (done != total && std::chrono::duration<double>(now - last).count() < 0.05)
-                               return;
-                             last = now;
-                             reported = done;
-                             send(parent, kProgress, std::to_string(done) + " " + std::to_string(total));
-                             std::fflush(parent);
-                           });
-    if (error.empty() && reported != report.frames)
-      send(parent, kProgress, std::to_string(report.frames) + " " + std::to_string(report.frames));
-  }
-  PageSetup page;
-  page.bag = bag;
-  page.changed = changed;
-  page.params_file = chosen.use_recorded ? recordedSetupName(chosen.recorded) : options.params_file;
-  page.sensors_file = options.sensors_file;
-  if (error.empty())
-    report.setup_notes = setupNotes(chosen, report);
-  page.notes = report.setup_notes;
-  if (error.empty())
-    error = writeReportFiles(report, options.out_dir, setup, page, "");
-  if (error.empty() && !options.write_calib.empty())
-    error = writeCorrectedCalibration(report, setup.calib_file, options.write_calib);
+  std::vector<std::string> lines;
+  const std::string error = reportBag(options, default_calib,
+                                      [&](size_t done, size_t total)
+                                      {
+                                        send(parent, kProgress, std::to_string(done) + " " + std::to_string(total));
+                                        std::fflush(parent);
+                                      },
+                                      lines);
   if (!error.empty())
   {
     send(parent, kError, error);
     std::fclose(parent);
     return 1;
   }
-  if (!options.lines)
-    return std::fclose(parent) == 0 ? 0 : 1;
-  for (const RadarRun& run : report.radars)
-    for (const std::string& line : run.lines())
-      send(parent, kLine, line);
-  std::ostringstream check;
-  writeSummary(check, report, bag);
-  std::istringstream lines(check.str());
-  for (std::string line; std::getline(lines, line);)
+  for (const std::string& line : lines)
     send(parent, kLine, line);
   return std::fclose(parent) == 0 ? 0 : 1;
 }
+
 }  // namespace radar_report

@@ -1,6 +1,10 @@
 // Bags processed without a master: pairing in recorded order, the verdicts
 // and lines of every radar, the mounting check's offsets, and the reasons a
 // bag is refused.
+#include <cmath>
+#include <limits>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "drive_bags.h"
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
+#include "radar_report/report_files.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
 #include "radar_test_tools/raw_message.h"
@@ -361,5 +366,70 @@ TEST_F(BagReportTest, AMessageCutShortRefusesTheBagOnAnyNumberOfCpus)
     const std::string error = processBag(bag_path, setup, {}, report);
     ASSERT_EQ(0, sched_setaffinity(0, sizeof allowed, &allowed));
     EXPECT_EQ(reasons[0], error);
+  }
+}
+
+// The report files' numbers are what a stream in its default state writes,
+// across magnitudes, rounding, signs and values that are not finite.
+TEST(ReportNumbers, AsAStreamWritesThem)
+{
+  const struct
+  {
+    const char* name;
+    double value;
+  } cases[] = {
+      {"zero", 0.0},
+      {"negative zero", -0.0},
+      {"integer", 42.0},
+      {"six digits", 123456.0},
+      {"seven digits turn exponent", 1234567.0},
+      {"rounds up to a power of ten", 999999.5},
+      {"small", 0.000123456789},
+      {"smaller turns exponent", 0.0000123456789},
+      {"float's own digits", static_cast<double>(0.1f)},
+      {"negative float", static_cast<double>(-93.75f)},
+      {"tie rounding", 2.5e-7},
+      {"large", 6.02214076e23},
+      {"tiny", 4.9e-324},
+      {"infinity", std::numeric_limits<double>::infinity()},
+      {"negative infinity", -std::numeric_limits<double>::infinity()},
+      {"not a number", std::numeric_limits<double>::quiet_NaN()},
+      {"negative not a number", -std::numeric_limits<double>::quiet_NaN()},
+  };
+  const auto check = [](double value, const std::string& name)
+  {
+    std::ostringstream stream;
+    stream << value;
+    std::string text = "x";
+    radar_report::appendNumber(text, value);
+    EXPECT_EQ("x" + stream.str(), text) << name;
+  };
+  for (const auto& c : cases)
+    check(c.value, c.name);
+  // Values that round up through every digit, and the halves between six
+  // digits of every magnitude the files hold, then a spread of doubles and
+  // floats over many magnitudes.
+  for (int e = -12; e <= 12; ++e)
+  {
+    const double scale = std::pow(10.0, e);
+    for (const double mantissa : {9.999995, 9.9999949, 1.234565, 1.0000005, 5.000005, 2.5, 1.0})
+    {
+      check(mantissa * scale, "mantissa " + std::to_string(mantissa) + " at 1e" + std::to_string(e));
+      check(-mantissa * scale, "minus mantissa " + std::to_string(mantissa) + " at 1e" + std::to_string(e));
+    }
+  }
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  std::uniform_int_distribution<int> power(-20, 20);
+  std::uniform_int_distribution<int> seven(100000, 999999);
+  for (int i = 0; i < 200000; ++i)
+  {
+    const double value = unit(rng) * std::pow(10.0, power(rng));
+    check(value, "double " + std::to_string(i));
+    check(static_cast<float>(value), "float " + std::to_string(i));
+    // Seven digits ending in 5: halfway between six, as far as the shortest
+    // digits tell.
+    check((seven(rng) * 10 + 5) * std::pow(10.0, power(rng)), "half " + std::to_string(i));
+    check(unit(rng) * 1e-310, "subnormal " + std::to_string(i));
   }
 }

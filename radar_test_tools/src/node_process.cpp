@@ -151,9 +151,9 @@ size_t NodeProcess::peakResidentBytes() const
   return 0;
 }
 
-int NodeProcess::wait(double timeout_s)
+int NodeProcess::wait(double timeout_s, double poll_s)
 {
-  return waitUntil([this] { return !running(); }, timeout_s, 0.01) ? status_ : -1;
+  return waitUntil([this] { return !running(); }, timeout_s, poll_s) ? status_ : -1;
 }
 
 int NodeProcess::interrupt(double timeout_s)

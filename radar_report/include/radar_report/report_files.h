@@ -18,6 +18,10 @@ extern const char kVerdictCsvHeader[];
 extern const char kPassesCsvHeader[];
 extern const char kRollupCsvHeader[];
 
+// Appends `v` as an output stream in its default state writes it (six
+// significant digits, printf's "%g"), at a fraction of a stream's cost.
+void appendNumber(std::string& out, double v);
+
 // Creates `dir` and its parents; true when it exists afterwards.
 bool makeDirs(const std::string& dir);
 

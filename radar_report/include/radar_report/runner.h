@@ -1,7 +1,7 @@
-// drive_report's processes: the parent runs each bag in a worker process of
-// its own program, at most --jobs at once, shows their progress and prints
-// their verdict lines; a worker processes one bag and reports to the parent
-// through a pipe.
+// drive_report's processes: the parent processes a single bag itself and
+// runs each of several bags in a worker process of its own program, at most
+// --jobs at once, shows their progress and prints their verdict lines; a
+// worker processes one bag and reports to the parent through a pipe.
 #ifndef RADAR_REPORT_RUNNER_H
 #define RADAR_REPORT_RUNNER_H
 
@@ -28,8 +28,9 @@ std::string reportDirs(const std::vector<std::string>& bags, const std::string& 
 // (written last) exists.
 bool reportComplete(const std::string& dir, bool own_folder);
 
-// The parent: runs `program` --worker-fd ... once per bag (with --resume
-// not for a bag whose report is complete). Prints with --lines each bag's
+// The parent: processes a single bag itself, as a worker would; of several
+// bags runs `program` --worker-fd ... once per bag (with --resume not for a
+// bag whose report is complete). Prints with --lines each bag's
 // verdict lines and summary on standard output when it is done; its
 // progress on standard error (a bar per running bag when standard error is a
 // terminal, else a line at every tenth), one line per bag when it is done
