@@ -2,10 +2,11 @@
 // the bag on one thread and judges the frames on another; the plain read
 // and rospy use one): a drive of six radars
 // with 1,000-target frames (20 a second) and chassis samples (100 a second)
-// is written to a bag; then, side by side in every round, a plain read of
-// the bag (rosbag C++ API, every radar and chassis message instantiated), the
-// whole drive_report command on it (every file and picture of the report)
-// and the same read loop in rospy. The best time of each over the rounds is
+// is written to a bag; then, side by side in every round, three programs,
+// each timed from its start to its end: a plain read of the bag (read_bag:
+// rosbag C++ API, every radar and chassis message instantiated), the whole
+// drive_report command on it (every file and picture of the report) and the
+// same read loop in rospy. The best time of each over the rounds is
 // set against the others and against the drive's recorded length. Prints
 // benchmark table rows (| what | figure | how |); not a test.
 //
@@ -106,22 +107,18 @@ double secondsSince(std::chrono::steady_clock::time_point start)
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Reads every message of the bag and instantiates it: the floor of any
-// processing of the bag.
+// The plain read as a program of its own (read_bag: every message read and
+// instantiated with the rosbag C++ API), timed as the other two are, from
+// its start to its end: the floor of any processing of the bag.
 double readOnly(const std::string& path)
 {
   const auto start = std::chrono::steady_clock::now();
-  rosbag::Bag bag(path, rosbag::bagmode::Read);
-  size_t targets = 0;
-  for (const rosbag::MessageInstance& m : rosbag::View(bag))
+  radar_test_tools::NodeProcess reader(radar_test_tools::develProgram("radar_report", "bench_read_bag"), {path});
+  if (reader.wait(600, kPoll) != 0)
   {
-    if (m.getTopic() == radar_names::kChassisTopic)
-      targets += m.instantiate<radar_msgs::ChassisMsg>() ? 0 : 1;
-    else
-      targets += m.instantiate<radar_msgs::RadarTarget>()->target_count;
+    std::fprintf(stderr, "bench_drive_report: the plain read failed: %s\n", reader.err().c_str());
+    std::exit(1);
   }
-  if (targets == 0)
-    std::fprintf(stderr, "no targets read\n");
   return secondsSince(start);
 }
 
@@ -231,8 +228,8 @@ int main(int argc, char** argv)
                           " s recorded); the command writes every file and page";
   std::printf(
       "| drive_report, the whole command on a bag of %d-target frames, against a plain read of the bag | %sx "
-      "(%s s against %s s) | target <= 1.5x; rosbag C++ API reading and instantiating every radar and chassis "
-      "message; %s |\n",
+      "(%s s against %s s) | target <= 1.5x; a program of the rosbag C++ API reading and instantiating every "
+      "radar and chassis message, each program timed from start to end; %s |\n",
       targets, figure(best_command / best_read, 2).c_str(), figure(best_command, 3).c_str(),
       figure(best_read, 3).c_str(), how.c_str());
   std::printf(
