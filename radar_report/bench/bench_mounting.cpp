@@ -8,6 +8,8 @@
 // (| what | figure | how |); not a test.
 //
 //   bench_mounting [--rounds R]
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -132,7 +134,7 @@ void benchDrive(const std::string& dir, const std::string& name, const std::vect
   }
   std::printf(
       "| mounting estimate's share of drive_report's processing, %s | %.1f %% (%.3f s of %.3f s) | target <= 20 %%; "
-      "median of %d rounds side by side, %zu frames of %zu radars, %.0f targets a frame |\n",
+      "one CPU, median of %d rounds side by side, %zu frames of %zu radars, %.0f targets a frame |\n",
       name.c_str(), 100 * median(ratios), median(estimate_s), median(report_s), rounds, pairs.size(),
       report.radars.size(), static_cast<double>(targets) / pairs.size());
 }
@@ -150,6 +152,23 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "usage: bench_mounting [--rounds R]\n");
     return 2;
   }
+  // Everything on one CPU, so that the share is one of the work done, not of
+  // how the report spreads its radars over threads.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  for (int cpu = 0; sched_getaffinity(0, sizeof allowed, &allowed) == 0 && cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed))
+    {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      if (sched_setaffinity(0, sizeof one, &one) != 0)
+      {
+        std::fprintf(stderr, "bench_mounting: cannot keep to one CPU\n");
+        return 1;
+      }
+      break;
+    }
   ros::Time::init();
   // The simulator writes its bags without a master: none is asked.
   setenv("ROS_MASTER_URI", "http://127.0.0.1:1", 1);
