@@ -206,11 +206,16 @@ TEST(Geometry, MountingGivesTheBitsOfThePerTargetTransform)
     {
       float x = p[0], y = p[1], z = p[2];
       float rx = x, ry = y, rz = z;
-      Mounting(c[0], c[1], c[2], c[3], c[4], c[5]).apply(x, y, z);
+      const Mounting m(c[0], c[1], c[2], c[3], c[4], c[5]);
+      m.apply(x, y, z);
       reference(rx, ry, rz, c.data());
       SCOPED_TRACE("mounting yaw " + std::to_string(c[3]) + ", point x " + std::to_string(p[0]));
       EXPECT_EQ(rx, x);
       EXPECT_EQ(ry, y);
       EXPECT_EQ(rz, z);
+      float xy_x = p[0], xy_y = p[1];
+      m.applyXY(xy_x, xy_y, p[2]);
+      EXPECT_EQ(rx, xy_x);
+      EXPECT_EQ(ry, xy_y);
     }
 }

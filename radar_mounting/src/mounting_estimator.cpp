@@ -773,8 +773,8 @@ bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const rad
     const Mounting m(calib.pos_x, calib.pos_y, calib.pos_z, calib.yaw, calib.pitch, calib.roll);
     for (uint32_t k = 0; k < n; ++k)
     {
-      float x = radar.x[k], y = radar.y[k], z = radar.z[k];
-      m.apply(x, y, z);
+      float x = radar.x[k], y = radar.y[k];
+      m.applyXY(x, y, radar.z[k]);
       if ((x - qx) * (x - qx) + (y - qy) * (y - qy) < reach2)
         candidates.push_back(Detection{radar.x[k], radar.y[k], radar.z[k], radar.radial_velocity[k]});
     }

@@ -85,6 +85,14 @@ struct Mounting
     y = ry + pos_y;
     z = rz + pos_z;
   }
+  // The x and y that apply() gives, to the bit, without z.
+  void applyXY(float& x, float& y, float z) const
+  {
+    const float rx = r00 * x - r01 * y + r02 * z;
+    const float ry = r10 * x + r11 * y - r12 * z;
+    x = rx + pos_x;
+    y = ry + pos_y;
+  }
 
   // Rz(yaw) * Ry(-pitch) * Rx(roll), with the signs of the second column of
   // the first row and the third column of the second row taken out.
