@@ -1,14 +1,17 @@
 // Speed of drive_report as users run it, on two cores (drive_report reads
 // the bag on one thread and judges the frames on another; the plain read
-// and rospy use one): a drive of six radars
-// with 1,000-target frames (20 a second) and chassis samples (100 a second)
-// is written to a bag; then, side by side in every round, three programs,
-// each timed from its start to its end: a plain read of the bag (read_bag:
-// rosbag C++ API, every radar and chassis message instantiated), the whole
-// drive_report command on it (every file and picture of the report) and the
-// same read loop in rospy. The best time of each over the rounds is
-// set against the others and against the drive's recorded length. Prints
-// benchmark table rows (| what | figure | how |); not a test.
+// and rospy use one): a drive of six radars with 1,000-target frames (20 a
+// second) and chassis samples (100 a second) is written to two bags, once
+// as the simulator writes a drive (a sample's chassis and frames at one
+// receipt time) and once as rosbag record writes one (every message at its
+// own receipt time, each radar's frame a little after its stamp); both in
+// recorded order. Then, side by side in every round and on each bag, three
+// programs, each timed from its start to its end: a plain read of the bag
+// (read_bag: rosbag C++ API, every radar and chassis message instantiated),
+// the whole drive_report command on it (every file and picture of the
+// report) and the same read loop in rospy. The best time of each over the
+// rounds is set against the others and against the drive's recorded length.
+// Prints benchmark table rows (| what | figure | how |); not a test.
 //
 //   bench_drive_report [--seconds S] [--targets N] [--radars R] [--rounds K] [--cores C]
 #include <sched.h>
@@ -66,23 +69,25 @@ int pinToCores(int count)
 // A drive north past an object 100 m ahead at the start, 3 m to the right;
 // each frame of each of `radars` radars holds the object and targets - 1
 // others spread over 60 m around the vehicle with radial speeds from -15 to
-// 15 m/s.
-size_t writeDrive(const std::string& path, double seconds, int targets, int radars)
+// 15 m/s. `recorder`: radar r's frame received (r + 1) ms after its stamp,
+// as a recorder would; else at its stamp, as the simulator writes it.
+size_t writeDrive(const std::string& path, double seconds, int targets, int radars, bool recorder)
 {
   rosbag::Bag bag(path, rosbag::bagmode::Write);
   std::mt19937 rng(1);
   std::uniform_real_distribution<float> around(-60, 60), speed(-15, 15);
   const int frames = static_cast<int>(seconds * kRadarRate);
   std::vector<radar_test_tools::Target> list(static_cast<size_t>(targets));
+  auto chassis = [&](int i, int k)
+  {
+    const double t = (i * kChassisPerFrame + k) / (kRadarRate * kChassisPerFrame);
+    const ros::Time stamp(kStart + t);
+    bag.write(radar_names::kChassisTopic, stamp,
+              radar_test_tools::makeChassis(stamp, 0, kSpeed * t / kMetresPerDegree, 0, kSpeed, 0));
+  };
   for (int i = 0; i < frames; ++i)
   {
-    for (int k = 0; k < kChassisPerFrame; ++k)
-    {
-      const double t = (i * kChassisPerFrame + k) / (kRadarRate * kChassisPerFrame);
-      const ros::Time stamp(kStart + t);
-      bag.write(radar_names::kChassisTopic, stamp,
-                radar_test_tools::makeChassis(stamp, 0, kSpeed * t / kMetresPerDegree, 0, kSpeed, 0));
-    }
+    chassis(i, 0);
     const double t = i / kRadarRate;
     const ros::Time stamp(kStart + t);
     for (int r = 0; r < radars; ++r)
@@ -96,8 +101,11 @@ size_t writeDrive(const std::string& path, double seconds, int targets, int rada
       list[0].x = static_cast<float>(100 - kSpeed * t);
       list[0].y = -3;
       list[0].radial_velocity = -kSpeed;
-      bag.write("/" + radar_names::radarTopic(r), stamp, radar_test_tools::makeFrame(i, stamp, list));
+      const ros::Time received = recorder ? stamp + ros::Duration(0.001 * (r + 1)) : stamp;
+      bag.write("/" + radar_names::radarTopic(r), received, radar_test_tools::makeFrame(i, stamp, list));
     }
+    for (int k = 1; k < kChassisPerFrame; ++k)
+      chassis(i, k);
   }
   return static_cast<size_t>(frames) * radars;
 }
@@ -194,9 +202,21 @@ int main(int argc, char** argv)
   }
 
   const std::string dir = radar_test_tools::makeTempDir("bench_drive_report_");
-  const std::string path = dir + "/drive.bag";
-  std::fprintf(stderr, "writing %.0f s of %d radars' %d-target frames...\n", seconds, radars, targets);
-  const size_t frames = writeDrive(path, seconds, targets, radars);
+  struct Drive
+  {
+    const char* kind;
+    bool recorder;
+    std::string path;
+    double read = 1e9, command = 1e9, rospy = 1e9;  // best times, s
+  };
+  std::vector<Drive> drives = {{"as the simulator writes it", false, dir + "/simulated.bag"},
+                               {"as rosbag record writes it", true, dir + "/recorded.bag"}};
+  size_t frames = 0;
+  for (Drive& d : drives)
+  {
+    std::fprintf(stderr, "writing %.0f s of %d radars' %d-target frames %s...\n", seconds, radars, targets, d.kind);
+    frames = writeDrive(d.path, seconds, targets, radars, d.recorder);
+  }
 
   // A rectangle around the object, the demo's band; every radar at the
   // identity mounting.
@@ -212,35 +232,40 @@ int main(int argc, char** argv)
     calib += "Radar4D_" + std::to_string(r) + " = 0,0,0,0,0,0\n";
   radar_test_tools::writeFile(dir + "/radars.conf", calib);
 
-  double best_read = 1e9, best_command = 1e9, best_rospy = 1e9;
   for (int r = 0; r < rounds; ++r)
   {
     std::fprintf(stderr, "round %d of %d on %d CPUs from %d\n", r + 1, rounds, cores, cpu);
-    best_read = std::min(best_read, readOnly(path));
-    best_command = std::min(best_command, wholeCommand(dir, path, site));
-    best_rospy = std::min(best_rospy, rospyRead(path));
+    for (Drive& d : drives)
+    {
+      d.read = std::min(d.read, readOnly(d.path));
+      d.command = std::min(d.command, wholeCommand(dir, d.path, site));
+      d.rospy = std::min(d.rospy, rospyRead(d.path));
+    }
   }
   radar_test_tools::removeTree(dir);
 
-  const std::string how = std::to_string(cores) + (cores == 1 ? " core" : " cores") + ", best of " +
-                          std::to_string(rounds) + " rounds side by side; " + std::to_string(radars) + " radars, " +
-                          std::to_string(frames) + " frames (" + figure(seconds, 0) +
-                          " s recorded); the command writes every file and page";
-  std::printf(
-      "| drive_report, the whole command on a bag of %d-target frames, against a plain read of the bag | %sx "
-      "(%s s against %s s) | target <= 1.5x; a program of the rosbag C++ API reading and instantiating every "
-      "radar and chassis message, each program timed from start to end; %s |\n",
-      targets, figure(best_command / best_read, 2).c_str(), figure(best_command, 3).c_str(),
-      figure(best_read, 3).c_str(), how.c_str());
-  std::printf(
-      "| drive_report, the whole command, speed-up over the recording | %sx (%s s for %s s) | "
-      "target >= 100x; %s |\n",
-      figure(seconds / best_command, 0).c_str(), figure(best_command, 3).c_str(), figure(seconds, 0).c_str(),
-      how.c_str());
-  std::printf(
-      "| drive_report, the whole command, against the same read loop in rospy | %sx faster (%s s against "
-      "%s s) | target >= 10x; rosbag.Bag.read_messages over every message; %s |\n",
-      figure(best_rospy / best_command, 1).c_str(), figure(best_command, 3).c_str(), figure(best_rospy, 3).c_str(),
-      how.c_str());
+  for (const Drive& d : drives)
+  {
+    const std::string how = std::string("a bag ") + d.kind + "; " + std::to_string(cores) +
+                            (cores == 1 ? " core" : " cores") + ", best of " + std::to_string(rounds) +
+                            " rounds side by side; " + std::to_string(radars) + " radars, " + std::to_string(frames) +
+                            " frames (" + figure(seconds, 0) + " s recorded); the command writes every file and page";
+    std::printf(
+        "| drive_report, the whole command on a bag of %d-target frames %s, against a plain read of the bag | %sx "
+        "(%s s against %s s) | target <= 1.5x; a program of the rosbag C++ API reading and instantiating every "
+        "radar and chassis message, each program timed from start to end; %s |\n",
+        targets, d.kind, figure(d.command / d.read, 2).c_str(), figure(d.command, 3).c_str(), figure(d.read, 3).c_str(),
+        how.c_str());
+    std::printf(
+        "| drive_report, the whole command on a bag %s, speed-up over the recording | %sx (%s s for %s s) | "
+        "target >= 100x; %s |\n",
+        d.kind, figure(seconds / d.command, 0).c_str(), figure(d.command, 3).c_str(), figure(seconds, 0).c_str(),
+        how.c_str());
+    std::printf(
+        "| drive_report, the whole command on a bag %s, against the same read loop in rospy | %sx faster (%s s "
+        "against %s s) | target >= 10x; rosbag.Bag.read_messages over every message; %s |\n",
+        d.kind, figure(d.rospy / d.command, 1).c_str(), figure(d.command, 3).c_str(), figure(d.rospy, 3).c_str(),
+        how.c_str());
+  }
   return 0;
 }

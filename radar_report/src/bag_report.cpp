@@ -20,6 +20,7 @@
 #include "area_gate/frame_pairing.h"
 #include "area_gate/verdict_line.h"
 #include "radar_report/on_threads.h"
+#include "radar_report/recorded_order.h"
 #include "radar_report/report_mounting.h"
 
 namespace radar_report
@@ -64,7 +65,7 @@ struct RadarChannel
   RadarRun* run;
   const radar_sim::SensorModel* sensors = nullptr;
   int radar_number = 0;
-  // Index in the view of the message being fed; past the last while the
+  // Index in recorded order of the message being fed; past the last while the
   // pairing finishes.
   size_t message = 0;
   std::unique_ptr<radar_mounting::MountingEstimator> mounting;
@@ -73,7 +74,7 @@ struct RadarChannel
   // A judged frame's check area outline, for the one nearest the vehicle.
   struct Outline
   {
-    size_t message;  // the view's message that released the frame
+    size_t message;  // the message (in recorded order) that released the frame
     double distance_m;
     radar_msgs::ChassisMsg::ConstPtr chassis;
     std::vector<pointXY> points;
@@ -189,7 +190,7 @@ struct BagMessage
   };
   Kind kind = kChassis;
   size_t channel = 0;  // kRadar: index of the radar's channel
-  size_t index = 0;    // in the view
+  size_t index = 0;    // in recorded order
   ros::Time received;  // the bag's receipt time
   radar_msgs::ChassisMsg::ConstPtr chassis;
   boost::shared_ptr<const std::vector<uint8_t>> radar_bytes;
@@ -206,7 +207,7 @@ struct BagMessage
   }
 };
 
-// Reads and instantiates the messages of a view on a thread of its own (the
+// Reads and instantiates messages in recorded order on a thread of its own (the
 // radar messages only read, into buffers of a pool, for their channels'
 // consumers to instantiate) and hands every batch, in recorded order, to each
 // of `consumers` consumers (shared, never copied), at most kBatchesAhead
@@ -217,11 +218,11 @@ class BagReader
 public:
   using Batch = std::shared_ptr<const std::vector<BagMessage>>;
 
-  // `kinds`: what each topic of the view is (chassis, a radar's channel or
+  // `kinds`: what each topic of `messages` is (chassis, a radar's channel or
   // truth).
-  BagReader(rosbag::View& view, const std::map<std::string, std::pair<BagMessage::Kind, size_t>>& kinds,
+  BagReader(RecordedOrder& messages, const std::map<std::string, std::pair<BagMessage::Kind, size_t>>& kinds,
             size_t consumers)
-    : view_(view), kinds_(kinds), next_(consumers, 0), thread_([this] { read(); })
+    : messages_(messages), kinds_(kinds), next_(consumers, 0), thread_([this] { read(); })
   {
   }
   ~BagReader()
@@ -251,7 +252,7 @@ public:
     return batch;
   }
 
-  // The index in the view of the message reading failed at.
+  // The index in recorded order of the message reading failed at.
   size_t errorAt()
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -289,8 +290,9 @@ private:
     size_t index = 0;
     try
     {
-      for (const rosbag::MessageInstance& m : view_)
+      while (const rosbag::MessageInstance* next = messages_.next())
       {
+        const rosbag::MessageInstance& m = *next;
         const auto kind = kinds_.find(m.getTopic());
         if (kind == kinds_.end())
           continue;
@@ -356,7 +358,7 @@ private:
     changed_.notify_all();
   }
 
-  rosbag::View& view_;
+  RecordedOrder& messages_;
   const std::map<std::string, std::pair<BagMessage::Kind, size_t>>& kinds_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -564,7 +566,7 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
     rosbag::View radar_view(
         bag, rosbag::TopicQuery(std::vector<std::string>(topics.begin() + 1, topics.begin() + radar_topics_end)));
     report.frames = radar_view.size();
-    rosbag::View view(bag, rosbag::TopicQuery(topics));
+    RecordedOrder messages(bag, topics);
     std::map<std::string, std::pair<BagMessage::Kind, size_t>> kinds;
     kinds[chassis_topic] = {BagMessage::kChassis, 0};
     for (size_t i = 0; i < channels.size(); ++i)
@@ -575,8 +577,8 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
     // consumer 0 (this thread) also takes the track, the truth and the
     // progress; consumer k the channels i with i % consumers == k.
     const size_t consumers = std::max<size_t>(1, std::min(channels.size(), usableCpus() - 1));
-    BagReader reader(view, kinds, consumers);
-    // Per consumer: what it threw, and at which message of the view.
+    BagReader reader(messages, kinds, consumers);
+    // Per consumer: what it threw, and at which message in recorded order.
     std::vector<std::pair<size_t, std::exception_ptr>> errors(consumers);
     auto consume = [&](size_t k)
     {

@@ -22,6 +22,7 @@
 #include "drive_bags.h"
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
+#include "radar_report/recorded_order.h"
 #include "radar_report/report_files.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
@@ -432,4 +433,58 @@ TEST(ReportNumbers, AsAStreamWritesThem)
     check((seven(rng) * 10 + 5) * std::pow(10.0, power(rng)), "half " + std::to_string(i));
     check(unit(rng) * 1e-310, "subnormal " + std::to_string(i));
   }
+}
+
+// Messages come by receipt time; those of one receipt time in the order
+// their topics first appear in the bag, however the bag's chunks cut the
+// samples, and every message once.
+TEST(RecordedOrder, ByReceiptTimeThenTopicsInOrderOfAppearance)
+{
+  const std::string dir = radar_test_tools::makeTempDir("recorded_order_");
+  const std::string path = dir + "/order.bag";
+  std::vector<std::string> written;
+  {
+    rosbag::Bag bag(path, rosbag::bagmode::Write);
+    bag.setChunkThreshold(300);  // a few messages a chunk: samples span chunks
+    auto write = [&](const std::string& topic, double t, const std::string& label)
+    {
+      std_msgs::String m;
+      m.data = label + "|" + std::string(40, '.');
+      bag.write(topic, ros::Time(100 + t), m);
+    };
+    // Samples of "/b", "/c", "/a" at one time each; "/d" only from the
+    // third sample on, later on the same time; one message of "/c" arrives
+    // out of line, written after a later sample though received before it.
+    for (int i = 0; i < 12; ++i)
+    {
+      for (const std::string topic : {"/b", "/c", "/a"})
+        write(topic, i, topic + std::to_string(i));
+      if (i >= 2)
+        write("/d", i, "/d" + std::to_string(i));
+      if (i == 6)
+        write("/c", 4.5, "/c4.5");
+    }
+    bag.write("/ignored", ros::Time(101), std_msgs::String());
+  }
+  std::vector<std::string> expected;
+  for (int i = 0; i < 12; ++i)
+  {
+    for (const std::string topic : {"/b", "/c", "/a"})
+      expected.push_back(topic + std::to_string(i));
+    if (i >= 2)
+      expected.push_back("/d" + std::to_string(i));
+    if (i == 4)
+      expected.push_back("/c4.5");
+  }
+  rosbag::Bag bag(path, rosbag::bagmode::Read);
+  RecordedOrder order(bag, {"/a", "/b", "/c", "/d", "/absent"});
+  std::vector<std::string> got;
+  while (const rosbag::MessageInstance* m = order.next())
+  {
+    const std::string data = m->instantiate<std_msgs::String>()->data;
+    got.push_back(data.substr(0, data.find('|')));
+  }
+  EXPECT_EQ(expected, got);
+  EXPECT_EQ(nullptr, order.next());
+  radar_test_tools::removeTree(dir);
 }
