@@ -144,8 +144,9 @@ void gatherChannels(const std::vector<std::unique_ptr<RadarChannel>>& channels, 
 
 // Objects handed back once nothing holds them any more, to be filled again:
 // a radar message's arrays, or a message's bytes, keep their storage, so that
-// reading a frame into one allocates nothing and touches memory still in the
-// caches.
+// reading a frame into one allocates nothing. The one given back longest ago
+// is filled first: the thread that read it last has let go of its memory by
+// then, and filling memory another CPU has just read costs more.
 template <typename T>
 class Pool
 {
@@ -159,8 +160,8 @@ public:
       std::lock_guard<std::mutex> lock(pool->mutex_);
       if (!pool->free_.empty())
       {
-        object = std::move(pool->free_.back());
-        pool->free_.pop_back();
+        object = std::move(pool->free_.front());
+        pool->free_.pop_front();
       }
     }
     if (!object)
@@ -175,7 +176,7 @@ public:
 
 private:
   std::mutex mutex_;
-  std::vector<std::unique_ptr<T>> free_;  // the most recently given back last
+  std::deque<std::unique_ptr<T>> free_;  // the most recently given back last
 };
 
 // One message of the bag, instantiated, or a radar message's bytes for the
