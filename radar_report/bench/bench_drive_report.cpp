@@ -16,12 +16,16 @@
 //   bench_drive_report [--seconds S] [--targets N] [--radars R] [--rounds K] [--cores C]
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <rosbag/bag.h>
@@ -46,24 +50,51 @@ const double kStart = 1700000000.0;
 // times measured.
 const double kPoll = 0.0005;
 
-// Keeps this process and its children on the first `count` CPUs it may use;
-// returns the first, or -1.
-int pinToCores(int count)
+// Idle time so far of every CPU (clock ticks), from /proc/stat.
+std::map<int, unsigned long long> idleTicks()
 {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-    return -1;
-  cpu_set_t some;
-  CPU_ZERO(&some);
-  int first = -1, taken = 0;
-  for (int cpu = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+  std::map<int, unsigned long long> idle;
+  std::ifstream stat("/proc/stat");
+  for (std::string line; std::getline(stat, line);)
+  {
+    int cpu;
+    unsigned long long user, nice, system, idle_ticks;
+    if (std::sscanf(line.c_str(), "cpu%d %llu %llu %llu %llu", &cpu, &user, &nice, &system, &idle_ticks) == 5)
+      idle[cpu] = idle_ticks;
+  }
+  return idle;
+}
+
+// Keeps this process and its children on the `count` CPUs of `allowed`
+// that were idle the longest over half a second (on a shared machine, the
+// ones other work leaves alone); returns them, or nothing.
+std::vector<int> pinToCores(int count, const cpu_set_t& allowed)
+{
+  const std::map<int, unsigned long long> before = idleTicks();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::map<int, unsigned long long> after = idleTicks();
+  std::vector<std::pair<unsigned long long, int>> idle;  // idle ticks, CPU
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
     if (CPU_ISSET(cpu, &allowed))
     {
-      CPU_SET(cpu, &some);
-      first = taken++ ? first : cpu;
+      const auto b = before.find(cpu), a = after.find(cpu);
+      idle.emplace_back(a != after.end() && b != before.end() ? a->second - b->second : 0, cpu);
     }
-  return taken == count && sched_setaffinity(0, sizeof some, &some) == 0 ? first : -1;
+  if (static_cast<int>(idle.size()) < count)
+    return {};
+  std::stable_sort(idle.begin(), idle.end(), [](const std::pair<unsigned long long, int>& x,
+                                                const std::pair<unsigned long long, int>& y)
+                   { return x.first > y.first; });
+  cpu_set_t some;
+  CPU_ZERO(&some);
+  std::vector<int> taken;
+  for (int i = 0; i < count; ++i)
+  {
+    CPU_SET(idle[static_cast<size_t>(i)].second, &some);
+    taken.push_back(idle[static_cast<size_t>(i)].second);
+  }
+  std::sort(taken.begin(), taken.end());
+  return sched_setaffinity(0, sizeof some, &some) == 0 ? taken : std::vector<int>();
 }
 
 // A drive north past an object 100 m ahead at the start, 3 m to the right;
@@ -194,13 +225,14 @@ int main(int argc, char** argv)
     return 2;
   }
   ros::Time::init();
-  const int cpu = pinToCores(cores);
-  if (cpu < 0)
+
+  cpu_set_t allowed;  // the CPUs this process may use
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
   {
-    std::fprintf(stderr, "bench_drive_report: cannot keep to %d cores\n", cores);
+    std::perror("bench_drive_report: sched_getaffinity");
     return 1;
   }
-
   const std::string dir = radar_test_tools::makeTempDir("bench_drive_report_");
   struct Drive
   {
@@ -234,7 +266,17 @@ int main(int argc, char** argv)
 
   for (int r = 0; r < rounds; ++r)
   {
-    std::fprintf(stderr, "round %d of %d on %d CPUs from %d\n", r + 1, rounds, cores, cpu);
+    // Every round on the CPUs idle the longest just before it.
+    const std::vector<int> cpus = pinToCores(cores, allowed);
+    if (cpus.empty())
+    {
+      std::fprintf(stderr, "bench_drive_report: cannot keep to %d cores\n", cores);
+      return 1;
+    }
+    std::string on;
+    for (int cpu : cpus)
+      on += (on.empty() ? "" : ",") + std::to_string(cpu);
+    std::fprintf(stderr, "round %d of %d on CPUs %s\n", r + 1, rounds, on.c_str());
     for (Drive& d : drives)
     {
       d.read = std::min(d.read, readOnly(d.path));
@@ -247,7 +289,7 @@ int main(int argc, char** argv)
   for (const Drive& d : drives)
   {
     const std::string how = std::string("a bag ") + d.kind + "; " + std::to_string(cores) +
-                            (cores == 1 ? " core" : " cores") + ", best of " + std::to_string(rounds) +
+                            (cores == 1 ? " core" : " cores") + " (each round on those idle the longest), best of " + std::to_string(rounds) +
                             " rounds side by side; " + std::to_string(radars) + " radars, " + std::to_string(frames) +
                             " frames (" + figure(seconds, 0) + " s recorded); the command writes every file and page";
     std::printf(
