@@ -55,10 +55,11 @@ remake() {
   "$1" >"$out/rows"
   cat "$out/rows"
   minutes=$(( ($(date +%s) - started + 30) / 60 ))
+  [ "$minutes" = 1 ] && unit=minute || unit=minutes
   /usr/bin/python3 radar_bench/scripts/replace_rows.py bench/RESULTS.md "$out/rows" \
     "Rows of the $1 benchmark remade by \`./tools/bench.sh --$1 $rounds\` on $(date -u '+%Y-%m-%d %H:%M UTC')
 ($rounds rounds; load average $load_before at the start, $(cut -d ' ' -f 1-3 /proc/loadavg) at the end; $minutes
-minutes): $2. The other rows are of the run named above."
+$unit): $2. The other rows are of the run named above."
   echo "Rows of the $1 benchmark replaced in bench/RESULTS.md"
 }
 

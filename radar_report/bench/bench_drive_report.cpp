@@ -15,6 +15,7 @@
 //
 //   bench_drive_report [--seconds S] [--targets N] [--radars R] [--rounds K] [--cores C]
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,9 +47,6 @@ const double kRadarRate = 20;  // frames per s
 const int kChassisPerFrame = 5;
 const float kSpeed = 10;  // m/s, heading north
 const double kStart = 1700000000.0;
-// s between looks whether a timed program has ended: a small part of the
-// times measured.
-const double kPoll = 0.0005;
 
 // Idle time so far of every CPU (clock ticks), from /proc/stat.
 std::map<int, unsigned long long> idleTicks()
@@ -153,7 +151,7 @@ double readOnly(const std::string& path)
 {
   const auto start = std::chrono::steady_clock::now();
   radar_test_tools::NodeProcess reader(radar_test_tools::develProgram("radar_report", "bench_read_bag"), {path});
-  if (reader.wait(600, kPoll) != 0)
+  if (reader.waitToEnd() != 0)
   {
     std::fprintf(stderr, "bench_drive_report: the plain read failed: %s\n", reader.err().c_str());
     std::exit(1);
@@ -168,7 +166,7 @@ double wholeCommand(const std::string& dir, const std::string& path, const std::
   radar_test_tools::NodeProcess program(
       radar_test_tools::develProgram("radar_report", "drive_report"),
       {"--params", site, "--calib", dir + "/radars.conf", "--out", dir + "/report", path});
-  if (program.wait(600, kPoll) != 0)
+  if (program.waitToEnd() != 0)
   {
     std::fprintf(stderr, "bench_drive_report: drive_report failed: %s\n", program.err().c_str());
     std::exit(1);
@@ -182,7 +180,7 @@ double rospyRead(const std::string& path)
   const auto start = std::chrono::steady_clock::now();
   radar_test_tools::NodeProcess reader("/usr/bin/python3",
                                        {ros::package::getPath("radar_report") + "/bench/read_bag.py", path});
-  if (reader.wait(3600, kPoll) != 0)
+  if (reader.waitToEnd() != 0)
   {
     std::fprintf(stderr, "bench_drive_report: the rospy read failed: %s\n", reader.err().c_str());
     std::exit(1);
@@ -249,6 +247,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "writing %.0f s of %d radars' %d-target frames %s...\n", seconds, radars, targets, d.kind);
     frames = writeDrive(d.path, seconds, targets, radars, d.recorder);
   }
+  ::sync();  // no write-back of the bags while the programs read them
 
   // A rectangle around the object, the demo's band; every radar at the
   // identity mounting.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -151,9 +152,25 @@ size_t NodeProcess::peakResidentBytes() const
   return 0;
 }
 
-int NodeProcess::wait(double timeout_s, double poll_s)
+int NodeProcess::wait(double timeout_s)
 {
-  return waitUntil([this] { return !running(); }, timeout_s, poll_s) ? status_ : -1;
+  return waitUntil([this] { return !running(); }, timeout_s, 0.01) ? status_ : -1;
+}
+
+int NodeProcess::waitToEnd()
+{
+  if (reaped_ || pid <= 0)
+    return status_;
+  int st = 0;
+  pid_t got;
+  while ((got = waitpid(pid, &st, 0)) < 0 && errno == EINTR)
+  {
+  }
+  if (got != pid)
+    return -1;
+  reaped_ = true;
+  status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return status_;
 }
 
 int NodeProcess::interrupt(double timeout_s)

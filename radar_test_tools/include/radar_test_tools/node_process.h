@@ -31,10 +31,13 @@ public:
   bool waitForOut(const std::string& text, double timeout_s) const;
   bool waitForErr(const std::string& text, double timeout_s) const;
 
-  // Waits for the child to end, looking every `poll_s` seconds; returns its
-  // exit status, 128 + signal when a signal ended it, or -1 when it still
-  // runs after `timeout_s`.
-  int wait(double timeout_s, double poll_s = 0.01);
+  // Waits for the child to end; returns its exit status, 128 + signal when a
+  // signal ended it, or -1 when it still runs after `timeout_s`.
+  int wait(double timeout_s);
+  // Waits for the child to end however long it takes, asleep in waitpid
+  // (for timing a program without a poller taking CPU beside it); returns
+  // as wait() does.
+  int waitToEnd();
   // Sends SIGINT, as Ctrl-C would, and waits as wait() does.
   int interrupt(double timeout_s);
   bool running();
