@@ -80,8 +80,8 @@ std::vector<int> pinToCores(int count, const cpu_set_t& allowed)
     }
   if (static_cast<int>(idle.size()) < count)
     return {};
-  std::stable_sort(idle.begin(), idle.end(), [](const std::pair<unsigned long long, int>& x,
-                                                const std::pair<unsigned long long, int>& y)
+  std::stable_sort(idle.begin(), idle.end(),
+                   [](const std::pair<unsigned long long, int>& x, const std::pair<unsigned long long, int>& y)
                    { return x.first > y.first; });
   cpu_set_t some;
   CPU_ZERO(&some);
@@ -288,9 +288,10 @@ int main(int argc, char** argv)
   for (const Drive& d : drives)
   {
     const std::string how = std::string("a bag ") + d.kind + "; " + std::to_string(cores) +
-                            (cores == 1 ? " core" : " cores") + " (each round on those idle the longest), best of " + std::to_string(rounds) +
-                            " rounds side by side; " + std::to_string(radars) + " radars, " + std::to_string(frames) +
-                            " frames (" + figure(seconds, 0) + " s recorded); the command writes every file and page";
+                            (cores == 1 ? " core" : " cores") + " (each round on those idle the longest), best of " +
+                            std::to_string(rounds) + " rounds side by side; " + std::to_string(radars) + " radars, " +
+                            std::to_string(frames) + " frames (" + figure(seconds, 0) +
+                            " s recorded); the command writes every file and page";
     std::printf(
         "| drive_report, the whole command on a bag of %d-target frames %s, against a plain read of the bag | %sx "
         "(%s s against %s s) | target <= 1.5x; a program of the rosbag C++ API reading and instantiating every "

@@ -6,7 +6,10 @@ namespace radar_report
 {
 RecordedOrder::RecordedOrder(const rosbag::Bag& bag, const std::vector<std::string>& topics)
 {
-  for (const std::string& name : topics)
+  std::vector<std::string> names = topics;
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  for (const std::string& name : names)
   {
     Topic topic;
     topic.view.reset(new rosbag::View(bag, rosbag::TopicQuery(name)));

@@ -437,7 +437,7 @@ TEST(ReportNumbers, AsAStreamWritesThem)
 
 // Messages come by receipt time; those of one receipt time in the order
 // their topics first appear in the bag, however the bag's chunks cut the
-// samples, and every message once.
+// samples, and every message once (a topic named twice too).
 TEST(RecordedOrder, ByReceiptTimeThenTopicsInOrderOfAppearance)
 {
   const std::string dir = radar_test_tools::makeTempDir("recorded_order_");
@@ -477,7 +477,7 @@ TEST(RecordedOrder, ByReceiptTimeThenTopicsInOrderOfAppearance)
       expected.push_back("/c4.5");
   }
   rosbag::Bag bag(path, rosbag::bagmode::Read);
-  RecordedOrder order(bag, {"/a", "/b", "/c", "/d", "/absent"});
+  RecordedOrder order(bag, {"/a", "/b", "/c", "/d", "/absent", "/b"});
   std::vector<std::string> got;
   while (const rosbag::MessageInstance* m = order.next())
   {

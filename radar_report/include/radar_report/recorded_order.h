@@ -11,13 +11,13 @@
 
 namespace radar_report
 {
-// The messages of some topics of a bag in recorded order: by receipt time,
-// and messages of one receipt time in the order their topics first appear
-// in the bag (the order the simulator writes a sample's chassis, frames and
-// truth, all at the sample's time). rosbag::View leaves the order of equal
-// receipt times open and, taking them from chunk to chunk and back where a
-// sample spans two chunks, reads such a bag's chunks up to twice over;
-// this reads every chunk once.
+// The messages of some topics of a bag (each topic once however often it is
+// named) in recorded order: by receipt time, and messages of one receipt
+// time in the order their topics first appear in the bag (the order the
+// simulator writes a sample's chassis, frames and truth, all at the
+// sample's time). rosbag::View leaves the order of equal receipt times open
+// and, going from chunk to chunk and back where a sample spans two chunks,
+// reads many of such a bag's chunks twice; this reads each of them once.
 class RecordedOrder
 {
 public:
