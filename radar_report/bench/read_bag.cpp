@@ -1,6 +1,7 @@
 // The read loop of a user's own C++ program, for bench_drive_report: every
 // radar and chassis message of the bag read and instantiated with rosbag's
-// C++ API, nothing else linked in.
+// C++ API (messages of other types read and passed over), nothing else
+// linked in.
 //
 //   read_bag BAG
 #include <cstdio>
@@ -25,8 +26,8 @@ int main(int argc, char** argv)
   {
     if (m.getTopic() == radar_names::kChassisTopic)
       targets += m.instantiate<radar_msgs::ChassisMsg>() ? 0 : 1;
-    else
-      targets += m.instantiate<radar_msgs::RadarTarget>()->target_count;
+    else if (const radar_msgs::RadarTarget::ConstPtr frame = m.instantiate<radar_msgs::RadarTarget>())
+      targets += frame->target_count;
   }
   if (targets == 0)
   {
