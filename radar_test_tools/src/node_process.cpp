@@ -124,19 +124,23 @@ bool NodeProcess::waitForErr(const std::string& text, double timeout_s) const
   return waitForText(err_path, text, timeout_s);
 }
 
-bool NodeProcess::running()
+bool NodeProcess::reap(int options)
 {
   if (reaped_ || pid <= 0)
-    return false;
+    return true;
   int st = 0;
-  if (waitpid(pid, &st, WNOHANG) == pid)
+  pid_t got;
+  while ((got = waitpid(pid, &st, options)) < 0 && errno == EINTR)
   {
-    reaped_ = true;
-    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return false;
   }
+  if (got != pid)
+    return false;
+  reaped_ = true;
+  status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   return true;
 }
+
+bool NodeProcess::running() { return !reap(WNOHANG); }
 
 size_t NodeProcess::peakResidentBytes() const
 {
@@ -157,21 +161,7 @@ int NodeProcess::wait(double timeout_s)
   return waitUntil([this] { return !running(); }, timeout_s, 0.01) ? status_ : -1;
 }
 
-int NodeProcess::waitToEnd()
-{
-  if (reaped_ || pid <= 0)
-    return status_;
-  int st = 0;
-  pid_t got;
-  while ((got = waitpid(pid, &st, 0)) < 0 && errno == EINTR)
-  {
-  }
-  if (got != pid)
-    return -1;
-  reaped_ = true;
-  status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  return status_;
-}
+int NodeProcess::waitToEnd() { return reap(0) ? status_ : -1; }
 
 int NodeProcess::interrupt(double timeout_s)
 {

@@ -50,6 +50,10 @@ public:
   std::string err_path;
 
 private:
+  // Reaps the child with waitpid's `options`; true once it is reaped (or
+  // there is none).
+  bool reap(int options);
+
   int status_ = -1;
   bool reaped_ = false;
 };
