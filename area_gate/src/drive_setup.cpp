@@ -85,7 +85,8 @@ std::string parametersYaml(const XmlRpc::XmlRpcValue& params)
   return std::string(out.c_str()) + "\n";
 }
 
-std::string makeDriveSetup(const std::string& recorded_by, const std::vector<std::pair<int, XmlRpc::XmlRpcValue>>& gates,
+std::string makeDriveSetup(const std::string& recorded_by,
+                           const std::vector<std::pair<int, XmlRpc::XmlRpcValue>>& gates,
                            const std::string& calib_file_path, const ros::Time& when,
                            radar_check_msgs::DriveSetup& setup)
 {

@@ -225,8 +225,8 @@ bool FramePairing::admit(StampGuard::Stream stream, const std_msgs::Header& head
       break;
   }
   if (mayWarn(stream, cause))
-    ROS_WARN_STREAM("dropped " << kStreamNames[stream] << " " << header.seq << " stamped " << header.stamp.sec
-                               << " s " << header.stamp.nsec << " ns: " << StampGuard::describe(decision));
+    ROS_WARN_STREAM("dropped " << kStreamNames[stream] << " " << header.seq << " stamped " << header.stamp.sec << " s "
+                               << header.stamp.nsec << " ns: " << StampGuard::describe(decision));
   return false;
 }
 
@@ -254,7 +254,7 @@ void FramePairing::loseFramesInSync(size_t count)
   in_sync_.erase(in_sync_.begin(), in_sync_.begin() + static_cast<std::ptrdiff_t>(count));
   if (mayWarn(StampGuard::kRadar, kCauseNoSample))
     ROS_WARN_STREAM("a radar frame found no chassis sample within max_pair_offset (" << limits_.max_pair_offset_s
-                                                                                   << " s) and got no verdict");
+                                                                                     << " s) and got no verdict");
 }
 
 void FramePairing::onPair(const radar_msgs::RadarTarget::ConstPtr& radar,

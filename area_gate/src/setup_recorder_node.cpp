@@ -80,7 +80,7 @@ int main(int argc, char** argv)
       calib = path;
     else if (path != calib)
       ROS_WARN_STREAM("the gates read different calibration files; the set-up holds " << calib << " only, not "
-                                                                                       << path);
+                                                                                      << path);
   }
   radar_check_msgs::DriveSetup setup;
   error = makeDriveSetup("setup_recorder", gates, calib, ros::Time::now(), setup);

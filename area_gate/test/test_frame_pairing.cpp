@@ -47,7 +47,8 @@ TEST(StampGuard, Decisions)
                  bad = Decision::kDropNotNormalised, off = Decision::kDropOutOfLine;
   const uint32_t t = kToday;
   const std::vector<GuardCase> cases = {
-      {"sound streams", {{kR, t, 0, 0, ok}, {kC, t, 5000000, 5, ok}, {kC, t, 25000000, 25, ok}, {kR, t, 100000000, 100, ok}}},
+      {"sound streams",
+       {{kR, t, 0, 0, ok}, {kC, t, 5000000, 5, ok}, {kC, t, 25000000, 25, ok}, {kR, t, 100000000, 100, ok}}},
       {"first stamp of the node is taken as it is; the other stream starts near it",
        {{kC, 42, 0, 0, ok}, {kR, 42, 500000000, 0, ok}}},
       {"a stream that starts far from the other one",
@@ -59,7 +60,11 @@ TEST(StampGuard, Decisions)
         {kC, t, 2000000000u, 1000, bad},
         {kC, t, 990000000, 1000, ok}}},
       {"one radar frame far in the future, then sound ones",
-       {{kR, t, 0, 0, ok}, {kC, t, 0, 0, ok}, {kR, 3800000000u, 0, 1, far}, {kR, t, 100000000, 100, ok}, {kC, t, 100000000, 100, ok}}},
+       {{kR, t, 0, 0, ok},
+        {kC, t, 0, 0, ok},
+        {kR, 3800000000u, 0, 1, far},
+        {kR, t, 100000000, 100, ok},
+        {kC, t, 100000000, 100, ok}}},
       {"the radar frame that overflowed the synchroniser",
        {{kR, t, 0, 0, ok}, {kC, t, 0, 0, ok}, {kR, 4294967280u, 0, 1, far}, {kR, t, 100000000, 100, ok}}},
       {"the chassis sample that overflowed the synchroniser",
@@ -163,8 +168,8 @@ TEST(StampGuard, Decisions)
     for (size_t i = 0; i < c.steps.size(); ++i)
     {
       const Step& s = c.steps[i];
-      EXPECT_EQ(static_cast<int>(s.want), static_cast<int>(guard.check(s.stream, rawStamp(s.sec, s.nsec),
-                                                                       fromNs(kTodayNs + s.receipt_ms * kMs))))
+      EXPECT_EQ(static_cast<int>(s.want),
+                static_cast<int>(guard.check(s.stream, rawStamp(s.sec, s.nsec), fromNs(kTodayNs + s.receipt_ms * kMs))))
           << "step " << i;
     }
   }

@@ -160,14 +160,15 @@ TEST(GateDiagnostics, SetupProblemsAreAnError)
   ros::NodeHandle nh;
   Collector<diagnostic_msgs::DiagnosticArray> diagnostics(nh, "/diagnostics");
   diagnostic_msgs::DiagnosticStatus s;
-  EXPECT_TRUE(waitForStatus(diagnostics, diagnostic_msgs::DiagnosticStatus::ERROR, "setup problems; no radar frames",
-                            s))
+  EXPECT_TRUE(
+      waitForStatus(diagnostics, diagnostic_msgs::DiagnosticStatus::ERROR, "setup problems; no radar frames", s))
       << s << gate.err();
-  EXPECT_EQ("polygon_method 1 (polygon), but vertex_list holds 0 values, fewer than the 3 longitude, latitude pairs "
-            "of a polygon: nothing is inside the check area and every frame fails; radar 0: no calibration entry "
-            "Radar4D_0 loaded from \"default.conf\" (line 1 names it but was skipped); using the identity mounting "
-            "(all six values 0)",
-            value(s, "setup problems"));
+  EXPECT_EQ(
+      "polygon_method 1 (polygon), but vertex_list holds 0 values, fewer than the 3 longitude, latitude pairs "
+      "of a polygon: nothing is inside the check area and every frame fails; radar 0: no calibration entry "
+      "Radar4D_0 loaded from \"default.conf\" (line 1 names it but was skipped); using the identity mounting "
+      "(all six values 0)",
+      value(s, "setup problems"));
   const std::string shown = rosdiagnostic();
   EXPECT_NE(std::string::npos, shown.find(std::string("[ ERROR ] ") + kTask + " - setup problems; no radar frames"))
       << shown;
@@ -185,10 +186,9 @@ TEST(GateDiagnostics, OnceShowsEveryGateInRadarOrder)
   const std::vector<std::pair<int, std::string>> gates = {{4, "gate_a"}, {1, "gate_b"}, {3, "gate_c"}};
   std::vector<std::unique_ptr<NodeProcess>> running;
   for (const auto& g : gates)
-    running.emplace_back(new NodeProcess(develProgram("area_gate", "area_gate"),
-                                         {"_radar_num:=" + std::to_string(g.first), "_polygon_method:=0",
-                                          "__name:=" + g.second},
-                                         dir));
+    running.emplace_back(
+        new NodeProcess(develProgram("area_gate", "area_gate"),
+                        {"_radar_num:=" + std::to_string(g.first), "_polygon_method:=0", "__name:=" + g.second}, dir));
   ros::NodeHandle nh;
   Collector<diagnostic_msgs::DiagnosticArray> diagnostics(nh, "/diagnostics");
   ASSERT_TRUE(waitUntil(

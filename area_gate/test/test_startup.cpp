@@ -346,7 +346,7 @@ TEST_F(Startup, LaunchFilePassesEveryParameter)
   const std::map<std::string, double> numbers = {
       {"area_times", 2.5},   {"target_longitude", 121.25}, {"target_latitude", 31.125}, {"dis_x_far", 3.5},
       {"dis_x_close", 4.5},  {"dis_y_left", 5.5},          {"dis_y_right", 6.5},        {"tolerantV", 0.25},
-      {"enlarge_angle", 30}, {"enlarge_times", 1.5}, {"max_pair_offset", 0.05}};
+      {"enlarge_angle", 30}, {"enlarge_times", 1.5},       {"max_pair_offset", 0.05}};
   for (const auto& n : numbers)
   {
     double value = 0;

@@ -117,7 +117,7 @@ struct Trial
   double loss = 0;           // share of the published frames never taken
   long peak_rss_kib = 0;
   Delivery frames;
-  Delivery samples;  // of the chassis feed; all 0 for subjects without it
+  Delivery samples;            // of the chassis feed; all 0 for subjects without it
   std::string pairing_losses;  // the subject's last "lost far ..." line, if it prints one
 };
 

@@ -31,10 +31,7 @@ double threadCpuSeconds()
   return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-double wallNow()
-{
-  return ros::WallTime::now().toSec();
-}
+double wallNow() { return ros::WallTime::now().toSec(); }
 }  // namespace
 
 struct BoardFeed::Shared
@@ -98,14 +95,17 @@ struct BoardFeed::Shared
           {
             const std::string number = std::to_string(n);
             subscribers.push_back(nh.subscribe<radar_check_msgs::Verdict>(
-                "/" + radar_names::verdictTopic(number), 100, [s](const radar_check_msgs::Verdict::ConstPtr& m)
+                "/" + radar_names::verdictTopic(number), 100,
+                [s](const radar_check_msgs::Verdict::ConstPtr& m)
                 { s->update([&](Board& b) { b.addVerdict(*m, wallNow()); }); }));
             subscribers.push_back(nh.subscribe<radar_check_msgs::Mounting>(
-                "/" + radar_names::mountingTopic(number), 10, [s](const radar_check_msgs::Mounting::ConstPtr& m)
+                "/" + radar_names::mountingTopic(number), 10,
+                [s](const radar_check_msgs::Mounting::ConstPtr& m)
                 { s->update([&](Board& b) { b.addMounting(*m, wallNow()); }); }));
           }
           subscribers.push_back(nh.subscribe<diagnostic_msgs::DiagnosticArray>(
-              "/diagnostics", 100, [s](const diagnostic_msgs::DiagnosticArray::ConstPtr& m)
+              "/diagnostics", 100,
+              [s](const diagnostic_msgs::DiagnosticArray::ConstPtr& m)
               { s->update([&](Board& b) { b.addDiagnostics(*m, wallNow()); }); }));
         }
       }

@@ -25,10 +25,7 @@ namespace
 {
 std::atomic<bool> g_stop(false);
 
-void onSignal(int)
-{
-  g_stop = true;
-}
+void onSignal(int) { g_stop = true; }
 
 // The line count of `text`.
 int lines(const std::string& text)

@@ -35,10 +35,7 @@ std::string value(const std::map<std::string, std::string>& values, const std::s
 }
 
 // Whether a message received at `at_s` is at most kStaleS old at `now_s`.
-bool fresh(bool received, double at_s, double now_s)
-{
-  return received && now_s - at_s <= Board::kStaleS;
-}
+bool fresh(bool received, double at_s, double now_s) { return received && now_s - at_s <= Board::kStaleS; }
 
 // "yaw +0.42°" from an estimate and its calibration value; "yaw -" when the
 // estimate is not observable (NaN).
@@ -54,12 +51,18 @@ const char* stateWord(State state)
 {
   switch (state)
   {
-    case State::kNoData: return "NO DATA";
-    case State::kStale: return "STALE";
-    case State::kSetup: return "SETUP";
-    case State::kWait: return "WAIT";
-    case State::kPass: return "PASS";
-    case State::kFail: return "FAIL";
+    case State::kNoData:
+      return "NO DATA";
+    case State::kStale:
+      return "STALE";
+    case State::kSetup:
+      return "SETUP";
+    case State::kWait:
+      return "WAIT";
+    case State::kPass:
+      return "PASS";
+    case State::kFail:
+      return "FAIL";
   }
   return "?";
 }
@@ -68,12 +71,17 @@ const char* stateColour(State state)
 {
   switch (state)
   {
-    case State::kPass: return "#1fa33a";
-    case State::kFail: return "#d42020";
-    case State::kWait: return "#e0a000";
-    case State::kSetup: return "#b01fb0";
+    case State::kPass:
+      return "#1fa33a";
+    case State::kFail:
+      return "#d42020";
+    case State::kWait:
+      return "#e0a000";
+    case State::kSetup:
+      return "#b01fb0";
     case State::kNoData:
-    case State::kStale: return "#808080";
+    case State::kStale:
+      return "#808080";
   }
   return "#808080";
 }
@@ -224,11 +232,20 @@ std::string boardText(const std::vector<Row>& rows, const std::string& status, b
       const char* background = "244";
       switch (row.state)
       {
-        case State::kPass: background = "28"; break;
-        case State::kFail: background = "160"; break;
-        case State::kWait: background = "178"; break;
-        case State::kSetup: background = "127"; break;
-        default: break;
+        case State::kPass:
+          background = "28";
+          break;
+        case State::kFail:
+          background = "160";
+          break;
+        case State::kWait:
+          background = "178";
+          break;
+        case State::kSetup:
+          background = "127";
+          break;
+        default:
+          break;
       }
       state = std::string("\033[1;97;48;5;") + background + "m" + word + "\033[0m";
     }

@@ -19,28 +19,39 @@ namespace
 const char kDefaultRadars[] = "0,1,2,3,4,5";
 const int kRefreshMs = 250;
 const char* const kColumns[] = {"state", "distance", "pass_ratio", "nearest_pass", "fps", "offset", "lost", "mounting"};
-const char* const kHeaders[] = {"radar", "state", "distance", "pass", "nearest pass", "fps", "offset", "lost",
-                                "mounting"};
+const char* const kHeaders[] = {"radar", "state",  "distance", "pass",    "nearest pass",
+                                "fps",   "offset", "lost",     "mounting"};
 
 std::string rowText(const Row& row, int column)
 {
   switch (column)
   {
-    case 0: return stateWord(row.state);
-    case 1: return row.distance;
-    case 2: return row.pass_ratio;
-    case 3: return row.nearest_pass;
-    case 4: return row.fps;
-    case 5: return row.offset;
-    case 6: return row.lost;
-    default: return row.mounting;
+    case 0:
+      return stateWord(row.state);
+    case 1:
+      return row.distance;
+    case 2:
+      return row.pass_ratio;
+    case 3:
+      return row.nearest_pass;
+    case 4:
+      return row.fps;
+    case 5:
+      return row.offset;
+    case 6:
+      return row.lost;
+    default:
+      return row.mounting;
   }
 }
 }  // namespace
 
 RadarCheckPanel::RadarCheckPanel(QWidget* parent)
-  : rviz::Panel(parent), radars_field(new QLineEdit(kDefaultRadars)), status_label(new QLabel()),
-    grid(new QGridLayout()), refresh_timer(new QTimer(this))
+  : rviz::Panel(parent),
+    radars_field(new QLineEdit(kDefaultRadars)),
+    status_label(new QLabel()),
+    grid(new QGridLayout()),
+    refresh_timer(new QTimer(this))
 {
   radars_field->setObjectName("radars");
   radars_field->setToolTip("the radars shown, e.g. 0,1,2 (each 0 to 5)");
@@ -155,7 +166,8 @@ void RadarCheckPanel::refresh()
     const Row& row = s.rows[i];
     for (int c = 0; c < 8; ++c)
       labels_[i][c + 1]->setText(QString::fromStdString(rowText(row, c)));
-    labels_[i][1]->setStyleSheet(QString("color: white; background: %1; padding: 2px 6px;").arg(stateColour(row.state)));
+    labels_[i][1]->setStyleSheet(
+        QString("color: white; background: %1; padding: 2px 6px;").arg(stateColour(row.state)));
     labels_[i][1]->setToolTip(row.setup.empty() ? QString() : QString::fromStdString("set-up: " + row.setup));
   }
 }

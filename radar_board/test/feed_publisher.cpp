@@ -66,8 +66,10 @@ FeedPublisher::FeedPublisher(ros::NodeHandle nh)
           verdicts_[2].publish(verdict(2, seq, false, 1));
           verdicts_[5].publish(verdict(5, seq, true, 5));
           diagnostic_msgs::DiagnosticArray a;
-          a.status.push_back(status(0, {{"frames per second", "10"}, {"pairing offset", "0.004 s"},
-                                        {"frames lost", "7"}, {"setup problems", "none"}}));
+          a.status.push_back(status(0, {{"frames per second", "10"},
+                                        {"pairing offset", "0.004 s"},
+                                        {"frames lost", "7"},
+                                        {"setup problems", "none"}}));
           a.status.push_back(status(1, {{"frames per second", "10"}, {"pairing offset", "0 s"}}));
           a.status.push_back(status(5, {{"setup problems", kSetupProblems}}));
           diagnostics_.publish(a);

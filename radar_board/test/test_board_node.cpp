@@ -69,7 +69,8 @@ TEST(BoardNode, PlainLinesOnAPipe)
   const std::string out = board.out();
   EXPECT_EQ(std::string::npos, out.find('\033'));
   const std::string row0 = plainRow(out, 0);
-  EXPECT_NE(std::string::npos, row0.find("40.0 m   100%    40.0 m  10.0   +4 ms      7  yaw +0.50\u00b0 pitch +0.25\u00b0"))
+  EXPECT_NE(std::string::npos,
+            row0.find("40.0 m   100%    40.0 m  10.0   +4 ms      7  yaw +0.50\u00b0 pitch +0.25\u00b0"))
       << row0;
   EXPECT_NE(std::string::npos, out.find("set-up: " + std::string(kSetupProblems)));
 }

@@ -90,9 +90,15 @@ Row rowAfter(const std::vector<Step>& feed, double now_s, int radar = 0)
   for (const Step& s : feed)
     switch (s.kind)
     {
-      case Step::kVerdict: board.addVerdict(s.verdict, s.at_s); break;
-      case Step::kDiagnostics: board.addDiagnostics(s.diagnostics, s.at_s); break;
-      case Step::kMounting: board.addMounting(s.mounting, s.at_s); break;
+      case Step::kVerdict:
+        board.addVerdict(s.verdict, s.at_s);
+        break;
+      case Step::kDiagnostics:
+        board.addDiagnostics(s.diagnostics, s.at_s);
+        break;
+      case Step::kMounting:
+        board.addMounting(s.mounting, s.at_s);
+        break;
     }
   return board.rows(now_s).front();
 }
@@ -100,8 +106,9 @@ Row rowAfter(const std::vector<Step>& feed, double now_s, int radar = 0)
 
 TEST(BoardRows, StateFromTheMessagesAndTime)
 {
-  const auto setup = [](const std::string& problems)
-  { return status("show_RadarTargets: Radar_point_0", "Radar_point_0", {{"setup problems", problems}}); };
+  const auto setup = [](const std::string& problems) {
+    return status("show_RadarTargets: Radar_point_0", "Radar_point_0", {{"setup problems", problems}});
+  };
   struct Case
   {
     const char* name;
@@ -120,36 +127,58 @@ TEST(BoardRows, StateFromTheMessagesAndTime)
       {"just over 2 s after it", {at(1, verdict(0, 30, true))}, 3.01, State::kStale},
       {"stale waiting", {at(1, verdict(0, 30, false, 1, 3))}, 9, State::kStale},
       {"a later verdict refreshes", {at(1, verdict(0, 30, true)), at(5, verdict(0, 29, false))}, 6, State::kFail},
-      {"set-up problems", {at(1, verdict(0, 30, true)), at(1, setup("calibration: no entry Radar4D_0"))}, 1.5,
+      {"set-up problems",
+       {at(1, verdict(0, 30, true)), at(1, setup("calibration: no entry Radar4D_0"))},
+       1.5,
        State::kSetup},
       {"set-up problems without verdicts", {at(1, setup("calibration: no entry Radar4D_0"))}, 1.5, State::kSetup},
       // A set-up error lasts while the gate talks; a gate gone silent is STALE.
-      {"set-up problems, all of it 2 s old", {at(1, verdict(0, 30, true)), at(1, setup("calibration"))}, 3.0,
+      {"set-up problems, all of it 2 s old",
+       {at(1, verdict(0, 30, true)), at(1, setup("calibration"))},
+       3.0,
        State::kSetup},
-      {"set-up problems, the gate gone", {at(1, verdict(0, 30, true)), at(1, setup("calibration"))}, 3.01,
+      {"set-up problems, the gate gone",
+       {at(1, verdict(0, 30, true)), at(1, setup("calibration"))},
+       3.01,
        State::kStale},
       {"set-up problems without verdicts, the gate gone", {at(1, setup("calibration"))}, 3.01, State::kStale},
       {"set-up problems, the status stopped, the verdicts go on",
-       {at(1, setup("calibration")), at(1, verdict(0, 30, true)), at(4, verdict(0, 20, true))}, 4.5, State::kSetup},
+       {at(1, setup("calibration")), at(1, verdict(0, 30, true)), at(4, verdict(0, 20, true))},
+       4.5,
+       State::kSetup},
       {"set-up problems, the verdicts stopped, the status goes on",
-       {at(1, verdict(0, 30, true)), at(1, setup("calibration")), at(4, setup("calibration"))}, 4.5, State::kSetup},
+       {at(1, verdict(0, 30, true)), at(1, setup("calibration")), at(4, setup("calibration"))},
+       4.5,
+       State::kSetup},
       {"set-up problems without verdicts, the status goes on",
-       {at(1, setup("calibration")), at(4, setup("calibration"))}, 4.5, State::kSetup},
-      {"set-up problems mended", {at(1, setup("a problem")), at(2, setup("none")), at(2, verdict(0, 3, true))}, 2.5,
+       {at(1, setup("calibration")), at(4, setup("calibration"))},
+       4.5,
+       State::kSetup},
+      {"set-up problems mended",
+       {at(1, setup("a problem")), at(2, setup("none")), at(2, verdict(0, 3, true))},
+       2.5,
        State::kPass},
       {"another radar's verdict", {at(1, verdict(1, 30, true))}, 1.5, State::kNoData},
-      {"a verdict of radar 05 is radar 5's, not radar 0's", {at(1, [] {
-                                                        auto v = verdict(0, 30, true);
-                                                        v.radar_topic = "Radar_point_05";
-                                                        return v;
-                                                      }())},
-       1.5, State::kNoData},
-      {"a verdict of radar 00 (a gate with radar_num 00, fed to the board)", {at(1, [] {
-                                                        auto v = verdict(0, 30, true);
-                                                        v.radar_topic = "Radar_point_00";
-                                                        return v;
-                                                      }())},
-       1.5, State::kPass},
+      {"a verdict of radar 05 is radar 5's, not radar 0's",
+       {at(1,
+           []
+           {
+             auto v = verdict(0, 30, true);
+             v.radar_topic = "Radar_point_05";
+             return v;
+           }())},
+       1.5,
+       State::kNoData},
+      {"a verdict of radar 00 (a gate with radar_num 00, fed to the board)",
+       {at(1,
+           []
+           {
+             auto v = verdict(0, 30, true);
+             v.radar_topic = "Radar_point_00";
+             return v;
+           }())},
+       1.5,
+       State::kPass},
   };
   for (const Case& c : cases)
   {
@@ -197,10 +226,14 @@ TEST(BoardRows, Figures)
       {"the next pass starts afresh",
        {at(1, verdict(0, 90, true)), at(1, verdict(0, -150, false)), at(1, verdict(0, 99, false))},
        {0, State::kNoData, "99.0 m", "0%", "-", "-", "-", "-", "-", ""}},
-      {"before any pass", {at(1, verdict(0, 140, true))}, {0, State::kNoData, "140.0 m", "-", "-", "-", "-", "-", "-", ""}},
-      {"mounting", {at(1, mounting(0, 1.25, 1.0, -0.5, 0.0))},
+      {"before any pass",
+       {at(1, verdict(0, 140, true))},
+       {0, State::kNoData, "140.0 m", "-", "-", "-", "-", "-", "-", ""}},
+      {"mounting",
+       {at(1, mounting(0, 1.25, 1.0, -0.5, 0.0))},
        {0, State::kNoData, "-", "-", "-", "-", "-", "-", "yaw +0.25\u00b0 pitch -0.50\u00b0", ""}},
-      {"mounting, pitch not observable", {at(1, mounting(0, -2.0, 0.5, NAN, 0.0))},
+      {"mounting, pitch not observable",
+       {at(1, mounting(0, -2.0, 0.5, NAN, 0.0))},
        {0, State::kNoData, "-", "-", "-", "-", "-", "-", "yaw -2.50\u00b0 pitch -", ""}},
       {"another radar's mounting", {at(1, mounting(1, 1.0, 0.0, 0.0, 0.0))}, {}},
       {"set-up problems named",
@@ -232,7 +265,8 @@ TEST(BoardRows, Figures)
 // ratio and the nearest pass are the record of the pass and stay.
 TEST(BoardRows, FiguresOlderThanTwoSecondsShowNone)
 {
-  const auto diag = [] {
+  const auto diag = []
+  {
     return status("g: Radar_point_0", "Radar_point_0",
                   {{"frames per second", "20"}, {"pairing offset", "0.004 s"}, {"frames lost", "3"}});
   };
@@ -247,21 +281,36 @@ TEST(BoardRows, FiguresOlderThanTwoSecondsShowNone)
     State state;
     Row expected;  // radar, state and setup unused
   } cases[] = {
-      {"all of it 2 s old", {verdict_at_1, diag_at_1, mounting_at_1}, 3.0, State::kPass,
+      {"all of it 2 s old",
+       {verdict_at_1, diag_at_1, mounting_at_1},
+       3.0,
+       State::kPass,
        {0, State::kPass, "30.0 m", "100%", "30.0 m", "20.0", "+4 ms", "3", "yaw +0.50° pitch +0.00°", ""}},
-      {"all of it just over 2 s old", {verdict_at_1, diag_at_1, mounting_at_1}, 3.01, State::kStale,
+      {"all of it just over 2 s old",
+       {verdict_at_1, diag_at_1, mounting_at_1},
+       3.01,
+       State::kStale,
        {0, State::kStale, "-", "100%", "30.0 m", "-", "-", "-", "-", ""}},
       {"the gate's status stopped, its verdicts did not",
-       {verdict_at_1, diag_at_1, mounting_at_1, at(4, verdict(0, 20, false))}, 4.5, State::kFail,
+       {verdict_at_1, diag_at_1, mounting_at_1, at(4, verdict(0, 20, false))},
+       4.5,
+       State::kFail,
        {0, State::kFail, "20.0 m", "50%", "30.0 m", "-", "-", "-", "-", ""}},
       {"the verdicts stopped, the gate's status did not (no chassis samples)",
-       {verdict_at_1, diag_at_1, at(4, diag())}, 4.5, State::kStale,
+       {verdict_at_1, diag_at_1, at(4, diag())},
+       4.5,
+       State::kStale,
        {0, State::kStale, "-", "100%", "30.0 m", "20.0", "+4 ms", "3", "-", ""}},
-      {"the mounting refreshed alone", {verdict_at_1, diag_at_1, mounting_at_1, at(9, mounting(0, 0.5, 1.0, 0, 0))},
-       10, State::kStale, {0, State::kStale, "-", "100%", "30.0 m", "-", "-", "-", "yaw -0.50° pitch +0.00°", ""}},
+      {"the mounting refreshed alone",
+       {verdict_at_1, diag_at_1, mounting_at_1, at(9, mounting(0, 0.5, 1.0, 0, 0))},
+       10,
+       State::kStale,
+       {0, State::kStale, "-", "100%", "30.0 m", "-", "-", "-", "yaw -0.50° pitch +0.00°", ""}},
       {"an old status replaced by a fresh one without the count",
-       {diag_at_1, at(5, status("g: Radar_point_0", "Radar_point_0", {{"frames per second", "10"}}))}, 6,
-       State::kNoData, {0, State::kNoData, "-", "-", "-", "10.0", "-", "-", "-", ""}},
+       {diag_at_1, at(5, status("g: Radar_point_0", "Radar_point_0", {{"frames per second", "10"}}))},
+       6,
+       State::kNoData,
+       {0, State::kNoData, "-", "-", "-", "10.0", "-", "-", "-", ""}},
   };
   for (const Case& c : cases)
   {
@@ -293,23 +342,12 @@ TEST(BoardRows, RowsInTheOrderGiven)
 TEST(BoardRows, RadarOfName)
 {
   const std::pair<const char*, int> cases[] = {
-      {"Radar_point_0", 0},
-      {"/Radar_point_5", 5},
-      {"show_RadarTargets: Radar_point_3", 3},
-      {"gate_2: Radar_point_2", 2},
-      {"Radar_point_01", 1},  // a gate started with radar_num "01"
-      {"gate_1: Radar_point_001", 1},
-      {"Radar_point_05", 5},
-      {"Radar_point_00", 0},
-      {"Radar_point_6", -1},
-      {"Radar_point_06", -1},
-      {"Radar_point_12", -1},
-      {"Radar_point_", -1},
-      {"Radar_point_ 1", -1},
-      {"Radar_point_+1", -1},
-      {"Radar_point_1a", -1},
-      {"xRadar_point_1", -1},
-      {"", -1}};
+      {"Radar_point_0", 0},           {"/Radar_point_5", 5},  {"show_RadarTargets: Radar_point_3", 3},
+      {"gate_2: Radar_point_2", 2},   {"Radar_point_01", 1},  // a gate started with radar_num "01"
+      {"gate_1: Radar_point_001", 1}, {"Radar_point_05", 5},  {"Radar_point_00", 0},
+      {"Radar_point_6", -1},          {"Radar_point_06", -1}, {"Radar_point_12", -1},
+      {"Radar_point_", -1},           {"Radar_point_ 1", -1}, {"Radar_point_+1", -1},
+      {"Radar_point_1a", -1},         {"xRadar_point_1", -1}, {"", -1}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.first);
@@ -323,11 +361,12 @@ TEST(BoardText, PlainAndAnsi)
   board.addVerdict(verdict(0, 12.25f, true), 1);
   const std::vector<Row> rows = board.rows(1);
   const std::string plain = boardText(rows, "no ROS master at http://127.0.0.1:1", false);
-  EXPECT_EQ("no ROS master at http://127.0.0.1:1\n"
-            "radar  state     distance   pass   nearest   fps  offset   lost  mounting\n"
-            "0      PASS        12.2 m   100%    12.2 m     -       -      -  -\n"
-            "3      NO DATA          -      -         -     -       -      -  -\n",
-            plain);
+  EXPECT_EQ(
+      "no ROS master at http://127.0.0.1:1\n"
+      "radar  state     distance   pass   nearest   fps  offset   lost  mounting\n"
+      "0      PASS        12.2 m   100%    12.2 m     -       -      -  -\n"
+      "3      NO DATA          -      -         -     -       -      -  -\n",
+      plain);
   EXPECT_EQ(std::string::npos, plain.find('\033'));
 
   const std::string ansi = boardText(rows, "", true);

@@ -76,8 +76,7 @@ TEST(RadarCheckPanel, ShowsEveryStateAndTheFigures)
     for (int s = 0; s < 6; ++s)
       if (kExpectedStates[n] == std::string(radar_board::stateWord(static_cast<radar_board::State>(s))))
         colour = radar_board::stateColour(static_cast<radar_board::State>(s));
-    EXPECT_NE(-1, state->styleSheet().indexOf(colour))
-        << state->styleSheet().toStdString();
+    EXPECT_NE(-1, state->styleSheet().indexOf(colour)) << state->styleSheet().toStdString();
   }
   EXPECT_TRUE(panel->findChild<QLabel*>("status")->isHidden());
 }

@@ -157,14 +157,12 @@ TEST(Demo, OnATerminalTheBoardAndALogOfTheLines)
 {
   const std::string dir = radar_test_tools::makeTempDir("radar_demo_tmux_");
   const std::string socket = dir + "/tmux.sock", done = dir + "/status";
-  const std::string command = "bash " + std::string(DEMO_SCRIPT) +
-                              " --no-setup radars:=all rate_factor:=2; echo $? >" + done + "; sleep 600";
-  radar_test_tools::NodeProcess tmux("/usr/bin/tmux",
-                                     {"-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", "160", "-y", "50",
-                                      command});
+  const std::string command =
+      "bash " + std::string(DEMO_SCRIPT) + " --no-setup radars:=all rate_factor:=2; echo $? >" + done + "; sleep 600";
+  radar_test_tools::NodeProcess tmux(
+      "/usr/bin/tmux", {"-S", socket, "-f", "/dev/null", "new-session", "-d", "-x", "160", "-y", "50", command});
   ASSERT_EQ(0, tmux.wait(20.0)) << tmux.err();
-  const bool ended = radar_test_tools::waitUntil(
-      [&] { return !radar_test_tools::readFile(done).empty(); }, 120.0, 0.2);
+  const bool ended = radar_test_tools::waitUntil([&] { return !radar_test_tools::readFile(done).empty(); }, 120.0, 0.2);
   radar_test_tools::NodeProcess capture("/usr/bin/tmux", {"-S", socket, "capture-pane", "-p", "-S", "-200"});
   capture.wait(20.0);
   radar_test_tools::NodeProcess("/usr/bin/tmux", {"-S", socket, "kill-server"}).wait(20.0);
@@ -184,7 +182,8 @@ TEST(Demo, OnATerminalTheBoardAndALogOfTheLines)
       if (line.rfind(std::to_string(n) + "      ", 0) == 0)
         row = line;
     EXPECT_TRUE(row.find(" PASS ") != std::string::npos || row.find(" FAIL ") != std::string::npos)
-        << "radar " << n << "\n" << screen;
+        << "radar " << n << "\n"
+        << screen;
     EXPECT_TRUE(hasGateFigures(row)) << "radar " << n << ": " << row;
   }
   EXPECT_EQ(std::string::npos, screen.find("\nRadar_point_0,")) << screen;

@@ -59,8 +59,8 @@ std::vector<std::string> recordDrive(const std::string& dir, const std::vector<s
   EXPECT_TRUE(radar_test_tools::systemState().publishes("/setup_recorder", "/radar_check/setup")) << record.err();
   // rosbag subscribes once its topics are advertised: the simulator waits
   // for every subscriber the master knows of.
-  std::vector<std::string> sim_all = {"radar_sim", "radar_sim.launch", "radars:=0,1", "rate_factor:=4",
-                                      "site_file:=" + site, "required:=true"};
+  std::vector<std::string> sim_all = {"radar_sim",      "radar_sim.launch",   "radars:=0,1",
+                                      "rate_factor:=4", "site_file:=" + site, "required:=true"};
   sim_all.insert(sim_all.end(), sim_args.begin(), sim_args.end());
   NodeProcess sim("/usr/bin/roslaunch", sim_all);
   EXPECT_EQ(0, sim.wait(120.0)) << sim.err();
@@ -120,8 +120,9 @@ TEST(Record, TheBagHoldsTheDriveAndItsSetUp)
     EXPECT_LT(20u, verdicts.size());
     EXPECT_EQ(radar_test_tools::readFile(dir + "/given" + file), verdicts);
   }
-  EXPECT_NE(std::string::npos,
-            radar_test_tools::readFile(dir + "/given/summary.txt").find("the given files agree with the recorded set-up"));
+  EXPECT_NE(
+      std::string::npos,
+      radar_test_tools::readFile(dir + "/given/summary.txt").find("the given files agree with the recorded set-up"));
   radar_test_tools::removeTree(dir);
 }
 

@@ -431,8 +431,8 @@ public:
         const double dist = std::hypot(x - q.x, y - q.y);
         if (!(dist < best))
           continue;
-        if (doppler.ok && (!usable(f, d) || !(std::fabs(residual(sample(fi, d), turn, p, doppler.scale)) <
-                                               kTukey * doppler.sigma)))
+        if (doppler.ok &&
+            (!usable(f, d) || !(std::fabs(residual(sample(fi, d), turn, p, doppler.scale)) < kTukey * doppler.sigma)))
           continue;
         best = dist;
         chosen = i;
@@ -447,8 +447,8 @@ public:
     fit.seen = n;
     if (n < kMinObjectDetections)
     {
-      const std::string why = n == 0 ? "the object was never in view"
-                                     : "the object was seen in only " + std::to_string(n) + " frames";
+      const std::string why =
+          n == 0 ? "the object was never in view" : "the object was seen in only " + std::to_string(n) + " frames";
       fit.pitch_reason = why;
       fit.position_reason = why;
       return fit;
@@ -505,8 +505,7 @@ public:
       {
         const double c = std::cos(par[0]), s = std::sin(par[0]);
         for (size_t k = 0; k < n; ++k)
-          res[k] =
-              std::hypot(qx[k] - (c * hx[k] - s * hy[k]) - par[1], qy[k] - (s * hx[k] + c * hy[k]) - par[2]);
+          res[k] = std::hypot(qx[k] - (c * hx[k] - s * hy[k]) - par[1], qy[k] - (s * hx[k] + c * hy[k]) - par[2]);
         const double cut = kTukey * robustSigma(res, 0.01);
         double A[3][3] = {}, B[3] = {}, x[3];
         wsum = 0;
@@ -632,8 +631,7 @@ private:
     const size_t nf = e.frames.size();
     std::vector<size_t> order(nf);
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t i, size_t j) { return e.frames[i].t < e.frames[j].t; });
+    std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) { return e.frames[i].t < e.frames[j].t; });
     std::vector<double> t(nf), angle(nf);
     omega.assign(nf, 0);
     for (size_t k = 0; k < nf; ++k)
@@ -721,9 +719,20 @@ Pose solveMounting(const Solver& solver, const RadarCalibConfig& calib, bool has
 const char kRollNotEstimated[] = "roll: not estimated; the calibration's roll is kept";
 
 MountingEstimate::MountingEstimate()
-  : yaw_deg(kNaN), yaw_se_deg(kNaN), yaw_doppler_deg(kNaN), yaw_doppler_se_deg(kNaN), yaw_object_deg(kNaN),
-    yaw_object_se_deg(kNaN), pitch_deg(kNaN), pitch_se_deg(kNaN), x_m(kNaN), x_se_m(kNaN), y_m(kNaN),
-    y_se_m(kNaN), speed_scale(kNaN), speed_scale_se(kNaN)
+  : yaw_deg(kNaN),
+    yaw_se_deg(kNaN),
+    yaw_doppler_deg(kNaN),
+    yaw_doppler_se_deg(kNaN),
+    yaw_object_deg(kNaN),
+    yaw_object_se_deg(kNaN),
+    pitch_deg(kNaN),
+    pitch_se_deg(kNaN),
+    x_m(kNaN),
+    x_se_m(kNaN),
+    y_m(kNaN),
+    y_se_m(kNaN),
+    speed_scale(kNaN),
+    speed_scale_se(kNaN)
 {
 }
 
@@ -738,9 +747,12 @@ double MountingEstimate::largestAngleDifference() const
   return largest;
 }
 
-MountingEstimator::MountingEstimator(int radar, const RadarCalibConfig& calib, bool has_object,
-                                     double target_longitude, double target_latitude)
-  : radar(radar), calib(calib), has_object(has_object), target_longitude(target_longitude),
+MountingEstimator::MountingEstimator(int radar, const RadarCalibConfig& calib, bool has_object, double target_longitude,
+                                     double target_latitude)
+  : radar(radar),
+    calib(calib),
+    has_object(has_object),
+    target_longitude(target_longitude),
     target_latitude(target_latitude)
 {
 }
@@ -768,8 +780,7 @@ bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const rad
                                                    pointLONandLAT{target_longitude, target_latitude},
                                                    Area_Gate::heading2enu(f.heading));
     const double reach = kCandidateReach + kCandidateReachPerMetre * std::hypot(q.x, q.y);
-    const float reach2 = static_cast<float>(reach * reach), qx = static_cast<float>(q.x),
-                qy = static_cast<float>(q.y);
+    const float reach2 = static_cast<float>(reach * reach), qx = static_cast<float>(q.x), qy = static_cast<float>(q.y);
     const Mounting m(calib.pos_x, calib.pos_y, calib.pos_z, calib.yaw, calib.pitch, calib.roll);
     for (uint32_t k = 0; k < n; ++k)
     {

@@ -36,11 +36,11 @@ Mounting_Monitor::Mounting_Monitor(ros::NodeHandle nh_, ros::NodeHandle pnh) : n
       ROS_WARN_STREAM("mounting_monitor: radar " << n << ": no calibration entry Radar4D_" << n << " in \""
                                                  << config.calib_file_path << "\"; estimating against the identity");
     std::unique_ptr<Radar> r(new Radar);
-    r->estimator.reset(
-        new MountingEstimator(n, calib[n], true, config.target_longitude, config.target_latitude));
+    r->estimator.reset(new MountingEstimator(n, calib[n], true, config.target_longitude, config.target_latitude));
     MountingEstimator* estimator = r->estimator.get();
     r->pairing.reset(new FramePairing(
-        [this, estimator](const radar_msgs::RadarTarget::ConstPtr& frame, const radar_msgs::ChassisMsg::ConstPtr& sample)
+        [this, estimator](const radar_msgs::RadarTarget::ConstPtr& frame,
+                          const radar_msgs::ChassisMsg::ConstPtr& sample)
         {
           estimator->addFrame(*frame, *sample);
           if (ended)
@@ -133,8 +133,8 @@ void Mounting_Monitor::onDriveEnd(const std_msgs::Time& msg)
   ended = true;
   end = msg.data;
   // The synchroniser may hold a drive's last frame for good.
-  end_timer = nh.createWallTimer(ros::WallDuration(config.end_wait), [this](const ros::WallTimerEvent&) { finish(); },
-                                 true);
+  end_timer = nh.createWallTimer(
+      ros::WallDuration(config.end_wait), [this](const ros::WallTimerEvent&) { finish(); }, true);
   finishWhenIn();
 }
 

@@ -55,9 +55,9 @@ std::string mountingTable(const std::vector<MountingEstimate>& estimates)
 {
   std::ostringstream out;
   out << "Mounting estimate (vehicle frame; angles in degrees, positions in m; diff = estimate - calibration)\n";
-  out << std::left << std::setw(16) << "radar" << std::setw(22) << "figure" << std::right << std::setw(11)
-      << "estimate" << std::setw(10) << "std_err" << std::setw(11) << "calib" << std::setw(10) << "diff"
-      << std::setw(12) << "detections"
+  out << std::left << std::setw(16) << "radar" << std::setw(22) << "figure" << std::right << std::setw(11) << "estimate"
+      << std::setw(10) << "std_err" << std::setw(11) << "calib" << std::setw(10) << "diff" << std::setw(12)
+      << "detections"
       << "\n";
   std::vector<std::string> reasons;
   for (const MountingEstimate& e : estimates)
@@ -165,8 +165,8 @@ std::string correctedCalibration(const std::string& text, const std::vector<Moun
     if (!result.empty() && result.back() != '\n')
       result += "\n";
     auto pick = [](double estimate, double calib) { return value(std::isfinite(estimate) ? estimate : calib); };
-    result += "Radar4D_" + std::to_string(e.radar) + " = " + pick(e.x_m, e.calib_x_m) + "," +
-              pick(e.y_m, e.calib_y_m) + "," + value(e.calib_z_m) + "," + pick(e.yaw_deg, e.calib_yaw_deg) + "," +
+    result += "Radar4D_" + std::to_string(e.radar) + " = " + pick(e.x_m, e.calib_x_m) + "," + pick(e.y_m, e.calib_y_m) +
+              "," + value(e.calib_z_m) + "," + pick(e.yaw_deg, e.calib_yaw_deg) + "," +
               pick(e.pitch_deg, e.calib_pitch_deg) + "," + value(e.calib_roll_deg) + "\n";
   }
   return result;

@@ -81,8 +81,7 @@ inline std::vector<radar_mounting::MountingEstimator> runDrive(const radar_sim::
     reported->assign(6, 0);
   std::vector<radar_mounting::MountingEstimator> estimators;
   for (int radar : config.radars)
-    estimators.emplace_back(radar, calib[radar], true, config.drive.target_longitude,
-                            config.drive.target_latitude);
+    estimators.emplace_back(radar, calib[radar], true, config.drive.target_longitude, config.drive.target_latitude);
   const radar_sim::Drive drive = radar_sim::makeDrive(config, truth);
   radar_sim::playDrive(config, drive, ros::Time(config.start_stamp),
                        [&](const radar_sim::Sample& s)

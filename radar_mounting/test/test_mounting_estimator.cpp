@@ -106,7 +106,8 @@ TEST(MountingEstimator, ObjectNeverInView)
     EXPECT_TRUE(std::isnan(e.y_m));
     EXPECT_EQ(e.object_detections, 0u);
     const std::vector<std::string> expected = {"position, yaw (object): the object was never in view",
-                                               "pitch: the object was never in view", radar_mounting::kRollNotEstimated};
+                                               "pitch: the object was never in view",
+                                               radar_mounting::kRollNotEstimated};
     EXPECT_EQ(e.not_observable, expected);
   }
 }

@@ -88,11 +88,13 @@ TEST(MountingTable, RowsAndReasons)
   e.speed_scale_se = 0.0002;
   e.not_observable = {"position, yaw (object): the object was never in view", radar_mounting::kRollNotEstimated};
   const std::string table = radar_mounting::mountingTable({e});
-  EXPECT_NE(table.find("Radar_point_3   yaw_deg                  136.5000    0.0100   135.0000    1.5000        1200\n"),
-            std::string::npos)
+  EXPECT_NE(
+      table.find("Radar_point_3   yaw_deg                  136.5000    0.0100   135.0000    1.5000        1200\n"),
+      std::string::npos)
       << table;
-  EXPECT_NE(table.find("Radar_point_3   x_m                             -         -     0.0000         -           -\n"),
-            std::string::npos)
+  EXPECT_NE(
+      table.find("Radar_point_3   x_m                             -         -     0.0000         -           -\n"),
+      std::string::npos)
       << table;
   EXPECT_NE(table.find("  Radar_point_3: position, yaw (object): the object was never in view\n"), std::string::npos);
 

@@ -312,8 +312,8 @@ std::string rollupTable(const std::vector<RollupRow>& rows)
   s << "Roll-up\n"
     << std::left << std::setw(static_cast<int>(bag_width)) << "bag" << std::right << std::setw(15) << "radar"
     << std::setw(8) << "passes" << std::setw(8) << "frames" << std::setw(9) << "in_view" << std::setw(20)
-    << "pass_ratio_in_view" << std::setw(10) << "yaw_diff" << std::setw(12) << "pitch_diff" << std::setw(9)
-    << "x_diff" << std::setw(9) << "y_diff"
+    << "pass_ratio_in_view" << std::setw(10) << "yaw_diff" << std::setw(12) << "pitch_diff" << std::setw(9) << "x_diff"
+    << std::setw(9) << "y_diff"
     << "\n";
   for (const RollupRow& r : rows)
     s << std::left << std::setw(static_cast<int>(bag_width)) << r.bag << std::right << std::setw(15) << r.radar

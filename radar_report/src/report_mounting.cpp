@@ -20,8 +20,8 @@ const char kResidualCsvHeader[] = "azimuth_deg,before,after";
 
 std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const Area_Gate& gate)
 {
-  RadarCalibConfig calib{true, gate.calib_x, gate.calib_y, gate.calib_z, gate.calib_yaw, gate.calib_pitch,
-                         gate.calib_roll};
+  RadarCalibConfig calib{true,           gate.calib_x,     gate.calib_y,   gate.calib_z,
+                         gate.calib_yaw, gate.calib_pitch, gate.calib_roll};
   return std::unique_ptr<radar_mounting::MountingEstimator>(new radar_mounting::MountingEstimator(
       std::atoi(gate.radar_num.c_str()), calib, true, gate.target_longitude, gate.target_latitude));
 }
@@ -52,22 +52,22 @@ std::string writeMountingFiles(const BagReport& report, const std::string& dir)
   onThreads(report.radars.size(),
             [&](size_t i)
             {
-          const RadarRun& run = report.radars[i];
-          std::string text = std::string(kResidualCsvHeader) + "\n";
-          for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
-          {
-            appendNumber(text, r.azimuth_deg);
-            text += ',';
-            appendNumber(text, r.before);
-            text += ',';
-            appendNumber(text, r.after);
-            text += '\n';
-          }
-          const std::string path = dir + "/mounting_residuals_" + run.radar_num + ".csv";
-          std::ofstream out(path);
-          out << text;
-          if (!out.flush())
-            errors[i] = "cannot write " + path;
+              const RadarRun& run = report.radars[i];
+              std::string text = std::string(kResidualCsvHeader) + "\n";
+              for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
+              {
+                appendNumber(text, r.azimuth_deg);
+                text += ',';
+                appendNumber(text, r.before);
+                text += ',';
+                appendNumber(text, r.after);
+                text += '\n';
+              }
+              const std::string path = dir + "/mounting_residuals_" + run.radar_num + ".csv";
+              std::ofstream out(path);
+              out << text;
+              if (!out.flush())
+                errors[i] = "cannot write " + path;
             });
   for (const std::string& error : errors)
     if (!error.empty())

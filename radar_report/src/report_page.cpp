@@ -575,9 +575,8 @@ std::string indexPage(const std::vector<RollupRow>& rows)
   for (const RollupRow& r : rows)
     s << "<tr><td><a href=\"" << htmlEscape(r.folder) << "/report.html\">" << htmlEscape(r.bag) << "</a></td>"
       << cell(r.radar) << cell(std::to_string(r.passes)) << cell(std::to_string(r.frames))
-      << cell(std::to_string(r.in_view)) << ratioCell(r.in_view, r.pass_ratio_in_view)
-      << difference(r.yaw_difference) << difference(r.pitch_difference) << difference(r.x_difference)
-      << difference(r.y_difference) << "</tr>";
+      << cell(std::to_string(r.in_view)) << ratioCell(r.in_view, r.pass_ratio_in_view) << difference(r.yaw_difference)
+      << difference(r.pitch_difference) << difference(r.x_difference) << difference(r.y_difference) << "</tr>";
   s << "</table></body></html>\n";
   return s.str();
 }

@@ -42,7 +42,7 @@ const char kError = 'E';
 
 const int kBarWidth = 30;
 const double kProgressInterval = 0.05;  // s between progress reports of a bag
-const double kRedrawInterval = 0.1;  // s between redraws of the bars
+const double kRedrawInterval = 0.1;     // s between redraws of the bars
 
 struct Job
 {
@@ -97,8 +97,8 @@ public:
           j->printed_tenth = tenth;
           // One write, so that diagnostics of a bag processed here do not
           // land inside the line.
-          std::cerr << baseName(j->bag) + ": " + std::to_string(10 * tenth) + "% (" + std::to_string(j->done) +
-                           " of " + std::to_string(j->total) + " frames)\n"
+          std::cerr << baseName(j->bag) + ": " + std::to_string(10 * tenth) + "% (" + std::to_string(j->done) + " of " +
+                           std::to_string(j->total) + " frames)\n"
                     << std::flush;
         }
       }
@@ -397,14 +397,15 @@ void runHere(Job& job, const ReportOptions& options, Display& display)
   if (out >= 0)
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
   std::vector<std::string> lines;
-  job.error = reportBag(one, options.default_calib,
-                        [&](size_t done, size_t total)
-                        {
-                          job.done = done;
-                          job.total = total;
-                          display.update(running, false);
-                        },
-                        lines);
+  job.error = reportBag(
+      one, options.default_calib,
+      [&](size_t done, size_t total)
+      {
+        job.done = done;
+        job.total = total;
+        display.update(running, false);
+      },
+      lines);
   std::cout << std::flush;
   std::fflush(stdout);
   if (out >= 0)
@@ -649,13 +650,14 @@ int runWorker(const ReportOptions& options, const std::string& default_calib)
   // What the gate's calibration reader prints goes with the diagnostics.
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
   std::vector<std::string> lines;
-  const std::string error = reportBag(options, default_calib,
-                                      [&](size_t done, size_t total)
-                                      {
-                                        send(parent, kProgress, std::to_string(done) + " " + std::to_string(total));
-                                        std::fflush(parent);
-                                      },
-                                      lines);
+  const std::string error = reportBag(
+      options, default_calib,
+      [&](size_t done, size_t total)
+      {
+        send(parent, kProgress, std::to_string(done) + " " + std::to_string(total));
+        std::fflush(parent);
+      },
+      lines);
   if (!error.empty())
   {
     send(parent, kError, error);

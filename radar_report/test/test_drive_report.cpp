@@ -208,7 +208,8 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
   }
   EXPECT_EQ(readFile(dir + "/out/pair/verdicts_0.csv"), readFile(dir + "/out/pair/verdicts_2.csv"));
   // The broken bags leave no folder, not even one in the making.
-  EXPECT_EQ((std::vector<std::string>{"good", "index.html", "pair", "rollup.csv"}), radar_test_tools::entriesOf(dir + "/out"));
+  EXPECT_EQ((std::vector<std::string>{"good", "index.html", "pair", "rollup.csv"}),
+            radar_test_tools::entriesOf(dir + "/out"));
   // The summary blocks on standard output name their bags.
   EXPECT_EQ(1u, count(program->out(), "Drive summary of " + good + "\n"));
   EXPECT_EQ(1u, count(program->out(), "Drive summary of " + pair + "\n"));

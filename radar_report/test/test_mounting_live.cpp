@@ -56,9 +56,9 @@ TEST(MountingMonitor, LiveEstimateEqualsTheReports)
   const std::string calib = ros::package::getPath("area_gate") + "/config/radars.conf";
   // Radar 1 3.5 degrees further left, radar 4 1 degree: ERROR and WARN.
   std::string truth = radar_test_tools::readFile(calib);
-  for (const auto& line : {std::make_pair(std::string("Radar4D_1 = 3.4,0.8,0.5,45.0,"), "Radar4D_1 = 3.4,0.8,0.5,48.5,"),
-                           std::make_pair(std::string("Radar4D_4 = -0.9,-0.8,0.5,-135.0,"),
-                                          "Radar4D_4 = -0.9,-0.8,0.5,-134.0,")})
+  for (const auto& line :
+       {std::make_pair(std::string("Radar4D_1 = 3.4,0.8,0.5,45.0,"), "Radar4D_1 = 3.4,0.8,0.5,48.5,"),
+        std::make_pair(std::string("Radar4D_4 = -0.9,-0.8,0.5,-135.0,"), "Radar4D_4 = -0.9,-0.8,0.5,-134.0,")})
   {
     ASSERT_NE(truth.find(line.first), std::string::npos);
     truth.replace(truth.find(line.first), line.first.size(), line.second);
@@ -78,8 +78,8 @@ TEST(MountingMonitor, LiveEstimateEqualsTheReports)
       [&]
       {
         const radar_test_tools::SystemState s = radar_test_tools::systemState();
-        for (const char* topic : {"/Radar_point_0", "/Radar_point_1", "/Radar_point_4", "/Chassis_RTK",
-                                  "/radar_sim/drive_end"})
+        for (const char* topic :
+             {"/Radar_point_0", "/Radar_point_1", "/Radar_point_4", "/Chassis_RTK", "/radar_sim/drive_end"})
           if (!s.subscribes("/mounting_monitor", topic))
             return false;
         return true;
@@ -94,7 +94,8 @@ TEST(MountingMonitor, LiveEstimateEqualsTheReports)
   ASSERT_FALSE(live_table.empty()) << monitor.out();
 
   // The same drive written to a bag, and reported.
-  NodeProcess write(develProgram("radar_sim", "radar_sim"), with(drive, {"_bag:=" + dir + "/drive.bag", "__name:=sim_bag"}));
+  NodeProcess write(develProgram("radar_sim", "radar_sim"),
+                    with(drive, {"_bag:=" + dir + "/drive.bag", "__name:=sim_bag"}));
   ASSERT_EQ(0, write.wait(kTimeout)) << write.err();
   NodeProcess report(develProgram("radar_report", "drive_report"),
                      {"--params", dir + "/site.yaml", "--calib", calib, "--out", dir + "/report", dir + "/drive.bag"});

@@ -152,9 +152,9 @@ TEST(Replay, RecordedAndSimulatedBagsGiveTheLiveVerdicts)
   {
     SCOPED_TRACE("drive_report on the recorded bag");
     radar_test_tools::writeFile(dir + "/gate.yaml", kGateYaml);
-    NodeProcess report(develProgram("radar_report", "drive_report"),
-                       {"--params", dir + "/gate.yaml", "--calib", calib, "--lines", "--out", dir + "/report",
-                        dir + "/live.bag"});
+    NodeProcess report(
+        develProgram("radar_report", "drive_report"),
+        {"--params", dir + "/gate.yaml", "--calib", calib, "--lines", "--out", dir + "/report", dir + "/live.bag"});
     ASSERT_EQ(0, report.wait(kTimeout)) << report.err();
     expectSameVerdicts(live, verdicts(report.out()));
   }
@@ -201,13 +201,15 @@ TEST(Replay, ABagWithItsSetUpIsReportedAloneAsWithItsFiles)
       << radar_test_tools::readFile(dir + "/given/summary.txt");
 
   radar_test_tools::writeFile(dir + "/moved.conf", "Radar4D_0 = 3.6,0.5,0.5,0,0,0\n");
-  NodeProcess other(report, {"--params", dir + "/wider.yaml", "--calib", dir + "/moved.conf", "--out", dir + "/other", bag});
+  NodeProcess other(report,
+                    {"--params", dir + "/wider.yaml", "--calib", dir + "/moved.conf", "--out", dir + "/other", bag});
   ASSERT_EQ(0, other.wait(kTimeout)) << other.err();
   const std::string summary = radar_test_tools::readFile(dir + "/other/summary.txt");
   EXPECT_NE(std::string::npos,
             summary.find("Set-up: differs from the recorded set-up: radar 0: tolerantV=0.5 given, 0.3 recorded\n"))
       << summary;
-  EXPECT_NE(std::string::npos, summary.find("Set-up: differs from the recorded set-up: radar 0: mounting 3.6,0.5,0.5 m"))
+  EXPECT_NE(std::string::npos,
+            summary.find("Set-up: differs from the recorded set-up: radar 0: mounting 3.6,0.5,0.5 m"))
       << summary;
   radar_test_tools::removeTree(dir);
 }

@@ -20,8 +20,8 @@
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
 
-using radar_test_tools::NodeProcess;
 using radar_test_tools::develProgram;
+using radar_test_tools::NodeProcess;
 using radar_test_tools::readFile;
 using radar_test_tools::writeFile;
 
@@ -138,7 +138,8 @@ TEST_F(ReportMounting, CorrectedFileFromAMisMountedDrive)
   EXPECT_NE(summary.find("Radar_point_1   yaw_deg"), std::string::npos) << summary;
   EXPECT_NE(readFile(dir + "/before/mounting.csv").find("Radar_point_4,yaw_radial_speed_deg,"), std::string::npos);
   for (int n = 0; n < 6; ++n)
-    EXPECT_EQ(readFile(dir + "/before/mounting_residuals_" + std::to_string(n) + ".csv").rfind("azimuth_deg,before,after\n", 0),
+    EXPECT_EQ(readFile(dir + "/before/mounting_residuals_" + std::to_string(n) + ".csv")
+                  .rfind("azimuth_deg,before,after\n", 0),
               0u)
         << n;
   // The roll-up row of each radar: the estimate minus the calibration.

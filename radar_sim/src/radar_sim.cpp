@@ -275,7 +275,8 @@ std::string bagPathError(const SimConfig& config)
   struct stat st;
   if (config.bag.empty() || config.overwrite || ::stat(config.bag.c_str(), &st) != 0)
     return "";
-  return "\"" + config.bag + "\" exists already: the simulator does not write over a file (_overwrite:=true "
+  return "\"" + config.bag +
+         "\" exists already: the simulator does not write over a file (_overwrite:=true "
          "replaces it)";
 }
 

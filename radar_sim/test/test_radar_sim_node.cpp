@@ -223,10 +223,9 @@ TEST(RadarSimNode, WritesABagWithoutAMaster)
   std::map<std::string, size_t> counts;
   for (const rosbag::MessageInstance& m : rosbag::View(bag))
     ++counts[m.getTopic()];
-  const std::map<std::string, size_t> expected{{"/Chassis_RTK", 101u},  {"/Radar_point_0", 21u},
-                                               {"/Radar_point_2", 21u}, {"/sim_truth_0", 21u},
-                                               {"/sim_truth_2", 21u},   {"/radar_sim/drive_end", 1u},
-                                               {"/radar_check/setup", 1u}};
+  const std::map<std::string, size_t> expected{
+      {"/Chassis_RTK", 101u}, {"/Radar_point_0", 21u},      {"/Radar_point_2", 21u},   {"/sim_truth_0", 21u},
+      {"/sim_truth_2", 21u},  {"/radar_sim/drive_end", 1u}, {"/radar_check/setup", 1u}};
   EXPECT_EQ(expected, counts);
   radar_test_tools::removeTree(dir);
 }

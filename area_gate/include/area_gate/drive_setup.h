@@ -30,7 +30,8 @@ std::string parametersYaml(const XmlRpc::XmlRpcValue& params);
 // parameters as a struct), taken at `when` by `recorded_by`, with the text
 // of the calibration file `calib_file_path`. Returns an empty string, or why
 // the calibration file could not be read (its text is then empty).
-std::string makeDriveSetup(const std::string& recorded_by, const std::vector<std::pair<int, XmlRpc::XmlRpcValue>>& gates,
+std::string makeDriveSetup(const std::string& recorded_by,
+                           const std::vector<std::pair<int, XmlRpc::XmlRpcValue>>& gates,
                            const std::string& calib_file_path, const ros::Time& when,
                            radar_check_msgs::DriveSetup& setup);
 

@@ -83,7 +83,7 @@ private:
     radar_check_msgs::Verdict verdict;
     double verdict_s = 0;
     bool in_pass = false;
-    radar_summary::DriveSummary pass;  // the current (or last) pass's verdicts
+    radar_summary::DriveSummary pass;                // the current (or last) pass's verdicts
     std::map<std::string, std::string> diagnostics;  // key -> value of the latest status
     double diagnostics_s = 0;
     bool has_mounting = false;

@@ -25,10 +25,10 @@ namespace radar_mounting
 struct MonitorConfig
 {
   std::vector<int> radars{0};
-  std::string calib_file_path;  // empty: area_gate's example calibration
+  std::string calib_file_path;                       // empty: area_gate's example calibration
   double target_longitude = 0, target_latitude = 0;  // the surveyed object, degrees
-  double publish_period = 1.0;  // wall s between estimates
-  double end_wait = 2.0;        // wall s after the drive's end to wait for its last frames
+  double publish_period = 1.0;                       // wall s between estimates
+  double end_wait = 2.0;                             // wall s after the drive's end to wait for its last frames
 };
 
 class Mounting_Monitor

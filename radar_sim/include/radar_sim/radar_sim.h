@@ -27,10 +27,10 @@ struct SimConfig
   std::vector<int> radars{0};
   DriveParams drive;
   SensorParams sensor;
-  double chassis_rate = 100;        // Hz
-  double radar_rate = 20;           // Hz
-  std::string bag;                  // empty: publish live
-  bool overwrite = false;           // a bag may replace an existing file
+  double chassis_rate = 100;  // Hz
+  double radar_rate = 20;     // Hz
+  std::string bag;            // empty: publish live
+  bool overwrite = false;     // a bag may replace an existing file
   // The gate parameters among the node's own (a site file loaded into its
   // namespace gives them), as a struct: a bag records them as the set-up
   // of each simulated radar's gate.
