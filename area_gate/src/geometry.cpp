@@ -1,7 +1,7 @@
 // Geometry and geodesy helpers of the vehicle frame (x ahead, y to the left).
 #include <cmath>
 
-#include "area_gate/area_gate.h"
+#include "area_gate/check_area.h"
 
 namespace
 {
@@ -26,13 +26,9 @@ Mounting::Mounting(float pos_x, float pos_y, float pos_z, float yaw, float pitch
   r22 = cp * cr;
 }
 
-void Area_Gate::tf(float& x, float& y, float& z, float pos_x, float pos_y, float pos_z, float yaw, float pitch,
-                   float roll)
+namespace area_gate
 {
-  Mounting(pos_x, pos_y, pos_z, yaw, pitch, roll).apply(x, y, z);
-}
-
-pointXY Area_Gate::DistanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double angle)
+pointXY distanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double angle)
 {
   const double north = (B.lat - A.lat) * kMetresPerDegree;
   const double east = std::cos(kPi * A.lat / 180) * (B.lon - A.lon) * kMetresPerDegree;
@@ -40,7 +36,7 @@ pointXY Area_Gate::DistanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double 
   return pointXY{east * std::cos(h) + north * std::sin(h), -east * std::sin(h) + north * std::cos(h)};
 }
 
-double Area_Gate::heading2enu(double heading)
+double heading2enu(double heading)
 {
   double r = 90 - heading;
   if (r < 0)
@@ -48,7 +44,7 @@ double Area_Gate::heading2enu(double heading)
   return r;
 }
 
-int Area_Gate::pnpoly(int nvert, double testx, double testy, const pointXY* vert)
+int pnpoly(int nvert, double testx, double testy, const pointXY* vert)
 {
   int c = 0;
   for (int i = 0, j = nvert - 1; i < nvert; j = i++)
@@ -63,11 +59,7 @@ int Area_Gate::pnpoly(int nvert, double testx, double testy, const pointXY* vert
   return c;
 }
 
-float Area_Gate::findbigger(float a, float b) { return a >= b ? a : b; }
-
-float Area_Gate::findsmaller(float a, float b) { return a <= b ? a : b; }
-
-pointXY Area_Gate::enlargeAlongAlfa(float alfa, float times, pointXY center, pointXY vertex)
+pointXY enlargeAlongAlfa(float alfa, float times, pointXY center, pointXY vertex)
 {
   float a = static_cast<float>(std::fmod(static_cast<double>(alfa), 180.0));
   if (a < 0)
@@ -85,3 +77,4 @@ pointXY Area_Gate::enlargeAlongAlfa(float alfa, float times, pointXY center, poi
   const double qx = vertex.x + along * dx, qy = vertex.y + along * dy;
   return pointXY{keep * qx + times * vertex.x, keep * qy + times * vertex.y};
 }
+}  // namespace area_gate

@@ -200,7 +200,7 @@ std::vector<std::string> parameterProblems(const XmlRpcValue& params, const Para
                          (nearest.empty() ? "" : "; did you mean " + nearest + "?"));
       continue;
     }
-    Area_Gate gate;
+    area_gate::GateParameters gate;
     std::string calib_file_path;
     const bool read = readGateParameter(params, *p, gate, calib_file_path);
     const std::string non_finite = nonFiniteGateParameter(params, *p);
@@ -213,7 +213,7 @@ std::vector<std::string> parameterProblems(const XmlRpcValue& params, const Para
   return problems;
 }
 
-std::string areaProblem(const Area_Gate& gate, const ParameterSource& source)
+std::string areaProblem(const area_gate::GateParameters& gate, const ParameterSource& source)
 {
   if (gate.areaKind() != CheckArea::kUnusable)
     return "";
@@ -266,7 +266,7 @@ std::string missingEntryProblem(const std::string& path, const CalibrationFileRe
          why + "); using the identity mounting (all six values 0)";
 }
 
-std::string describeRadar(const Area_Gate& gate, int radar, const std::string& calib_path,
+std::string describeRadar(const area_gate::GateParameters& gate, int radar, const std::string& calib_path,
                           const CalibrationFileReport& report, const RadarCalibConfig& entry)
 {
   std::ostringstream out;
@@ -322,11 +322,11 @@ SetupCheck checkSetup(const std::string& site, const std::string& calib, const s
   check.problems.insert(check.problems.end(), parameters.begin(), parameters.end());
 
   // The launch files set radar_num and calib_file_path after the site file.
-  Area_Gate gate;
+  area_gate::GateParameters gate;
   std::string calib_file_path;
-  gate.readParameters(params, calib_file_path);
+  readGateParameters(params, gate, calib_file_path);
   gate.radar_num = "0";
-  const std::string refused = gate.parameterRefusal();
+  const std::string refused = gate.refusal();
   const std::string area = areaProblem(gate, source);
   if (!refused.empty())
     check.problems.push_back(source.where("polygon_method") + refused);

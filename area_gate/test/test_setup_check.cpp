@@ -187,7 +187,7 @@ TEST(SetupCheck, AreaProblem)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    Area_Gate gate;
+    area_gate::GateParameters gate;
     gate.polygon_method = c.polygon_method;
     gate.vertex_list = c.vertex_list;
     ParameterSource source;
@@ -196,7 +196,7 @@ TEST(SetupCheck, AreaProblem)
     EXPECT_EQ(c.problem, areaProblem(gate, source));
   }
   // The node's parameters come from no file.
-  EXPECT_EQ(0u, areaProblem(Area_Gate(), ParameterSource()).find("polygon_method 1 (polygon), but"));
+  EXPECT_EQ(0u, areaProblem(area_gate::GateParameters(), ParameterSource()).find("polygon_method 1 (polygon), but"));
 }
 
 TEST(SetupCheck, CalibrationProblems)

@@ -16,7 +16,7 @@
 
 #include <xmlrpcpp/XmlRpcValue.h>
 
-#include "area_gate/area_gate.h"
+#include "area_gate/gate_core.h"
 #include "area_gate/radar_calib_config.h"
 
 // Where a struct of the gate's parameters came from: a YAML file, with the
@@ -46,7 +46,7 @@ std::vector<std::string> parameterProblems(const XmlRpc::XmlRpcValue& params, co
 // The problem of `gate`'s check area, led by the place of vertex_list (or of
 // polygon_method) in `source`: polygon mode with a vertex list that forms no
 // polygon, so that nothing is inside the area; else "".
-std::string areaProblem(const Area_Gate& gate, const ParameterSource& source);
+std::string areaProblem(const area_gate::GateParameters& gate, const ParameterSource& source);
 
 // "path:line: what" for each skipped line of `report` that names radar
 // `radar` or names no radar; every skipped line for a `radar` of -1.
@@ -61,7 +61,7 @@ std::string missingEntryProblem(const std::string& path, const CalibrationFileRe
 
 // One line on radar `radar` as `gate` would check it: its mounting (where it
 // comes from, the six values) and its check area, speed band and window.
-std::string describeRadar(const Area_Gate& gate, int radar, const std::string& calib_path,
+std::string describeRadar(const area_gate::GateParameters& gate, int radar, const std::string& calib_path,
                           const CalibrationFileReport& report, const RadarCalibConfig& entry);
 
 // What check_setup found.
