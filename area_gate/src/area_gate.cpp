@@ -14,6 +14,7 @@
 #include "area_gate/gate_inputs.h"
 #include "area_gate/gate_messages.h"
 #include "area_gate/gate_parameters.h"
+#include "area_gate/pairing_log.h"
 #include "area_gate/radar_calib_config.h"
 #include "area_gate/setup_check.h"
 
@@ -62,6 +63,9 @@ Area_Gate::Area_Gate() {}
 Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
 {
   self = this;
+  // Several gates start at once: each start-up line says whose it is.
+  const std::string& name = ros::this_node::getName();
+  log_prefix = (name.compare(0, 1, "/") == 0 ? name.substr(1) : name) + ": ";
   std::string calib_file_path;
   readParameters(pnh, calib_file_path);
   if (!parametersUsable())
@@ -72,7 +76,7 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
   const std::string area = areaProblem(core.params, ParameterSource());
   if (!area.empty())
   {
-    ROS_WARN_STREAM(area);
+    ROS_WARN_STREAM(log_prefix << area);
     health.setup_problems.push_back(area);
   }
   // The reader's own messages on standard output; loadCalibration has
@@ -86,7 +90,7 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
   limits.max_pair_offset_s = core.params.max_pair_offset;
   FramePairing pairing([this](const radar_msgs::RadarTarget::ConstPtr& radar,
                               const radar_msgs::ChassisMsg::ConstPtr& chassis) { return callback(radar, chassis); },
-                       limits);
+                       limits, pairingLog(limits));
   GateInputs inputs(nh, radar_names::radarTopic(core.params.radar_num), pairing);
   inputs.radar_sub.registerCallback([this](const radar_msgs::RadarTarget::ConstPtr&)
                                     { health.recordRadarFrame(ros::WallTime::now().toSec()); });
@@ -108,7 +112,7 @@ void Area_Gate::readParameters(ros::NodeHandle& pnh, std::string& calib_file_pat
   pnh.getParam(pnh.getNamespace(), params);
   readParameters(params, calib_file_path);
   for (const std::string& problem : parameterProblems(params, ParameterSource()))
-    ROS_WARN_STREAM(problem);
+    ROS_WARN_STREAM(log_prefix << problem);
 }
 
 void Area_Gate::readParameters(const XmlRpc::XmlRpcValue& params, std::string& calib_file_path)
@@ -120,7 +124,7 @@ bool Area_Gate::parametersUsable() const
 {
   const std::string refusal = parameterRefusal();
   if (!refusal.empty())
-    ROS_ERROR_STREAM(refusal);
+    ROS_ERROR_STREAM(log_prefix << refusal);
   return refusal.empty();
 }
 
@@ -131,11 +135,11 @@ CalibrationFileReport Area_Gate::loadCalibration(const std::string& calib_file_p
   readRadarCalibrationFile(calib_file_path.c_str(), &calib, report);
   const int index = std::atoi(core.params.radar_num.c_str());
   for (const std::string& problem : calibrationLineProblems(calib_file_path, report, index))
-    ROS_WARN_STREAM(problem);
+    ROS_WARN_STREAM(log_prefix << problem);
   const std::string missing = missingEntryProblem(calib_file_path, report, index);
   if (!missing.empty())
   {
-    ROS_WARN_STREAM(missing);
+    ROS_WARN_STREAM(log_prefix << missing);
     health.setup_problems.push_back(missing);
   }
   core.calibration = calib[index];

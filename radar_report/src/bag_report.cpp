@@ -18,6 +18,7 @@
 #include <radar_names/topics.h>
 
 #include "area_gate/frame_pairing.h"
+#include "area_gate/pairing_log.h"
 #include "area_gate/verdict_line.h"
 #include "radar_report/on_threads.h"
 #include "radar_report/recorded_order.h"
@@ -59,7 +60,7 @@ struct RadarChannel
     pairing.reset(new FramePairing(
         [this](const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis)
         { return onPair(radar, chassis); },
-        limits));
+        limits, pairingLog(limits, WarningClock::kReceipt)));
   }
 
   Area_Gate gate;

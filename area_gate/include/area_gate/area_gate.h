@@ -110,6 +110,11 @@ public:
   sensor_msgs::PointCloud2 cloud_msg;
   radar_check_msgs::Verdict verdict_msg;
 
+  // Leads each start-up warning and refusal: the node's name without its
+  // leading slash and ": " ("show_RadarTargets_2: "); empty for a gate made
+  // without ROS.
+  std::string log_prefix;
+
   // 0 after a normal shutdown, 1 when start-up refused the parameters.
   int exit_status = 0;
 
