@@ -206,7 +206,7 @@ TEST(Geometry, MountingGivesTheBitsOfThePerTargetTransform)
     {
       float x = p[0], y = p[1], z = p[2];
       float rx = x, ry = y, rz = z;
-      const Mounting m(c[0], c[1], c[2], c[3], c[4], c[5]);
+      const radar_geometry::Mounting m(c[0], c[1], c[2], c[3], c[4], c[5]);
       m.apply(x, y, z);
       reference(rx, ry, rz, c.data());
       SCOPED_TRACE("mounting yaw " + std::to_string(c[3]) + ", point x " + std::to_string(p[0]));
