@@ -69,12 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   gate.core.params.dis_y_right = in.dis_y_right;
   gate.core.params.target_longitude = in.target_longitude;
   gate.core.params.target_latitude = in.target_latitude;
-  gate.core.calibration.pos_x = in.calib[0];
-  gate.core.calibration.pos_y = in.calib[1];
-  gate.core.calibration.pos_z = in.calib[2];
-  gate.core.calibration.yaw = in.calib[3];
-  gate.core.calibration.pitch = in.calib[4];
-  gate.core.calibration.roll = in.calib[5];
+  gate.core.mounting =
+      radar_geometry::Mounting(in.calib[0], in.calib[1], in.calib[2], in.calib[3], in.calib[4], in.calib[5]);
   gate.core.params.vertex_list = in.vertex_list;
   if (!gate.parametersUsable())
     return 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <radar_geometry/geodesy.h>
 #include <radar_names/radar_list.h>
 #include <radar_names/topics.h>
 #include <visualization_msgs/Marker.h>
@@ -32,7 +33,7 @@ double Area_Gate::groundSpeed(const radar_msgs::ChassisMsg& chassis) { return ar
 void Area_Gate::tf(float& x, float& y, float& z, float pos_x, float pos_y, float pos_z, float yaw, float pitch,
                    float roll)
 {
-  Mounting(pos_x, pos_y, pos_z, yaw, pitch, roll).apply(x, y, z);
+  radar_geometry::Mounting(pos_x, pos_y, pos_z, yaw, pitch, roll).apply(x, y, z);
 }
 
 pointXY Area_Gate::DistanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double angle)
@@ -40,7 +41,7 @@ pointXY Area_Gate::DistanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double 
   return area_gate::distanceFromA2BXY(A, B, angle);
 }
 
-double Area_Gate::heading2enu(double heading) { return area_gate::heading2enu(heading); }
+double Area_Gate::heading2enu(double heading) { return radar_geometry::compassToEnu(heading); }
 
 int Area_Gate::pnpoly(int nvert, double testx, double testy, const pointXY* vert)
 {
@@ -142,8 +143,8 @@ CalibrationFileReport Area_Gate::loadCalibration(const std::string& calib_file_p
     ROS_WARN_STREAM(log_prefix << missing);
     health.setup_problems.push_back(missing);
   }
-  core.calibration = calib[index];
-  const RadarCalibConfig& c = core.calibration;
+  core.mounting = mountingOf(calib[index]);
+  const radar_geometry::Mounting& c = core.mounting;
   ROS_DEBUG_STREAM("radar " << core.params.radar_num << " mounting: " << c.pos_x << " " << c.pos_y << " " << c.pos_z
                             << " " << c.yaw << " " << c.pitch << " " << c.roll << ", cloud frame id \""
                             << core.params.pub_name << "\"");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include <radar_geometry/geodesy.h>
 #include <radar_names/radar_list.h>
 
 namespace area_gate
@@ -87,7 +88,7 @@ const FrameResult& GateCore::processFrame(const FrameView& frame, const ChassisV
   r.max_x = -999;
 
   const double speed = groundSpeed(chassis.velocity_x, chassis.velocity_y);
-  checkArea(pointLONandLAT{chassis.longitude, chassis.latitude}, heading2enu(chassis.heading), r.area);
+  checkArea(pointLONandLAT{chassis.longitude, chassis.latitude}, radar_geometry::compassToEnu(chassis.heading), r.area);
   const float area_x = r.area.area_x, area_y = r.area.area_y;
 
   // Squares and sum in single precision, the root and the division in double.
@@ -95,8 +96,6 @@ const FrameResult& GateCore::processFrame(const FrameView& frame, const ChassisV
   const double v_low = std::fabs((1 - params.tolerantV) * r.expected_v);
   const double v_high = std::fabs((1 + params.tolerantV) * r.expected_v);
 
-  const RadarCalibConfig& c = calibration;
-  const Mounting mounting(c.pos_x, c.pos_y, c.pos_z, c.yaw, c.pitch, c.roll);
   // The radial speed is the same in every frame: the speed gate comes first,
   // over all targets without a branch (the targets that pass it are random
   // to a branch predictor), then the position in the vehicle frame of those

@@ -82,7 +82,7 @@ TEST(FrameProcessing, VerdictLines)
        {
          rectangleAt(g.core.params, 13, 0);
          g.core.params.dis_x_far = 2;
-         g.core.calibration.pos_x = 0.5f;
+         g.core.mounting = radar_geometry::Mounting(0.5f, 0, 0, 0, 0, 0);
        },
        {{at(12, 0, 5), at(13.5f, 0.5f, -4), at(16, 0, 5)}},
        {"Radar_point_1,0,2,13,14,12.5,fail"}},
@@ -207,10 +207,7 @@ TEST(FrameProcessing, KeptPointsCarryTheTargetAttributes)
 {
   Area_Gate gate;
   rectangleAhead(gate);
-  gate.core.calibration.pos_x = 1;
-  gate.core.calibration.pos_y = 0.5f;
-  gate.core.calibration.pos_z = 0.25f;
-  gate.core.calibration.yaw = 90 * 0.017453292f;
+  gate.core.mounting = radar_geometry::Mounting(1, 0.5f, 0.25f, 90 * 0.017453292f, 0, 0);
   Target t = at(0, -29, -4.5f);  // 29 m to the radar's right: 30 m ahead once turned and moved
   t.z = 2;
   t.intensity = 33.5f;

@@ -13,6 +13,7 @@
 
 #include <boost/make_shared.hpp>
 #include <radar_names/topics.h>
+#include <radar_geometry/geodesy.h>
 #include <ros/serialization.h>
 
 #include "area_gate/area_gate.h"
@@ -23,7 +24,7 @@
 
 namespace
 {
-const double kMetresPerDegree = 111319.5;
+using radar_geometry::kMetresPerDegree;
 const double kLatitude = 31.0;
 
 // A vehicle at (121, 31) heading north at 10 m/s, a mounting with every angle
@@ -33,13 +34,9 @@ const double kLatitude = 31.0;
 void configure(Area_Gate& gate, bool polygon)
 {
   gate.core.params.radar_num = "0";
-  gate.core.calibration.pos_x = 3.6f;
-  gate.core.calibration.pos_z = 0.5f;
-  gate.core.calibration.yaw = 0.02f;
-  gate.core.calibration.pitch = 0.01f;
-  gate.core.calibration.roll = 0.005f;
+  gate.core.mounting = radar_geometry::Mounting(3.6f, 0, 0.5f, 0.02f, 0.01f, 0.005f);
   const double lat_per_m = 1.0 / kMetresPerDegree;
-  const double lon_per_m = 1.0 / (kMetresPerDegree * std::cos(kLatitude * M_PI / 180.0));
+  const double lon_per_m = 1.0 / (kMetresPerDegree * std::cos(kLatitude * radar_geometry::kPi / 180.0));
   gate.core.params.target_longitude = 121.0;
   gate.core.params.target_latitude = kLatitude + 30 * lat_per_m;
   gate.core.params.tolerantV = 0.3f;

@@ -15,6 +15,7 @@
 
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
+#include <radar_geometry/geodesy.h>
 #include <radar_names/topics.h>
 
 #include "area_gate/frame_pairing.h"
@@ -34,7 +35,7 @@ namespace
 // the local plane.
 PlanePoint onPlane(const PlanePoint& vehicle, double heading_enu, const pointXY& p)
 {
-  const double h = heading_enu * M_PI / 180;
+  const double h = heading_enu * radar_geometry::kPi / 180;
   return PlanePoint{static_cast<float>(vehicle.east + p.x * std::cos(h) - p.y * std::sin(h)),
                     static_cast<float>(vehicle.north + p.x * std::sin(h) + p.y * std::cos(h))};
 }
@@ -554,8 +555,7 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
     channel->sensors = &setup.sensors;
     channel->radar_number = found[i].first;
     const Area_Gate& g = channel->gate;
-    run.mounting = radar_sim::Mounting{g.core.calibration.pos_x, g.core.calibration.pos_y, g.core.calibration.pos_z,
-                                       g.core.calibration.yaw,   g.core.calibration.pitch, g.core.calibration.roll};
+    run.mounting = g.core.mounting;
     report.summary.radars[radar_names::radarTopic(run.radar_num)].radar_topic = radar_names::radarTopic(run.radar_num);
     channels.push_back(std::move(channel));
     topics.push_back(run.topic);

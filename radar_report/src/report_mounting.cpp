@@ -21,12 +21,12 @@ const char kResidualCsvHeader[] = "azimuth_deg,before,after";
 std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const Area_Gate& gate)
 {
   RadarCalibConfig calib{true,
-                         gate.core.calibration.pos_x,
-                         gate.core.calibration.pos_y,
-                         gate.core.calibration.pos_z,
-                         gate.core.calibration.yaw,
-                         gate.core.calibration.pitch,
-                         gate.core.calibration.roll};
+                         gate.core.mounting.pos_x,
+                         gate.core.mounting.pos_y,
+                         gate.core.mounting.pos_z,
+                         gate.core.mounting.yaw,
+                         gate.core.mounting.pitch,
+                         gate.core.mounting.roll};
   return std::unique_ptr<radar_mounting::MountingEstimator>(
       new radar_mounting::MountingEstimator(std::atoi(gate.core.params.radar_num.c_str()), calib, true,
                                             gate.core.params.target_longitude, gate.core.params.target_latitude));

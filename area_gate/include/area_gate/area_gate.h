@@ -134,7 +134,7 @@ public:
   std::string parameterRefusal() const { return core.params.refusal(); }
   // Logs and refuses a radar number or area kind the gate cannot serve.
   bool parametersUsable() const;
-  // Takes this radar's mounting (core.calibration) from the calibration
+  // Takes this radar's mounting (core.mounting) from the calibration
   // file; warns about each skipped line that names this radar or none, and when the file holds no
   // entry for it warns, keeps the identity mounting and enters the problem
   // into health.setup_problems. Prints nothing on standard output: returns

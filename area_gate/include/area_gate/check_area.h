@@ -1,7 +1,6 @@
 // The check area of one frame in the vehicle frame and the plane geometry it
-// is built from, without ROS: points, the mounting transform, the planar
-// distance between two geodetic points, the area test and the polygon
-// stretch.
+// is built from, without ROS: points, the planar distance between two
+// geodetic points, the area test and the polygon stretch.
 #ifndef AREA_GATE_CHECK_AREA_H
 #define AREA_GATE_CHECK_AREA_H
 
@@ -56,43 +55,12 @@ struct CheckArea
   std::array<std::vector<pointXY>, 3> outlines() const;
 };
 
-// A radar's mounting transform with its sines and cosines worked out once:
-// apply() gives, to the bit, what Area_Gate::tf gives for the same values.
-struct Mounting
-{
-  Mounting(float pos_x, float pos_y, float pos_z, float yaw, float pitch, float roll);
-  void apply(float& x, float& y, float& z) const
-  {
-    const float rx = r00 * x - r01 * y + r02 * z;
-    const float ry = r10 * x + r11 * y - r12 * z;
-    const float rz = r20 * x + r21 * y + r22 * z;
-    x = rx + pos_x;
-    y = ry + pos_y;
-    z = rz + pos_z;
-  }
-  // The x and y that apply() gives, to the bit, without z.
-  void applyXY(float& x, float& y, float z) const
-  {
-    const float rx = r00 * x - r01 * y + r02 * z;
-    const float ry = r10 * x + r11 * y - r12 * z;
-    x = rx + pos_x;
-    y = ry + pos_y;
-  }
-
-  // Rz(yaw) * Ry(-pitch) * Rx(roll), with the signs of the second column of
-  // the first row and the third column of the second row taken out.
-  float r00, r01, r02, r10, r11, r12, r20, r21, r22;
-  float pos_x, pos_y, pos_z;
-};
-
 namespace area_gate
 {
 // B relative to A in the planar frame whose x axis points along `angle`
-// (degrees counter-clockwise from east), metres.
+// (degrees counter-clockwise from east), metres: radar_geometry's
+// offsetInFrame in the area's point type.
 pointXY distanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double angle);
-// Compass heading (degrees clockwise from north) to degrees counter-clockwise
-// from east: 90 - heading, plus 360 when that is negative.
-double heading2enu(double heading);
 // Even-odd point-in-polygon test: 1 inside, 0 outside.
 int pnpoly(int nvert, double testx, double testy, const pointXY* vert);
 // Moves `vertex` by the factor `times` away from the foot of the

@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <radar_geometry/mounting.h>
+
 #include "area_gate/check_area.h"
-#include "area_gate/radar_calib_config.h"
 
 namespace area_gate
 {
@@ -169,7 +170,7 @@ public:
 
   GateParameters params;
   // The radar's mounting; the identity (all six values 0) until one is set.
-  RadarCalibConfig calibration{};
+  radar_geometry::Mounting mounting;
   FrameWindow window;
 
 private:
