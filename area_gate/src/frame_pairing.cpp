@@ -177,13 +177,7 @@ void FramePairing::addChassis(const SampleEvent& sample)
     arrive<StampGuard::kChassis>(sample, held_samples_, limits_.max_held_samples);
 }
 
-void FramePairing::finish()
-{
-  counts_.no_sample += held_frames_.size();
-  held_frames_.clear();
-  loseFramesInSync(in_sync_.size());
-  startSync();
-}
+void FramePairing::finish() { startSync(); }
 
 template <int S, typename Event>
 void FramePairing::arrive(const Event& event, std::deque<Event>& held, size_t max_held)
@@ -271,9 +265,10 @@ bool FramePairing::admit(StampGuard::Stream stream, const std_msgs::Header& head
 
 void FramePairing::startSync()
 {
-  // Messages waiting or counted here belong to the time the streams left.
-  counts_.no_sample += held_frames_.size();
-  loseFramesInSync(in_sync_.size());
+  // Messages waiting or in the synchroniser belong to the time the streams
+  // left.
+  loseFrames(held_frames_.size() + in_sync_.size());
+  in_sync_.clear();
   ahead_[0].clear();
   ahead_[1].clear();
   held_frames_.clear();
@@ -287,10 +282,15 @@ void FramePairing::startSync()
 
 void FramePairing::loseFramesInSync(size_t count)
 {
+  in_sync_.erase(in_sync_.begin(), in_sync_.begin() + static_cast<std::ptrdiff_t>(count));
+  loseFrames(count);
+}
+
+void FramePairing::loseFrames(size_t count)
+{
   if (count == 0)
     return;
   counts_.no_sample += count;
-  in_sync_.erase(in_sync_.begin(), in_sync_.begin() + static_cast<std::ptrdiff_t>(count));
   PairingEvent lost;
   lost.cause = PairingEvent::kNoSample;
   lost.frames = count;

@@ -254,6 +254,42 @@ TEST(FrameProcessing, KeptPointsCarryTheTargetAttributes)
   EXPECT_EQ(-999, next.max_x);
 }
 
+// The cloud message the node fills in place is the one pcl::toROSMsg writes
+// for the same points: fields, steps, byte order, density and every byte of
+// the points, also when a frame keeps fewer targets than the one before.
+TEST(FrameProcessing, PublishedCloudIsWhatPclWrites)
+{
+  Area_Gate gate;
+  rectangleAhead(gate);
+  Target t = at(30, 0.5f, -4.5f);
+  t.z = 1.5f;
+  t.intensity = 12;
+  t.f32_array_8 = 0.25f;
+  t.target_class = 7;
+  t.target_flag = 3;
+  sensor_msgs::PointCloud2 msg;
+  for (const std::vector<Target>& targets : {std::vector<Target>{t, at(29.5f, 0, 5), at(30.5f, -0.5f, 2)},
+                                             std::vector<Target>{at(30, 0, 5)}, std::vector<Target>{}})
+  {
+    SCOPED_TRACE(std::to_string(targets.size()) + " targets");
+    Area_Gate::fillCloudMessage(gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), targets), chassis()),
+                                msg);
+    pcl::PointCloud<pcl::PointXYZINormal> cloud;
+    pcl::fromROSMsg(msg, cloud);
+    ASSERT_EQ(targets.size(), cloud.size());
+    sensor_msgs::PointCloud2 pcl_msg;
+    pcl::toROSMsg(cloud, pcl_msg);
+    EXPECT_EQ(pcl_msg.fields, msg.fields);
+    EXPECT_EQ(pcl_msg.height, msg.height);
+    EXPECT_EQ(pcl_msg.width, msg.width);
+    EXPECT_EQ(pcl_msg.is_bigendian, msg.is_bigendian);
+    EXPECT_EQ(pcl_msg.point_step, msg.point_step);
+    EXPECT_EQ(pcl_msg.row_step, msg.row_step);
+    EXPECT_EQ(pcl_msg.is_dense, msg.is_dense);
+    EXPECT_EQ(pcl_msg.data, msg.data);
+  }
+}
+
 TEST(FrameProcessing, PolygonCentreAndArea)
 {
   Area_Gate gate;

@@ -170,7 +170,8 @@ struct PairingEvent
     kFarStamp,   // dropped by the guard: far from its stream (or not normalised)
     kOutOfLine,  // dropped by the guard: out of line within max_gap_ns
     kRoomFull,   // the oldest waiting message of the stream dropped
-    kNoSample,   // `frames` radar frames lost without a sample
+    kNoSample,   // `frames` radar frames lost without a sample, also those
+                 // waiting when the pairing restarts or finishes
     kJump,       // accepted as the streams' new time: the pairing restarts
     kCauses
   };
@@ -232,7 +233,7 @@ public:
   void addRadar(const FrameEvent& frame);
   void addChassis(const SampleEvent& sample);
   // The input has ended: frames still held count as lost for want of a
-  // sample.
+  // sample (one kNoSample event).
   void finish();
 
   const FrameCounts& counts() const { return counts_; }
@@ -241,8 +242,11 @@ public:
 private:
   bool admit(StampGuard::Stream stream, const std_msgs::Header& header, const ros::Time& receipt);
   void startSync();
-  // The frames handed to the synchroniser that it will never pair.
-  void loseFramesInSync(size_t keep_from);
+  // The oldest `count` frames handed to the synchroniser, which it will
+  // never pair.
+  void loseFramesInSync(size_t count);
+  // `count` frames lost for want of a sample: counted and reported.
+  void loseFrames(size_t count);
   template <int S, typename Event>
   void arrive(const Event& event, std::deque<Event>& held, size_t max_held);
   // Moves waiting messages of stream S into the synchroniser, oldest first,
