@@ -24,7 +24,8 @@ bool Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
   }
   const area_gate::FrameResult& result = processFrame(*radar, *chassis);
   area_gate::fillVerdict(result, radar_names::radarTopic(core.params.radar_num), radar->header.frame_id, verdict_msg);
-  std::cout << verdictLine(verdict_msg) << std::endl;
+  writeVerdictLine(verdict_msg, verdict_line);
+  std::cout << verdict_line << std::endl;
 
   // The cloud and the markers cost a message each; nobody listening, nobody
   // misses them.

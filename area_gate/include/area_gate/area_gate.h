@@ -109,6 +109,7 @@ public:
   // reused.
   sensor_msgs::PointCloud2 cloud_msg;
   radar_check_msgs::Verdict verdict_msg;
+  std::string verdict_line;
 
   // Leads each start-up warning and refusal: the node's name without its
   // leading slash and ": " ("show_RadarTargets_2: "); empty for a gate made
