@@ -45,6 +45,20 @@ if ! [[ "$radars" =~ ^[0-5](,[0-5])*$ ]] || [ -n "$(tr ',' '\n' <<<"$radars" | s
   exit 2
 fi
 
+# rviz needs a display: without one it aborts once the drive has started.
+for a in "${launch_args[@]}"; do
+  [[ "$a" =~ ^rviz:=(true|True|1)$ ]] || continue
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "demo.sh: rviz:=true needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set (run it on the desktop, over ssh -X, or without rviz:=true)" >&2
+    exit 2
+  fi
+  if [ -z "${WAYLAND_DISPLAY:-}" ] &&
+    ! /usr/bin/python3 -c 'import ctypes, sys; x = ctypes.CDLL("libX11.so.6"); x.XOpenDisplay.restype = ctypes.c_void_p; sys.exit(0 if x.XOpenDisplay(None) else 1)' 2>/dev/null; then
+    echo "demo.sh: rviz:=true needs a display, and none answers at DISPLAY=$DISPLAY" >&2
+    exit 2
+  fi
+done
+
 if [ "$setup" = 1 ]; then
   echo "Setting up and building (the first run installs packages; see $PWD/build/setup.log)..."
   ./tools/setup.sh --log
