@@ -78,11 +78,13 @@ protected:
   {
     const std::string values =
         "not YAML a reader can hold: more than " + std::to_string(kMaxYamlValues) + " values with its aliases expanded";
+    const std::string deep =
+        "not YAML a reader can hold: lists and mappings nested more than " + std::to_string(kMaxYamlDepth) + " deep";
     return {
         {"a nest of aliases", dir + "/nest.yaml", values},
-        {"an alias inside itself", dir + "/itself.yaml", values},
-        {"lists nested too deep", dir + "/deep.yaml",
-         "not YAML a reader can hold: lists and mappings nested more than " + std::to_string(kMaxYamlDepth) + " deep"},
+        // Expanded, a list inside itself is nested without end.
+        {"an alias inside itself", dir + "/itself.yaml", deep},
+        {"lists nested too deep", dir + "/deep.yaml", deep},
         {"/dev/zero", "/dev/zero", "is not a regular file (a FIFO, a device or a socket), not a parameter file"},
         {"a FIFO", dir + "/fifo.yaml", "is not a regular file (a FIFO, a device or a socket), not a parameter file"},
         {"a folder", dir, "is a folder, not a parameter file"},
