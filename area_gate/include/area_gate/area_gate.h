@@ -124,8 +124,9 @@ public:
 
   // Start-up steps of the node constructor; also for programs that process
   // frames as the node does.
-  // Reads the private namespace of `pnh` as one struct (below) and warns
-  // about each of its parameterProblems (setup_check.h).
+  // Reads the private namespace of `pnh` as one struct (below), warns
+  // about each of its parameterProblems (setup_check.h) and enters each into
+  // health.setup_problems.
   void readParameters(ros::NodeHandle& pnh, std::string& calib_file_path);
   // Sets core.params, and `calib_file_path`, from the struct `params` by the
   // table of gate_parameters.h (readGateParameters).
@@ -135,9 +136,9 @@ public:
   std::string parameterRefusal() const { return core.params.refusal(); }
   // Logs and refuses a radar number or area kind the gate cannot serve.
   bool parametersUsable() const;
-  // Takes this radar's mounting (core.mounting) from the calibration
-  // file; warns about each skipped line that names this radar or none, and when the file holds no
-  // entry for it warns, keeps the identity mounting and enters the problem
+  // Takes this radar's mounting (core.mounting) from the calibration file; warns about each
+  // skipped line that names this radar or none, and when the file holds no
+  // entry for it warns and keeps the identity mounting; enters each problem
   // into health.setup_problems. Prints nothing on standard output: returns
   // what the reader found, for printCalibrationReport.
   CalibrationFileReport loadCalibration(const std::string& calib_file_path);
