@@ -9,7 +9,16 @@ namespace area_gate
 namespace
 {
 Stamp stampOf(const ros::Time& t) { return Stamp{t.sec, t.nsec}; }
-ros::Time timeOf(const Stamp& s) { return ros::Time(s.sec, s.nsec); }
+
+// The stamp as it came, not normalised: ros::Time(sec, nsec) would throw on
+// nanoseconds of 1e9 or more near the end of its range.
+ros::Time timeOf(const Stamp& s)
+{
+  ros::Time t;
+  t.sec = s.sec;
+  t.nsec = s.nsec;
+  return t;
+}
 }  // namespace
 
 size_t shortestTargetArray(const radar_msgs::RadarTarget& radar)

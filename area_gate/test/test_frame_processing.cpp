@@ -528,6 +528,24 @@ TEST(FrameProcessing, VerdictMessage)
   EXPECT_EQ(7, v.window_length);
 }
 
+// A stamp off the wire, not normalised, goes into the verdict as it came
+// (ros::Time's normalising constructor throws on it).
+TEST(FrameProcessing, VerdictKeepsAStampAsItCame)
+{
+  Area_Gate gate;
+  rectangleAhead(gate);
+  radar_msgs::RadarTarget frame = radar_test_tools::makeFrame(0, ros::Time(), {});
+  frame.header.stamp = radar_test_tools::rawStamp(4294967295u, 2000000000u);
+  radar_msgs::ChassisMsg vehicle = chassis();
+  vehicle.header.stamp = radar_test_tools::rawStamp(4294967295u, 1999999999u);
+  CheckArea area;
+  const radar_check_msgs::Verdict v = gate.processFrame(frame, vehicle, area);
+  EXPECT_EQ(4294967295u, v.header.stamp.sec);
+  EXPECT_EQ(2000000000u, v.header.stamp.nsec);
+  EXPECT_EQ(4294967295u, v.chassis_stamp.sec);
+  EXPECT_EQ(1999999999u, v.chassis_stamp.nsec);
+}
+
 // The window kept as a ring gives the sums of a window that drops its oldest
 // entry, for windows shorter and longer than the run of frames.
 TEST(FrameProcessing, WindowSumsFollowTheLastFrames)
