@@ -4,10 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
-#include <radar_names/radar_list.h>
 #include <radar_names/topics.h>
 
 namespace radar_board
@@ -17,7 +15,6 @@ constexpr double Board::kPassDistanceM;
 
 namespace
 {
-const char* const kPrefix = radar_names::kRadarPrefix;
 const char kNone[] = "-";
 
 template <typename... Args>
@@ -86,17 +83,6 @@ const char* stateColour(State state)
   return "#808080";
 }
 
-int radarOfName(const std::string& name)
-{
-  const size_t colon = name.rfind(": ");
-  const std::string tail = colon == std::string::npos ? name : name.substr(colon + 2);
-  const size_t at = tail.rfind(kPrefix);
-  if (at == std::string::npos || (at != 0 && tail[at - 1] != '/'))
-    return -1;
-  const std::string number = tail.substr(at + std::strlen(kPrefix));
-  return radar_names::isRadarIndex(number) ? std::atoi(number.c_str()) : -1;
-}
-
 Board::Board(const std::vector<int>& radars) : order_(radars)
 {
   for (int n : radars)
@@ -111,7 +97,7 @@ Board::Radar* Board::find(int radar)
 
 void Board::addVerdict(const radar_check_msgs::Verdict& verdict, double now_s)
 {
-  Radar* r = find(radarOfName(verdict.radar_topic));
+  Radar* r = find(radar_names::radarOfTopic(verdict.radar_topic));
   if (!r)
     return;
   r->has_verdict = true;
@@ -129,9 +115,9 @@ void Board::addDiagnostics(const diagnostic_msgs::DiagnosticArray& diagnostics, 
 {
   for (const diagnostic_msgs::DiagnosticStatus& status : diagnostics.status)
   {
-    int radar = radarOfName(status.hardware_id);
+    int radar = radar_names::radarOfTopic(status.hardware_id);
     if (radar < 0)
-      radar = radarOfName(status.name);
+      radar = radar_names::radarOfTopic(status.name);
     Radar* r = find(radar);
     if (!r)
       continue;

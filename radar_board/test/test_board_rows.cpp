@@ -339,22 +339,6 @@ TEST(BoardRows, RowsInTheOrderGiven)
   EXPECT_EQ(State::kPass, rows[2].state);
 }
 
-TEST(BoardRows, RadarOfName)
-{
-  const std::pair<const char*, int> cases[] = {
-      {"Radar_point_0", 0},           {"/Radar_point_5", 5},  {"show_RadarTargets: Radar_point_3", 3},
-      {"gate_2: Radar_point_2", 2},   {"Radar_point_01", 1},  // a gate started with radar_num "01"
-      {"gate_1: Radar_point_001", 1}, {"Radar_point_05", 5},  {"Radar_point_00", 0},
-      {"Radar_point_6", -1},          {"Radar_point_06", -1}, {"Radar_point_12", -1},
-      {"Radar_point_", -1},           {"Radar_point_ 1", -1}, {"Radar_point_+1", -1},
-      {"Radar_point_1a", -1},         {"xRadar_point_1", -1}, {"", -1}};
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.first);
-    EXPECT_EQ(c.second, radarOfName(c.first));
-  }
-}
-
 TEST(BoardText, PlainAndAnsi)
 {
   Board board({0, 3});

@@ -96,11 +96,6 @@ private:
   std::map<int, Radar> radars_;
 };
 
-// The radar number of a topic or status name ending in "Radar_point_<n>"
-// (after an optional "<node>: "), <n> a radar number as the gate's radar_num
-// reads it (radar_names::isRadarIndex: "Radar_point_01" is radar 1), or -1.
-int radarOfName(const std::string& name);
-
 // The board as text for a terminal: a header line, then one line per row.
 // With `ansi`, the state words are coloured and every line is ended by
 // "clear to end of line" so that a redraw in place leaves no rest of a longer
