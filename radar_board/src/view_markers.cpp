@@ -95,13 +95,7 @@ std::vector<visualization_msgs::Marker> checkArea(const visualization_msgs::Mark
   if (gate_area.points.size() < 2)
     return {};
   double cx = 0, cy = 0, min_y = 1e9;
-  for (const geometry_msgs::Point& p : gate_area.points)
-  {
-    cx += p.x;
-    cy += p.y;
-  }
-  cx /= gate_area.points.size();
-  cy /= gate_area.points.size();
+  outlineMiddle(gate_area, cx, cy);
   const double scale = 1 + kAreaStep * index;
   visualization_msgs::Marker area =
       base(gate_area.header.frame_id, "check area", row.radar, visualization_msgs::Marker::LINE_STRIP);
@@ -127,6 +121,7 @@ std::vector<visualization_msgs::Marker> legend(const ViewSettings& view, const s
                                                   {State::kFail, "FAIL"},
                                                   {State::kWait, "WAIT: fewer frames than needed"},
                                                   {State::kNoData, "NO DATA / STALE"},
+                                                  {State::kOutOfView, "OUT OF VIEW: cannot see it now"},
                                                   {State::kSetup, "SETUP: set-up error"}};
   std::vector<visualization_msgs::Marker> lines;
   // Ahead and to the left of the vehicle: the top left of the view from
