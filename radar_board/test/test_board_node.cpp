@@ -87,7 +87,7 @@ TEST(BoardNode, RedrawnInPlaceOnATerminal)
   // Each board after the first moves up over the one before (the header,
   // the status line and six rows) and ends by clearing the rest.
   EXPECT_NE(std::string::npos, out.find("\033[8A")) << out;
-  EXPECT_NE(std::string::npos, out.find("\033[1;97;48;5;28mPASS    \033[0m"));
+  EXPECT_NE(std::string::npos, out.find("\033[1;97;48;5;28mPASS       \033[0m"));
   EXPECT_NE(std::string::npos, out.find("\033[K\r\n"));
 }
 
@@ -105,7 +105,8 @@ TEST(BoardNode, NoMasterIsShownAndCtrlCEndsIt)
 
 TEST(BoardNode, BadParameters)
 {
-  for (const char* arg : {"_radars:=0,9", "_period:=0", "_period:=soon", "_rate:=4"})
+  for (const char* arg : {"_radars:=0,9", "_period:=0", "_period:=soon", "_rate:=4",
+                          "_calib_file_path:=/nonexistent/radars.conf", "_sensors_file:=/nonexistent/sensors.yaml"})
   {
     SCOPED_TRACE(arg);
     NodeProcess board(develProgram("radar_board", "board"), {arg});
