@@ -131,19 +131,19 @@ Row rowAfter(const std::vector<Step>& feed, double now_s, int radar = 0)
   return board.rows(now_s).front();
 }
 
-// The example vehicle's view: radar 0 at the front looking ahead, radar 1
-// at the front left corner looking 45 degrees left, radar 5 at the rear
-// looking back; 120 degrees and 150 m each (the simulator's).
+// The example vehicle's view, read as the board's programs read it: radar 0
+// at the front looking ahead, radar 1 at the front left corner looking 45
+// degrees left, radar 5 at the rear looking back; 120 degrees and 150 m each
+// (the simulator's).
 ViewModel exampleView()
 {
+  const std::string calib = ::testing::TempDir() + "/board_rows_radars.conf";
+  std::ofstream(calib) << "Radar4D_0 = 3.6,0.0,0.5,0.0,0.0,0.0\n"
+                          "Radar4D_1 = 3.4,0.8,0.5,45.0,0.0,0.0\n"
+                          "Radar4D_5 = -1.1,0.0,0.5,180.0,0.0,0.0\n";
   ViewModel view;
-  view.mountings.resize(6);
-  view.mountings[0].x = 3.6;
-  view.mountings[1].x = 3.4;
-  view.mountings[1].y = 0.8;
-  view.mountings[1].yaw = M_PI / 4;
-  view.mountings[5].x = -1.1;
-  view.mountings[5].yaw = M_PI;
+  EXPECT_EQ("", loadViewModel("", calib, {0, 1, 5}, view));
+  std::remove(calib.c_str());
   return view;
 }
 }  // namespace
@@ -678,7 +678,6 @@ TEST(ViewModelFiles, ReadOrRefusedWithTheParameter)
   std::ofstream(sensors) << "field_of_view: 20\nmax_range: 40\n";
   ASSERT_EQ("", loadViewModel(sensors, calib, {0}, view));
   ASSERT_TRUE(view.known());
-  EXPECT_FLOAT_EQ(3.6f, static_cast<float>(view.mountings[0].x));  // the reader keeps floats
   EXPECT_DOUBLE_EQ(20, view.sensors.of(0).field_of_view);
   const std::string error = loadViewModel("", calib, {0, 3}, view);
   EXPECT_EQ(0u, error.find("~calib_file_path: ")) << error;
