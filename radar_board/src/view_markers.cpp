@@ -121,7 +121,7 @@ std::vector<visualization_msgs::Marker> legend(const ViewSettings& view, const s
                                                   {State::kFail, "FAIL"},
                                                   {State::kWait, "WAIT: fewer frames than needed"},
                                                   {State::kNoData, "NO DATA / STALE"},
-                                                  {State::kOutOfView, "OUT OF VIEW: cannot see it now"},
+                                                  {State::kOutOfView, "OUT OF VIEW"},
                                                   {State::kSetup, "SETUP: set-up error"}};
   std::vector<visualization_msgs::Marker> lines;
   // Ahead and to the left of the vehicle: the top left of the view from
