@@ -11,13 +11,13 @@
 #include <map>
 #include <string>
 
+#include <radar_geometry/sensors.h>
 #include <ros/ros.h>
 #include <visualization_msgs/MarkerArray.h>
 
 #include "radar_board/board_feed.h"
 #include "radar_board/view_markers.h"
 #include "radar_names/radar_list.h"
-#include "radar_sim/sensors.h"
 
 int main(int argc, char** argv)
 {
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
   pnh.param("sensors_file", sensors_file, sensors_file);
   if (!sensors_file.empty())
   {
-    error = radar_sim::loadSensors(sensors_file, view.sensors);
+    error = radar_geometry::loadSensors(sensors_file, view.sensors);
     if (!error.empty())
     {
       ROS_FATAL_STREAM("board_markers: ~sensors_file: " << error);

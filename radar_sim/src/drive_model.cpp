@@ -12,6 +12,7 @@ namespace radar_sim
 {
 namespace
 {
+using radar_geometry::inView;
 using radar_geometry::kDegToRad;
 using radar_geometry::kMetresPerDegree;
 using radar_geometry::radarFromVehicle;
@@ -125,11 +126,6 @@ double rangeRate(const VehicleState& vehicle, const Mounting& m, const Vec3& veh
     return 0;
   const Vec3 rel = minus(point_velocity, radar_velocity);
   return (rel.x * d.x + rel.y * d.y + rel.z * d.z) / range;
-}
-
-bool inView(const SensorParams& sensor, const Vec3& p)
-{
-  return norm(p) <= sensor.max_range && std::fabs(std::atan2(p.y, p.x)) <= sensor.field_of_view * kDegToRad / 2;
 }
 
 ObjectTruth objectTruth(const SensorParams& sensor, const Mounting& m, const VehicleState& vehicle)
