@@ -8,7 +8,7 @@
 
 #include <radar_names/topics.h>
 
-#include "radar_sim/radar_sim.h"
+#include "radar_sim/radar_sim.h"  // loadMountings: the calibration file as the simulator reads it
 
 namespace radar_board
 {
@@ -128,7 +128,7 @@ std::string loadViewModel(const std::string& sensors_file, const std::string& ca
   view = ViewModel();
   if (!sensors_file.empty())
   {
-    const std::string error = radar_sim::loadSensors(sensors_file, view.sensors);
+    const std::string error = radar_geometry::loadSensors(sensors_file, view.sensors);
     if (!error.empty())
       return "~sensors_file: " + error;
   }

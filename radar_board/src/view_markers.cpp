@@ -76,7 +76,7 @@ visualization_msgs::Marker fieldOfView(const ViewSettings& view, int radar)
 {
   visualization_msgs::Marker m =
       base("radar_" + std::to_string(radar), "field of view", radar, visualization_msgs::Marker::TRIANGLE_LIST);
-  const radar_sim::SensorParams& sensor = view.sensors.of(radar);
+  const radar_geometry::RadarView& sensor = view.sensors.of(radar);
   const double half = sensor.field_of_view * kPi / 360.0, range = sensor.max_range;
   for (int i = 0; i < kWedgeSteps; ++i)
   {
@@ -138,13 +138,13 @@ std::vector<visualization_msgs::Marker> legend(const ViewSettings& view, const s
   for (const auto& s : states)
     add(s.second, colour(stateColour(s.first)));
   // The radars by their field of view and range, in the order first shown.
-  std::vector<std::pair<std::string, const radar_sim::SensorParams*>> wedges;
+  std::vector<std::pair<std::string, const radar_geometry::RadarView*>> wedges;
   for (int radar : radars)
   {
-    const radar_sim::SensorParams& sensor = view.sensors.of(radar);
+    const radar_geometry::RadarView& sensor = view.sensors.of(radar);
     auto same = std::find_if(
         wedges.begin(), wedges.end(),
-        [&](const std::pair<std::string, const radar_sim::SensorParams*>& w)
+        [&](const std::pair<std::string, const radar_geometry::RadarView*>& w)
         { return w.second->field_of_view == sensor.field_of_view && w.second->max_range == sensor.max_range; });
     if (same == wedges.end())
       wedges.emplace_back(std::to_string(radar), &sensor);

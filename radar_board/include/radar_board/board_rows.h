@@ -19,8 +19,8 @@
 #include <radar_check_msgs/Verdict.h>
 #include <visualization_msgs/Marker.h>
 
-#include "radar_sim/drive_model.h"
-#include "radar_sim/sensors.h"
+#include "radar_geometry/mounting.h"
+#include "radar_geometry/sensors.h"
 #include "radar_summary/drive_summary.h"
 
 namespace radar_board
@@ -49,8 +49,8 @@ const char* stateColour(State state);
 // the board tells nothing of the view: no row is OUT OF VIEW.
 struct ViewModel
 {
-  radar_sim::SensorModel sensors;
-  std::vector<radar_sim::Mounting> mountings;  // by radar number; empty: the view is not known
+  radar_geometry::SensorModel sensors;
+  std::vector<radar_geometry::Mounting> mountings;  // by radar number; empty: the view is not known
   bool known() const { return !mountings.empty(); }
 };
 
