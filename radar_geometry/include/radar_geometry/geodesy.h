@@ -38,6 +38,9 @@ struct PlaneXY
 // The ENU angle of a compass heading: 90 - heading, plus 360 when that is
 // negative. No wrap at the top: a heading below -270 gives more than 360.
 double compassToEnu(double heading_deg);
+// The same direction in radians, (90 - heading) * kDegToRad, without any
+// wrap: a heading of 300 gives -210 degrees as radians.
+double compassToEnuRadians(double heading_deg);
 
 // B relative to A in the plane whose x axis points along `angle_deg` (ENU
 // degrees) and whose y axis is 90 degrees counter-clockwise from it, metres.
