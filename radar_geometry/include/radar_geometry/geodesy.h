@@ -1,8 +1,8 @@
 // The site on a plane: the units and the flat-earth geodesy every program
 // shares. Positions are longitude and latitude in degrees; the plane is
-// metres east and north of a reference point (equirectangular: 111319.5 m per
-// degree of latitude, and per degree of longitude times the cosine of the
-// reference latitude; no ellipsoid). Headings are compass degrees, clockwise
+// metres east and north of a reference point (equirectangular:
+// kMetresPerDegree per degree of latitude, and per degree of longitude times
+// the cosine of the reference latitude; no ellipsoid). Headings are compass degrees, clockwise
 // from north; ENU angles are degrees counter-clockwise from east.
 #ifndef RADAR_GEOMETRY_GEODESY_H
 #define RADAR_GEOMETRY_GEODESY_H
