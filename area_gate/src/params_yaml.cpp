@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
-
-#include <sys/stat.h>
 
 #include <yaml-cpp/yaml.h>
 
@@ -199,17 +195,13 @@ std::string convert(const YAML::Node& node, XmlRpc::XmlRpcValue& out, bool& skip
 }
 }  // namespace
 
-std::string yamlToXmlRpc(const std::string& text, XmlRpc::XmlRpcValue& value, std::map<std::string, int>* key_lines)
+std::string yamlToXmlRpc(const std::string& text, XmlRpc::XmlRpcValue& value, std::map<std::string, int>* key_lines,
+                         std::vector<std::string>* notes)
 {
   YAML::Node root;
-  try
-  {
-    root = YAML::Load(text);
-  }
-  catch (const YAML::Exception& e)
-  {
-    return std::string("not YAML: ") + e.what();
-  }
+  const std::string unreadable = radar_geometry::loadYaml(text, root);
+  if (!unreadable.empty())
+    return unreadable;
   if (root.IsNull())
   {
     value = XmlRpc::XmlRpcValue();
@@ -218,25 +210,57 @@ std::string yamlToXmlRpc(const std::string& text, XmlRpc::XmlRpcValue& value, st
   }
   if (!root.IsMap())
     return "not a mapping of parameter names to values";
+  std::map<std::string, int> lines;
+  for (const auto& entry : root)
+  {
+    if (!entry.first.IsScalar())
+      continue;
+    const std::string& key = entry.first.Scalar();
+    const YAML::Mark mark = entry.first.Mark();
+    const int line = mark.line + 1;
+    // yaml-cpp takes a last line without its colon for a key without a
+    // value; rosparam (and so roslaunch) refuses such a file. An explicit
+    // key ("? name") needs no colon.
+    const size_t line_start = mark.pos > 0 ? text.rfind('\n', mark.pos - 1) + 1 : 0;
+    if (entry.second.IsNull() && root.Style() == YAML::EmitterStyle::Block && mark.pos >= 0 &&
+        text.compare(static_cast<size_t>(mark.pos), key.size(), key) == 0 &&
+        text.find('?', line_start) >= static_cast<size_t>(mark.pos))
+    {
+      const size_t next = text.find_first_not_of(" \t", mark.pos + key.size());
+      if (next == std::string::npos || text[next] != ':')
+        return "line " + std::to_string(line) + ": \"" + key +
+               "\" is not followed by a colon: not a name and a value (roslaunch refuses the file)";
+    }
+    const auto earlier = lines.find(key);
+    if (earlier != lines.end() && notes != nullptr)
+      notes->push_back("line " + std::to_string(line) + ": " + key + " is given again (first on line " +
+                       std::to_string(earlier->second) + "); the last is used");
+    lines[key] = line;
+  }
   if (key_lines != nullptr)
-    for (const auto& entry : root)
-      if (entry.first.IsScalar())
-        (*key_lines)[entry.first.Scalar()] = entry.first.Mark().line + 1;
+    for (const auto& line : lines)
+      (*key_lines)[line.first] = line.second;
   bool skip = false;
   return convert(root, value, skip);
 }
 
-std::string loadParamsYaml(const std::string& path, XmlRpc::XmlRpcValue& value, std::map<std::string, int>* key_lines)
+std::string loadParamsYaml(const std::string& path, XmlRpc::XmlRpcValue& value, std::map<std::string, int>* key_lines,
+                           std::vector<std::string>* notes)
 {
-  // A folder opens as a file that reads as empty: refuse it by name.
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-    return path + ": is a folder, not a parameter file";
-  std::ifstream in(path);
-  if (!in)
-    return path + ": cannot be read";
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string error = yamlToXmlRpc(text.str(), value, key_lines);
-  return error.empty() ? "" : path + ": " + error;
+  std::string text;
+  const std::string unreadable = radar_geometry::readSetupFile(path, "a parameter file", text);
+  if (!unreadable.empty())
+    return unreadable;
+  // "line 7: what" becomes "path:7: what", anything else "path: what".
+  const auto placed = [&path](const std::string& what)
+  {
+    const std::string line = "line ";
+    return what.compare(0, line.size(), line) == 0 ? path + ":" + what.substr(line.size()) : path + ": " + what;
+  };
+  std::vector<std::string> found;
+  const std::string error = yamlToXmlRpc(text, value, key_lines, &found);
+  if (notes != nullptr)
+    for (const std::string& note : found)
+      notes->push_back(placed(note));
+  return error.empty() ? "" : placed(error);
 }

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <radar_geometry/geodesy.h>
+
 namespace radar_board
 {
 namespace
 {
-const double kPi = 3.14159265358979323846;
+using radar_geometry::kPi;
 const int kWedgeSteps = 24;
 const double kAreaStep = 0.12;   // each further radar's outline is this share larger
 const double kTextHeight = 2.2;  // m

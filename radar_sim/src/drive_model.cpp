@@ -76,7 +76,7 @@ VehicleState vehicleAt(const DriveParams& drive, double t)
 {
   VehicleState v;
   v.t = t;
-  const double h0 = (90 - drive.heading) * kDegToRad;  // counter-clockwise from east
+  const double h0 = radar_geometry::compassToEnuRadians(drive.heading);  // counter-clockwise from east
   v.yaw_rate = -drive.turn_rate * kDegToRad;
   v.enu_angle = h0 + v.yaw_rate * t;
   // Start: the object lies start_distance ahead and lateral_offset right.
@@ -212,7 +212,7 @@ Drive::Drive(const DriveParams& drive_params, const SensorParams& sensor_params,
 
   // Oncoming vehicles in the lane to the left, 3 to 5 m from the path at the
   // start, at 5 to 15 m/s.
-  const double h0 = (90 - drive.heading) * kDegToRad;
+  const double h0 = radar_geometry::compassToEnuRadians(drive.heading);
   const VehicleState start = vehicleAt(drive, 0);
   const double reach = drive.start_distance + std::fabs(drive.speed) * duration;
   for (int i = 0; i < sensor.movers; ++i)
