@@ -47,7 +47,7 @@ void configure(Area_Gate& gate, bool polygon)
   if (polygon)
     for (int i = 0; i < 6; ++i)
     {
-      const double a = i * M_PI / 3;
+      const double a = i * radar_geometry::kPi / 3;
       gate.core.params.vertex_list.push_back(121.0 + 2.0 * std::sin(a) * lon_per_m);
       gate.core.params.vertex_list.push_back(gate.core.params.target_latitude + 2.0 * std::cos(a) * lat_per_m);
     }

@@ -13,6 +13,8 @@ double compassToEnu(double heading_deg)
   return r;
 }
 
+double compassToEnuRadians(double heading_deg) { return (90 - heading_deg) * kDegToRad; }
+
 PlaneXY offsetInFrame(LonLat a, LonLat b, double angle_deg)
 {
   // pi * degrees / 180 in this order, not degrees * kDegToRad: the two

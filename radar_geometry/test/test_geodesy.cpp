@@ -44,7 +44,14 @@ TEST(Geodesy, CompassToEnu)
   {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.enu, radar_geometry::compassToEnu(c.heading));
+    // In radians without the wrap: the same direction.
+    const double r = radar_geometry::compassToEnuRadians(c.heading);
+    EXPECT_NEAR(std::cos(c.enu * M_PI / 180), std::cos(r), 1e-12);
+    EXPECT_NEAR(std::sin(c.enu * M_PI / 180), std::sin(r), 1e-12);
   }
+  // No wrap in radians.
+  EXPECT_NEAR(-210 * M_PI / 180, radar_geometry::compassToEnuRadians(300), 1e-12);
+  EXPECT_NEAR(390 * M_PI / 180, radar_geometry::compassToEnuRadians(-300), 1e-12);
 }
 
 TEST(Geodesy, OffsetInFrame)

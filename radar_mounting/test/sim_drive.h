@@ -57,7 +57,7 @@ inline std::vector<radar_geometry::Mounting> trueMountings(const RadarCalibConfi
 {
   std::vector<radar_geometry::Mounting> mountings;
   for (const RadarCalibConfig& c : calib)
-    mountings.push_back(radar_geometry::Mounting{c.pos_x, c.pos_y, c.pos_z, c.yaw, c.pitch, c.roll});
+    mountings.push_back(mountingOf(c));
   for (const Offset& o : offsets)
   {
     const radar_geometry::Mounting& m = mountings[o.radar];

@@ -66,7 +66,7 @@ struct RadarChannel
 
   Area_Gate gate;
   RadarRun* run;
-  const radar_sim::SensorModel* sensors = nullptr;
+  const radar_geometry::SensorModel* sensors = nullptr;
   int radar_number = 0;
   // Index in recorded order of the message being fed; past the last while the
   // pairing finishes.

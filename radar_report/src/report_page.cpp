@@ -470,7 +470,7 @@ std::string setupSection(const BagReport& report, const GateSetup& setup, const 
   for (const RadarRun& run : report.radars)
   {
     const radar_geometry::Mounting& m = run.mounting;
-    const radar_sim::SensorParams& sensor = setup.sensors.of(std::stoi(run.radar_num));
+    const radar_geometry::RadarView& sensor = setup.sensors.of(std::stoi(run.radar_num));
     s << "<tr>" << cell(radar_names::radarTopic(run.radar_num)) << cell(num(m.pos_x)) << cell(num(m.pos_y))
       << cell(num(m.pos_z)) << cell(num(m.yaw * kDegPerRad)) << cell(num(m.pitch * kDegPerRad))
       << cell(num(m.roll * kDegPerRad)) << cell(num(sensor.field_of_view, 0)) << cell(num(sensor.max_range, 0))

@@ -12,6 +12,7 @@ namespace radar_sim
 {
 namespace
 {
+using radar_geometry::inView;
 using radar_geometry::kDegToRad;
 using radar_geometry::kMetresPerDegree;
 using radar_geometry::radarFromVehicle;
@@ -75,7 +76,7 @@ VehicleState vehicleAt(const DriveParams& drive, double t)
 {
   VehicleState v;
   v.t = t;
-  const double h0 = (90 - drive.heading) * kDegToRad;  // counter-clockwise from east
+  const double h0 = radar_geometry::compassToEnuRadians(drive.heading);  // counter-clockwise from east
   v.yaw_rate = -drive.turn_rate * kDegToRad;
   v.enu_angle = h0 + v.yaw_rate * t;
   // Start: the object lies start_distance ahead and lateral_offset right.
@@ -125,11 +126,6 @@ double rangeRate(const VehicleState& vehicle, const Mounting& m, const Vec3& veh
     return 0;
   const Vec3 rel = minus(point_velocity, radar_velocity);
   return (rel.x * d.x + rel.y * d.y + rel.z * d.z) / range;
-}
-
-bool inView(const SensorParams& sensor, const Vec3& p)
-{
-  return norm(p) <= sensor.max_range && std::fabs(std::atan2(p.y, p.x)) <= sensor.field_of_view * kDegToRad / 2;
 }
 
 ObjectTruth objectTruth(const SensorParams& sensor, const Mounting& m, const VehicleState& vehicle)
@@ -216,7 +212,7 @@ Drive::Drive(const DriveParams& drive_params, const SensorParams& sensor_params,
 
   // Oncoming vehicles in the lane to the left, 3 to 5 m from the path at the
   // start, at 5 to 15 m/s.
-  const double h0 = (90 - drive.heading) * kDegToRad;
+  const double h0 = radar_geometry::compassToEnuRadians(drive.heading);
   const VehicleState start = vehicleAt(drive, 0);
   const double reach = drive.start_distance + std::fabs(drive.speed) * duration;
   for (int i = 0; i < sensor.movers; ++i)

@@ -178,7 +178,7 @@ TEST(Sensor, FieldOfViewAndRange)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.seen, radar_sim::inView(s, c.p));
+    EXPECT_EQ(c.seen, radar_geometry::inView(s, c.p));
   }
 }
 

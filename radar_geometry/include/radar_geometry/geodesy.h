@@ -1,8 +1,8 @@
 // The site on a plane: the units and the flat-earth geodesy every program
 // shares. Positions are longitude and latitude in degrees; the plane is
-// metres east and north of a reference point (equirectangular: 111319.5 m per
-// degree of latitude, and per degree of longitude times the cosine of the
-// reference latitude; no ellipsoid). Headings are compass degrees, clockwise
+// metres east and north of a reference point (equirectangular:
+// kMetresPerDegree per degree of latitude, and per degree of longitude times
+// the cosine of the reference latitude; no ellipsoid). Headings are compass degrees, clockwise
 // from north; ENU angles are degrees counter-clockwise from east.
 #ifndef RADAR_GEOMETRY_GEODESY_H
 #define RADAR_GEOMETRY_GEODESY_H
@@ -38,6 +38,9 @@ struct PlaneXY
 // The ENU angle of a compass heading: 90 - heading, plus 360 when that is
 // negative. No wrap at the top: a heading below -270 gives more than 360.
 double compassToEnu(double heading_deg);
+// The same direction in radians, (90 - heading) * kDegToRad, without any
+// wrap: a heading of 300 gives -210 degrees as radians.
+double compassToEnuRadians(double heading_deg);
 
 // B relative to A in the plane whose x axis points along `angle_deg` (ENU
 // degrees) and whose y axis is 90 degrees counter-clockwise from it, metres.

@@ -13,7 +13,6 @@
 
 namespace radar_names
 {
-
 // A radar number as text: decimal digits only, leading zeros allowed, of value
 // 0 to 5 ("3", "03", "0"; not " 3", "-1", "0009", "").
 bool isRadarIndex(const std::string& text);

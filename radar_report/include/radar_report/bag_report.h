@@ -13,12 +13,12 @@
 #include <radar_check_msgs/SimTruth.h>
 #include <radar_check_msgs/Verdict.h>
 #include <radar_geometry/mounting.h>
+#include <radar_geometry/sensors.h>
 #include <rosbag/bag.h>
 
 #include "area_gate/area_gate.h"
 #include "area_gate/frame_pairing.h"
 #include "radar_mounting/mounting_estimator.h"
-#include "radar_sim/sensors.h"
 #include "radar_summary/drive_summary.h"
 
 namespace radar_report
@@ -100,7 +100,7 @@ struct GateSetup
 {
   Area_Gate gate;
   std::string calib_file;
-  radar_sim::SensorModel sensors;
+  radar_geometry::SensorModel sensors;
   double pass_distance = 100;  // m, for the passes of the object
   // Radar number ("0") -> its own gate, for a set-up recorded per radar;
   // the radars not in it take `gate`.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <radar_geometry/mounting.h>
+#include <radar_geometry/sensors.h>
 
 namespace radar_sim
 {
@@ -37,11 +38,9 @@ struct DriveParams
   double speed_noise = 0;
 };
 
-// What the radars see and how well.
-struct SensorParams
+// What the radars see (field_of_view, max_range) and how well.
+struct SensorParams : radar_geometry::RadarView
 {
-  double field_of_view = 120;        // degrees, full azimuth
-  double max_range = 150;            // m
   double detection_probability = 1;  // per frame, 0 to 1
   int clutter = 6;                   // standing clutter targets per frame (at most)
   int movers = 1;                    // other vehicles
@@ -90,7 +89,7 @@ struct RadarFrame
 };
 
 // Height of the standing object above the road, m.
-const double kObjectHeight = 0.5;
+using radar_geometry::kObjectHeight;
 
 // The vehicle's pose and velocity at simulated time t.
 VehicleState vehicleAt(const DriveParams& drive, double t);
@@ -104,9 +103,6 @@ Vec3 vehicleFromWorld(const VehicleState& vehicle, const Vec3& world);
 // up; m/s).
 double rangeRate(const VehicleState& vehicle, const Mounting& mounting, const Vec3& vehicle_point,
                  const Vec3& world_velocity);
-
-// Whether a radar-frame point lies inside the field of view and range.
-bool inView(const SensorParams& sensor, const Vec3& radar_point);
 
 // The object as the radar at `mounting` sees it (reported left false).
 ObjectTruth objectTruth(const SensorParams& sensor, const Mounting& mounting, const VehicleState& vehicle);

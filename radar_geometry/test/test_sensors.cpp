@@ -1,31 +1,44 @@
 // The sensors file and the in-view decision: the values it gives per radar,
 // the errors it names, and the field of view and range at their edges.
+#include <stdlib.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "radar_sim/sensors.h"
-#include "radar_test_tools/node_process.h"
-#include "radar_test_tools/private_master.h"
+#include "radar_geometry/sensors.h"
 
-using radar_sim::SensorModel;
+using radar_geometry::RadarView;
+using radar_geometry::SensorModel;
+using radar_geometry::Vec3;
+
+namespace
+{
+std::string makeTempDir()
+{
+  char name[] = "/tmp/radar_geometry_sensors_XXXXXX";
+  return mkdtemp(name);
+}
+}  // namespace
 
 TEST(Sensors, FileReadAndRefused)
 {
-  const std::string dir = radar_test_tools::makeTempDir("sensors_");
+  const std::string dir = makeTempDir();
   auto file = [&](const std::string& name, const std::string& text)
   {
-    radar_test_tools::writeFile(dir + "/" + name, text);
+    std::ofstream(dir + "/" + name) << text;
     return dir + "/" + name;
   };
 
   SensorModel model;
-  ASSERT_EQ("", radar_sim::loadSensors(file("ok.yaml",
-                                            "field_of_view: 100\nmax_range: 90\nobject_height: 0.2\n"
-                                            "radars:\n  2: {field_of_view: 60}\n  5: {max_range: 40}\n"),
-                                       model));
+  ASSERT_EQ("", radar_geometry::loadSensors(file("ok.yaml",
+                                                 "field_of_view: 100\nmax_range: 90\nobject_height: 0.2\n"
+                                                 "radars:\n  2: {field_of_view: 60}\n  5: {max_range: 40}\n"),
+                                            model));
   EXPECT_EQ(100, model.of(0).field_of_view);
   EXPECT_EQ(90, model.of(0).max_range);
   EXPECT_EQ(60, model.of(2).field_of_view);
@@ -33,7 +46,7 @@ TEST(Sensors, FileReadAndRefused)
   EXPECT_EQ(100, model.of(5).field_of_view);
   EXPECT_EQ(40, model.of(5).max_range);
   EXPECT_EQ(0.2, model.object_height);
-  ASSERT_EQ("", radar_sim::loadSensors(file("empty.yaml", ""), model));
+  ASSERT_EQ("", radar_geometry::loadSensors(file("empty.yaml", ""), model));
   EXPECT_EQ(120, model.of(3).field_of_view);  // the simulator's defaults
   EXPECT_EQ(150, model.of(3).max_range);
 
@@ -59,11 +72,12 @@ TEST(Sensors, FileReadAndRefused)
   {
     SCOPED_TRACE(c.name);
     const std::string path = file("bad.yaml", c.text);
-    EXPECT_EQ(path + ": " + c.error, radar_sim::loadSensors(path, model));
+    EXPECT_EQ(path + ": " + c.error, radar_geometry::loadSensors(path, model));
   }
-  EXPECT_EQ(0u, radar_sim::loadSensors(file("broken.yaml", "a: [1\n"), model).find(dir + "/broken.yaml: not YAML: "));
-  EXPECT_EQ(dir + "/none.yaml: cannot be read", radar_sim::loadSensors(dir + "/none.yaml", model));
-  radar_test_tools::removeTree(dir);
+  EXPECT_EQ(0u,
+            radar_geometry::loadSensors(file("broken.yaml", "a: [1\n"), model).find(dir + "/broken.yaml: not YAML: "));
+  EXPECT_EQ(dir + "/none.yaml: cannot be read", radar_geometry::loadSensors(dir + "/none.yaml", model));
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST(Sensors, InViewAtTheEdges)
@@ -95,5 +109,47 @@ TEST(Sensors, InViewAtTheEdges)
   {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.in_view, model.inView(0, c.mounting, c.x, c.y));
+  }
+}
+
+TEST(Sensors, InViewOfOneRadar)
+{
+  const auto at = [](double range, double azimuth_deg, double z) {
+    return Vec3{range * std::cos(azimuth_deg * M_PI / 180), range * std::sin(azimuth_deg * M_PI / 180), z};
+  };
+  RadarView wedge;  // 60 degrees, 100 m
+  wedge.field_of_view = 60;
+  wedge.max_range = 100;
+  RadarView all_round;
+  all_round.field_of_view = 360;
+  all_round.max_range = 100;
+  RadarView needle;
+  needle.field_of_view = 0;
+  needle.max_range = 100;
+  struct Case
+  {
+    const char* name;
+    const RadarView& view;
+    Vec3 point;
+    bool in_view;
+  };
+  const std::vector<Case> cases = {
+      {"on the axis at the range", wedge, {100, 0, 0}, true},
+      {"on the axis beyond the range", wedge, {100.001, 0, 0}, false},
+      {"29.9 degrees to the left", wedge, at(50, 29.9, 0), true},
+      {"30.1 degrees to the left", wedge, at(50, 30.1, 0), false},
+      {"30.1 degrees to the right", wedge, at(50, -30.1, 0), false},
+      {"the height counts for the range: 100.6 m", wedge, {80, 0, 61}, false},
+      {"the height counts for the range: 99.4 m", wedge, {80, 0, 59}, true},
+      {"the height does not count for the angle", wedge, {10, 5, 50}, true},
+      {"behind", wedge, {-10, 0, 0}, false},
+      {"behind, all round", all_round, {-10, 0, 0}, true},
+      {"on the axis of a zero field of view", needle, {10, 0, 0}, true},
+      {"beside the axis of a zero field of view", needle, {10, 0.001, 0}, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.in_view, radar_geometry::inView(c.view, c.point));
   }
 }
