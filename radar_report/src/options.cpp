@@ -14,6 +14,7 @@ const char kUsage[] =
     "                    [--pass-distance M] [--jobs N] [--out DIR] [--lines] [--resume]\n"
     "                    [--write-calib FILE] BAG...\n"
     "       drive_report --rollup [--out DIR]\n"
+    "       drive_report --plan [--out DIR] BAG...\n"
     "  --params FILE.yaml  the gate's private parameters, as `rosparam dump FILE /show_RadarTargets` writes\n"
     "                      them; absent ones keep the gate's defaults\n"
     "  --calib FILE        the radars' calibration file (default: calib_file_path of the parameters, else\n"
@@ -30,7 +31,10 @@ const char kUsage[] =
     "  --resume            skip the bags whose report folder is complete\n"
     "  --write-calib FILE  write the calibration file with the drive's estimated mountings (yaw, pitch and\n"
     "                      position where observable) to FILE; every other line stays; one bag only\n"
-    "  --rollup            with no bag: write rollup.csv and index.html of the complete bag folders in --out\n";
+    "  --rollup            with no bag: write rollup.csv and index.html of the complete bag folders in --out\n"
+    "  --plan              process no bag: print a line per bag, its state (todo, done, changed: the bag\n"
+    "                      changed since its report, other: its folder holds another bag's report), its\n"
+    "                      report folder in --out and the bag, separated by tabs\n";
 
 namespace
 {
@@ -85,9 +89,12 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
       options.help = true;
       return "";
     }
-    if (arg == "--lines" || arg == "--resume" || arg == "--rollup")
+    if (arg == "--lines" || arg == "--resume" || arg == "--rollup" || arg == "--plan")
     {
-      (arg == "--lines" ? options.lines : arg == "--resume" ? options.resume : options.rollup_only) = true;
+      (arg == "--lines"    ? options.lines
+       : arg == "--resume" ? options.resume
+       : arg == "--rollup" ? options.rollup_only
+                           : options.plan) = true;
       continue;
     }
     // --name=value or --name value

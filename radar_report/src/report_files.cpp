@@ -10,15 +10,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iomanip>
 #include <sstream>
-#include <thread>
 
 #include <radar_names/topics.h>
 
 #include "radar_mounting/mounting_table.h"
+#include "radar_report/on_threads.h"
 #include "radar_report/report_mounting.h"
 #include "radar_summary/drive_summary.h"
 
@@ -28,6 +29,7 @@ const char kVerdictCsvHeader[] = "stamp,seq,kept,area_x,max_x,min_x,window_kept,
 const char kPassesCsvHeader[] =
     "radar,pass,start_stamp,end_stamp,closest_m,frames,in_view,passed_frames,pass_ratio_in_view,nearest_pass_m,"
     "farthest_pass_m";
+const char kResidualCsvHeader[] = "azimuth_deg,before,after";
 const char kRollupCsvHeader[] =
     "bag,radar,passes,frames,in_view,pass_ratio_in_view,yaw_difference_deg,pitch_difference_deg,x_difference_m,"
     "y_difference_m";
@@ -115,19 +117,6 @@ const radar_summary::RadarRow* rowOf(const BagReport& report, const RadarRun& ru
   return it == report.summary.radars.end() ? nullptr : &it->second;
 }
 }  // namespace
-
-bool makeDirs(const std::string& dir)
-{
-  for (size_t pos = 1; pos != std::string::npos;)
-  {
-    pos = dir.find('/', pos + 1);
-    const std::string part = dir.substr(0, pos);
-    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-      return false;
-  }
-  struct stat st;
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 void appendNumber(std::string& out, double v)
 {
@@ -324,6 +313,67 @@ std::string rollupTable(const std::vector<RollupRow>& rows)
   return s.str();
 }
 
+std::string writeMountingFiles(const BagReport& report, const std::string& dir)
+{
+  const std::string csv_path = dir + "/mounting.csv";
+  std::ofstream csv(csv_path);
+  radar_mounting::writeMountingCsv(csv, mountingEstimates(report));
+  if (!csv.flush())
+    return "cannot write " + csv_path;
+  // Each radar's residuals on a thread of its own.
+  std::vector<std::string> errors(report.radars.size());
+  onThreads(report.radars.size(),
+            [&](size_t i)
+            {
+              const RadarRun& run = report.radars[i];
+              std::string text = std::string(kResidualCsvHeader) + "\n";
+              for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
+              {
+                appendNumber(text, r.azimuth_deg);
+                text += ',';
+                appendNumber(text, r.before);
+                text += ',';
+                appendNumber(text, r.after);
+                text += '\n';
+              }
+              const std::string path = dir + "/mounting_residuals_" + run.radar_num + ".csv";
+              std::ofstream out(path);
+              out << text;
+              if (!out.flush())
+                errors[i] = "cannot write " + path;
+            });
+  for (const std::string& error : errors)
+    if (!error.empty())
+      return error;
+  return "";
+}
+
+std::string writeCorrectedCalibration(const BagReport& report, const std::string& calib_file,
+                                      const std::string& out_file)
+{
+  std::ifstream in(calib_file);
+  if (!in)
+    return "cannot read the calibration file " + calib_file;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string temp = out_file + ".tmp";
+  {
+    std::ofstream out(temp);
+    out << radar_mounting::correctedCalibration(text.str(), mountingEstimates(report));
+    if (!out.flush())
+    {
+      std::remove(temp.c_str());
+      return "cannot write " + temp;
+    }
+  }
+  if (std::rename(temp.c_str(), out_file.c_str()) != 0)
+  {
+    const std::string reason = std::strerror(errno);
+    std::remove(temp.c_str());
+    return "cannot write " + out_file + ": " + reason;
+  }
+  return "";
+}
 std::string writeFileAtomically(const std::string& path, const std::string& text)
 {
   const std::string temporary = path + ".partial-" + std::to_string(::getpid());
@@ -348,8 +398,9 @@ std::string writeFileAtomically(const std::string& path, const std::string& text
 std::string writeReportFiles(const BagReport& report, const std::string& dir, const GateSetup& setup,
                              const PageSetup& page, const std::string& folder)
 {
-  if (!makeDirs(dir))
-    return "cannot create the folder " + dir + ": " + std::strerror(errno);
+  std::error_code error_code;
+  if (!std::filesystem::create_directories(dir, error_code) && error_code)
+    return "cannot create the folder " + dir + ": " + error_code.message();
   ::unlink((dir + "/report.html").c_str());  // an older report stops counting as complete
   auto write = [&](const std::string& name, const std::function<void(std::ostream&)>& fill)
   {
@@ -357,34 +408,44 @@ std::string writeReportFiles(const BagReport& report, const std::string& dir, co
     fill(out);
     return out.flush() ? std::string() : "cannot write " + dir + "/" + name;
   };
-  // The radars' verdict files and the mounting files on threads of their
-  // own while the rest is written and the page made; the page only once
-  // every file is written.
-  std::vector<std::string> verdict_errors(report.radars.size());
-  std::vector<std::thread> writers;
-  for (size_t i = 0; i < report.radars.size(); ++i)
-    writers.emplace_back(
-        [&, i]
-        {
-          const RadarRun& run = report.radars[i];
-          verdict_errors[i] =
-              write("verdicts_" + run.radar_num + ".csv", [&](std::ostream& out) { writeVerdictCsv(out, run); });
-        });
-  std::string mounting_error;
-  writers.emplace_back([&] { mounting_error = writeMountingFiles(report, dir); });
-  std::string error = write("passes.csv", [&](std::ostream& out) { writePassesCsv(out, report); });
+  // The radars' verdict files, the mounting files, and the other files with
+  // the page's text, each on a thread of its own; report.html is written
+  // once every other file is.
+  const size_t radars = report.radars.size();
+  std::vector<std::string> errors(radars + 2);
+  std::string html;
+  onThreads(radars + 2,
+            [&](size_t i)
+            {
+              if (i < radars)
+              {
+                const RadarRun& run = report.radars[i];
+                errors[i] =
+                    write("verdicts_" + run.radar_num + ".csv", [&](std::ostream& out) { writeVerdictCsv(out, run); });
+              }
+              else if (i == radars)
+                errors[i] = writeMountingFiles(report, dir);
+              else
+              {
+                std::string& error = errors[i];
+                error = write("passes.csv", [&](std::ostream& out) { writePassesCsv(out, report); });
+                if (error.empty())
+                  error = write("summary.txt", [&](std::ostream& out) { writeSummary(out, report, page.bag); });
+                if (error.empty())
+                  error = write("rollup.csv",
+                                [&](std::ostream& out) { writeRollupCsv(out, rollupRows(report, page.bag, folder)); });
+                if (error.empty())
+                  html = reportPage(report, setup, page);
+              }
+            });
+  // A radar's error first (the first radar's), else the mounting files',
+  // else the summary's.
+  std::string error = errors[radars + 1];
   if (error.empty())
-    error = write("summary.txt", [&](std::ostream& out) { writeSummary(out, report, page.bag); });
-  if (error.empty())
-    error = write("rollup.csv", [&](std::ostream& out) { writeRollupCsv(out, rollupRows(report, page.bag, folder)); });
-  const std::string html = error.empty() ? reportPage(report, setup, page) : "";
-  for (std::thread& t : writers)
-    t.join();
-  if (error.empty())
-    error = mounting_error;
-  for (auto e = verdict_errors.rbegin(); e != verdict_errors.rend(); ++e)
-    if (!e->empty())
-      error = *e;
+    error = errors[radars];
+  for (size_t i = radars; i-- > 0;)
+    if (!errors[i].empty())
+      error = errors[i];
   if (error.empty())
     error = writeFileAtomically(dir + "/report.html", html);
   return error;

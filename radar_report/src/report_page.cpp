@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
-#include <thread>
 
 #include <radar_names/topics.h>
 
 #include "radar_mounting/mounting_table.h"
+#include "radar_report/on_threads.h"
 #include "radar_report/report_mounting.h"
 
 namespace radar_report
@@ -514,30 +514,32 @@ std::string reportPage(const BagReport& report, const GateSetup& setup, const Pa
   s << "<h2>Summary per radar and pass</h2>" << summaryTable(report.summary);
 
   // The radars' scatter charts, most of the page's work, each radar's drawn
-  // on a thread of its own meanwhile.
-  std::vector<std::string> offset_charts(report.radars.size()), residual_charts(report.radars.size());
-  std::vector<std::thread> drawers;
-  for (size_t i = 0; i < report.radars.size(); ++i)
-    drawers.emplace_back(
-        [&, i]
-        {
-          offset_charts[i] = offsetChart(report.radars[i]);
-          residual_charts[i] = residualChart(report.radars[i]);
-        });
-  s << "<h2>Per radar and pass: kept targets and pass/fail along the distance</h2>" << legend();
-  for (const RadarRun& run : report.radars)
-  {
-    const auto it = report.summary.radars.find(radar_names::radarTopic(run.radar_num));
-    s << "<h3>" << radar_names::radarTopic(run.radar_num) << "</h3>";
-    for (const Span& span : passSpans(run, it == report.summary.radars.end() ? nullptr : &it->second))
-      s << "<p>" << htmlEscape(span.label) << "</p>" << passChart(run, span);
-  }
+  // on a thread of its own while the pass charts are drawn on another.
+  const size_t radars = report.radars.size();
+  std::vector<std::string> offset_charts(radars), residual_charts(radars);
+  std::string pass_charts;
+  onThreads(radars + 1,
+            [&](size_t i)
+            {
+              if (i < radars)
+              {
+                offset_charts[i] = offsetChart(report.radars[i]);
+                residual_charts[i] = residualChart(report.radars[i]);
+                return;
+              }
+              for (const RadarRun& run : report.radars)
+              {
+                const auto it = report.summary.radars.find(radar_names::radarTopic(run.radar_num));
+                pass_charts += "<h3>" + radar_names::radarTopic(run.radar_num) + "</h3>";
+                for (const Span& span : passSpans(run, it == report.summary.radars.end() ? nullptr : &it->second))
+                  pass_charts += "<p>" + htmlEscape(span.label) + "</p>" + passChart(run, span);
+              }
+            });
+  s << "<h2>Per radar and pass: kept targets and pass/fail along the distance</h2>" << legend() << pass_charts;
 
   s << "<h2>Kept targets' offsets from the check area's centre</h2>"
        "<p>x (blue) and y (orange) of the vehicle frame against the distance; a steady offset points at the "
        "mounting.</p>";
-  for (std::thread& t : drawers)
-    t.join();
   for (size_t i = 0; i < report.radars.size(); ++i)
     s << "<h3>" << radar_names::radarTopic(report.radars[i].radar_num) << "</h3>" << offset_charts[i];
 

@@ -284,6 +284,26 @@ TEST_F(BagReportTest, RefusedBags)
        {},
        "topic /Radar_point_1 holds std_msgs/String (md5 992ce8a1687cec8c8bd883ec73ca41d1), not "
        "radar_msgs/RadarTarget"},
+      // Both resolve to /Radar_point_0: judged as one radar, their frames
+      // would count twice in one row.
+      {"one radar under two names",
+       [](const std::string& p)
+       {
+         drive_bags::Scene s;
+         s.radar_topics = {"/Radar_point_0", "Radar_point_0"};
+         drive_bags::writeDrive(p, s);
+       },
+       {},
+       "radar /Radar_point_0 is recorded under two names, /Radar_point_0 and Radar_point_0"},
+      {"one radar under two names, named",
+       [](const std::string& p)
+       {
+         drive_bags::Scene s;
+         s.radar_topics = {"Radar_point_2", "/Radar_point_2"};
+         drive_bags::writeDrive(p, s);
+       },
+       {2},
+       "radar /Radar_point_2 is recorded under two names, Radar_point_2 and /Radar_point_2"},
   };
   for (const Case& c : cases)
   {

@@ -21,6 +21,7 @@ struct ReportOptions
   bool lines = false;          // print the verdict lines and each bag's summary on standard output
   bool resume = false;         // skip bags whose report folder is complete
   bool rollup_only = false;    // no bag: the roll-up and index of the complete folders in out_dir
+  bool plan = false;           // print each bag's report folder and whether it is complete, process none
   std::string write_calib;     // the calibration file with the estimated mountings goes here (one bag only)
   std::vector<std::string> bags;
   bool help = false;

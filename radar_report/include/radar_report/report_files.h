@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "radar_report/bag_report.h"
+#include "radar_report/judging.h"
 #include "radar_report/report_page.h"
 
 namespace radar_report
@@ -21,9 +21,6 @@ extern const char kRollupCsvHeader[];
 // Appends `v` as an output stream in its default state writes it (six
 // significant digits, printf's "%g"), at a fraction of a stream's cost.
 void appendNumber(std::string& out, double v);
-
-// Creates `dir` and its parents; true when it exists afterwards.
-bool makeDirs(const std::string& dir);
 
 // One row per verdict: stamp (s, nine decimals), seq, kept, area_x, max_x,
 // min_x (m, as the verdict line writes them), window_kept, pass (1 or 0),
@@ -69,12 +66,22 @@ std::string rollupTable(const std::vector<RollupRow>& rows);
 std::string writeReportFiles(const BagReport& report, const std::string& dir, const GateSetup& setup,
                              const PageSetup& page, const std::string& folder);
 
+// The header row of mounting_residuals_<n>.csv: azimuth in the radar frame
+// (degrees), residual with the calibration and with the estimate (m/s).
+extern const char kResidualCsvHeader[];
+
+// Writes mounting.csv and mounting_residuals_<n>.csv into `dir`. Returns an
+// empty string, else the reason.
+std::string writeMountingFiles(const BagReport& report, const std::string& dir);
+
+// Writes `calib_file` with the report's estimates written in to `out_file`
+// (through a temporary file, so `out_file` may be `calib_file`). Returns an
+// empty string, else the reason.
+std::string writeCorrectedCalibration(const BagReport& report, const std::string& calib_file,
+                                      const std::string& out_file);
 // Writes `text` to the file `path` under a temporary name beside it and
 // renames it into place. Returns an empty string, else the reason.
 std::string writeFileAtomically(const std::string& path, const std::string& text);
-
-// Creates `dir` and its parents; true when it exists afterwards.
-bool makeDirs(const std::string& dir);
 }  // namespace radar_report
 
 #endif  // RADAR_REPORT_REPORT_FILES_H

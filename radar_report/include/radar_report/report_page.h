@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "radar_report/bag_report.h"
+#include "radar_report/judging.h"
 
 namespace radar_report
 {
