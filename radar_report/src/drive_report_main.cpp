@@ -75,5 +75,5 @@ int main(int argc, char** argv)
     ROS_ERROR_STREAM("drive_report: the calibration file " << setup.calib_file << " cannot be read");
     return 1;
   }
-  return radar_report::runBags(options, program);
+  return radar_report::runBags(options, program, setup.calib_file);
 }

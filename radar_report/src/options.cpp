@@ -12,9 +12,9 @@ namespace radar_report
 const char kUsage[] =
     "usage: drive_report [--params FILE.yaml] [--calib FILE] [--sensors FILE.yaml] [--radars 0,1,...]\n"
     "                    [--pass-distance M] [--jobs N] [--out DIR] [--lines] [--resume]\n"
-    "                    [--write-calib FILE] BAG...\n"
+    "                    [--write-calib FILE] [--folder-per-bag] BAG...\n"
     "       drive_report --rollup [--out DIR]\n"
-    "       drive_report --plan [--out DIR] BAG...\n"
+    "       drive_report --plan [--folder-per-bag] [--out DIR] BAG...\n"
     "  --params FILE.yaml  the gate's private parameters, as `rosparam dump FILE /show_RadarTargets` writes\n"
     "                      them; absent ones keep the gate's defaults\n"
     "  --calib FILE        the radars' calibration file (default: calib_file_path of the parameters, else\n"
@@ -32,6 +32,7 @@ const char kUsage[] =
     "  --write-calib FILE  write the calibration file with the drive's estimated mountings (yaw, pitch and\n"
     "                      position where observable) to FILE; every other line stays; one bag only\n"
     "  --rollup            with no bag: write rollup.csv and index.html of the complete bag folders in --out\n"
+    "  --folder-per-bag    a folder of its own in --out for every bag, also for a single one\n"
     "  --plan              process no bag: print a line per bag, its state (todo, done, changed: the bag\n"
     "                      changed since its report, other: its folder holds another bag's report), its\n"
     "                      report folder in --out and the bag, separated by tabs\n";
@@ -89,12 +90,13 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
       options.help = true;
       return "";
     }
-    if (arg == "--lines" || arg == "--resume" || arg == "--rollup" || arg == "--plan")
+    if (arg == "--lines" || arg == "--resume" || arg == "--rollup" || arg == "--plan" || arg == "--folder-per-bag")
     {
       (arg == "--lines"    ? options.lines
        : arg == "--resume" ? options.resume
        : arg == "--rollup" ? options.rollup_only
-                           : options.plan) = true;
+       : arg == "--plan"   ? options.plan
+                           : options.folder_per_bag) = true;
       continue;
     }
     // --name=value or --name value

@@ -16,6 +16,8 @@
 
 namespace radar_report
 {
+const char kRecordedCalibration[] = "recorded_calibration.conf";
+
 namespace
 {
 // "name=value" entries as a map of name to value.
@@ -159,7 +161,7 @@ std::string chooseSetup(const ReportOptions& options, const std::string& default
   if (recorded)
     chosen.recorded = *recorded;
   chosen.use_recorded = chosen.has_recorded && options.params_file.empty() && options.calib_file.empty();
-  chosen.recorded_calib = options.out_dir + "/recorded_calibration.conf";
+  chosen.recorded_calib = options.out_dir + "/" + kRecordedCalibration;
   std::error_code error_code;
   if (chosen.has_recorded && !std::filesystem::create_directories(options.out_dir, error_code) && error_code)
     return "cannot create the folder " + options.out_dir;

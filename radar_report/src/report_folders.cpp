@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
 
+#include "radar_report/recorded_setup.h"
 #include "radar_report/report_files.h"
 
 namespace fs = std::filesystem;
@@ -41,6 +44,57 @@ std::string readText(const std::string& path, bool& ok)
   text << in.rdbuf();
   ok = static_cast<bool>(in);
   return text.str();
+}
+
+// The bags' canonical paths (into `paths`); an empty string, else the
+// reason (a bag given twice).
+std::string canonicalPaths(const std::vector<std::string>& bags, std::vector<std::string>& paths)
+{
+  paths.clear();
+  std::map<std::string, size_t> first_of;
+  for (const std::string& bag : bags)
+  {
+    paths.push_back(canonicalPath(bag));
+    const auto seen = first_of.emplace(paths.back(), paths.size() - 1);
+    if (!seen.second)
+      return "the bag " + bag + " is given twice (as " + bags[seen.first->second] + ")";
+  }
+  return "";
+}
+
+// The folder names of `bags` (canonical paths `paths`): the file's name
+// without ".bag"; a name that several of them share, or one of `taken`, or
+// a name of the roll-up's files, gets a hash of the bag's path; a name still
+// shared after that, a hash of the path and a salt, until every name is
+// unique.
+std::vector<std::string> folderNames(const std::vector<std::string>& bags, const std::vector<std::string>& paths,
+                                     const std::set<std::string>& taken)
+{
+  std::vector<std::string> names;
+  for (const std::string& bag : bags)
+  {
+    std::string name = fs::path(bag).filename().string();
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bag") == 0)
+      name.resize(name.size() - 4);
+    if (name.empty() || name[0] == '.')
+      name = "bag" + name;  // never hidden: hidden names are work in progress
+    names.push_back(name);
+  }
+  for (int salt = 0;; ++salt)
+  {
+    std::map<std::string, int> uses;
+    for (const std::string& name : names)
+      ++uses[name];
+    bool unique = true;
+    for (size_t i = 0; i < names.size(); ++i)
+      if (uses[names[i]] > 1 || isReportFile(names[i], true) || taken.count(names[i]))
+      {
+        unique = false;
+        names[i] += "~" + shortHash(salt ? paths[i] + "#" + std::to_string(salt) : paths[i]);
+      }
+    if (unique)
+      return names;
+  }
 }
 
 // The mark's text: "size <bytes>", "mtime_ns <n>", then "bag <path>" to the
@@ -94,40 +148,11 @@ std::string reportDirs(const std::vector<std::string>& bags, const std::string& 
     dirs.push_back(out_dir);
     return "";
   }
-  std::vector<std::string> paths, names;
-  std::map<std::string, size_t> first_of;
-  for (const std::string& bag : bags)
-  {
-    paths.push_back(canonicalPath(bag));
-    const auto seen = first_of.emplace(paths.back(), paths.size() - 1);
-    if (!seen.second)
-      return "the bag " + bag + " is given twice (as " + bags[seen.first->second] + ")";
-    std::string name = fs::path(bag).filename().string();
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bag") == 0)
-      name.resize(name.size() - 4);
-    if (name.empty() || name[0] == '.')
-      name = "bag" + name;  // never hidden: hidden names are work in progress
-    names.push_back(name);
-  }
-  // Names shared by several bags (or with a file of the top folder) get a
-  // hash of the bag's path; a name still shared after that, a hash of the
-  // path and a salt, until every name is unique.
-  for (int salt = 0;; ++salt)
-  {
-    std::map<std::string, int> uses;
-    for (const std::string& name : names)
-      ++uses[name];
-    bool unique = true;
-    for (size_t i = 0; i < names.size(); ++i)
-      if (uses[names[i]] > 1 || names[i] == "rollup.csv" || names[i] == "index.html")
-      {
-        unique = false;
-        names[i] += "~" + shortHash(salt ? paths[i] + "#" + std::to_string(salt) : paths[i]);
-      }
-    if (unique)
-      break;
-  }
-  for (const std::string& name : names)
+  std::vector<std::string> paths;
+  const std::string error = canonicalPaths(bags, paths);
+  if (!error.empty())
+    return error;
+  for (const std::string& name : folderNames(bags, paths, {}))
     dirs.push_back(out_dir + "/" + name);
   return "";
 }
@@ -164,18 +189,49 @@ bool removeCompletionMark(const std::string& dir)
   return !error;
 }
 
-std::string planBags(const std::vector<std::string>& bags, const std::string& out_dir, std::vector<PlannedBag>& plan)
+std::string planBags(const std::vector<std::string>& bags, const std::string& out_dir, bool folder_per_bag,
+                     std::vector<PlannedBag>& plan)
 {
   plan.clear();
-  std::vector<std::string> dirs;
-  const std::string error = reportDirs(bags, out_dir, dirs);
+  if (bags.size() == 1 && !folder_per_bag)
+  {
+    PlannedBag p;
+    p.bag = bags[0];
+    p.dir = out_dir;
+    p.state = folderState(p.dir, p.bag, &p.marked);
+    plan.push_back(p);
+    return "";
+  }
+  std::vector<std::string> paths;
+  const std::string error = canonicalPaths(bags, paths);
   if (!error.empty())
     return error;
+  // The folders that hold a complete report, by the bag each was made of.
+  std::map<std::string, std::string> folder_of;
+  std::set<std::string> taken;
+  std::vector<std::string> unmarked;
+  for (const std::string& dir : completeFolders(out_dir, unmarked))
+  {
+    BagIdentity mark;
+    const std::string name = fs::path(dir).filename().string();
+    taken.insert(name);
+    if (readMark(dir, mark))
+      folder_of.emplace(mark.path, name);
+  }
+  std::vector<std::string> new_bags, new_paths;
   for (size_t i = 0; i < bags.size(); ++i)
+    if (!folder_of.count(paths[i]))
+    {
+      new_bags.push_back(bags[i]);
+      new_paths.push_back(paths[i]);
+    }
+  const std::vector<std::string> names = folderNames(new_bags, new_paths, taken);
+  for (size_t i = 0, k = 0; i < bags.size(); ++i)
   {
     PlannedBag p;
     p.bag = bags[i];
-    p.dir = dirs[i];
+    const auto found = folder_of.find(paths[i]);
+    p.dir = out_dir + "/" + (found != folder_of.end() ? found->second : names[k++]);
     p.state = folderState(p.dir, p.bag, &p.marked);
     plan.push_back(p);
   }
@@ -231,6 +287,47 @@ std::vector<RollupRow> collectRollup(const std::vector<std::string>& dirs, const
     }
   }
   return rows;
+}
+
+bool isReportFile(const std::string& name, bool top)
+{
+  const auto ends = [&](const char* prefix, const char* suffix)
+  {
+    const size_t p = std::strlen(prefix), q = std::strlen(suffix);
+    return name.size() > p + q && name.compare(0, p, prefix) == 0 && name.compare(name.size() - q, q, suffix) == 0;
+  };
+  if (top)
+    return name == "rollup.csv" || name == "index.html";
+  for (const char* file : {"passes.csv", "summary.txt", "rollup.csv", "report.html", "mounting.csv",
+                           kRecordedCalibration, kCompletionMark})
+    if (name == file)
+      return true;
+  return ends("verdicts_", ".csv") || ends("mounting_residuals_", ".csv");
+}
+
+std::string inputWrittenOver(const std::vector<InputFile>& inputs, const std::vector<PlannedBag>& plan,
+                             const std::string& out_dir, bool own_folders)
+{
+  const fs::path out = canonicalPath(out_dir);
+  for (const InputFile& input : inputs)
+  {
+    if (input.path.empty())
+      continue;
+    const fs::path path = canonicalPath(input.path);
+    const std::string name = path.filename().string();
+    bool over = own_folders && path.parent_path() == out && isReportFile(name, true);
+    for (const PlannedBag& bag : plan)
+    {
+      const fs::path dir = canonicalPath(bag.dir);
+      const fs::path relative = path.lexically_relative(dir);
+      const bool inside = !relative.empty() && *relative.begin() != "..";
+      over = over || (own_folders ? inside : path.parent_path() == dir && isReportFile(name, false));
+    }
+    if (over)
+      return input.what + " " + input.path + " is a file the report writes in " + out_dir +
+             ": copy it elsewhere or report into another --out";
+  }
+  return "";
 }
 
 std::string installFolder(const std::string& work, const std::string& dir)

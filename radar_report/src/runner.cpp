@@ -376,7 +376,7 @@ int runRollup(const ReportOptions& options)
 int runPlan(const ReportOptions& options)
 {
   std::vector<PlannedBag> plan;
-  const std::string error = planBags(options.bags, options.out_dir, plan);
+  const std::string error = planBags(options.bags, options.out_dir, options.folder_per_bag, plan);
   if (!error.empty())
   {
     ROS_ERROR_STREAM("drive_report: " << error);
@@ -388,20 +388,31 @@ int runPlan(const ReportOptions& options)
   return 0;
 }
 
-int runBags(const ReportOptions& options, const std::string& program)
+int runBags(const ReportOptions& options, const std::string& program, const std::string& calib_file)
 {
   if (options.rollup_only)
     return runRollup(options);
   if (options.plan)
     return runPlan(options);
   std::vector<PlannedBag> plan;
-  const std::string dir_error = planBags(options.bags, options.out_dir, plan);
+  const std::string dir_error = planBags(options.bags, options.out_dir, options.folder_per_bag, plan);
   if (!dir_error.empty())
   {
     ROS_ERROR_STREAM("drive_report: " << dir_error);
     return 1;
   }
-  const bool own_folders = options.bags.size() > 1;
+  std::vector<InputFile> inputs = {{"the calibration file", calib_file},
+                                   {"the parameter file", options.params_file},
+                                   {"the sensors file", options.sensors_file}};
+  for (const std::string& bag : options.bags)
+    inputs.push_back({"the bag", bag});
+  const bool own_folders = options.bags.size() > 1 || options.folder_per_bag;
+  const std::string over = inputWrittenOver(inputs, plan, options.out_dir, own_folders);
+  if (!over.empty())
+  {
+    ROS_ERROR_STREAM("drive_report: " << over);
+    return 1;
+  }
   std::error_code error_code;
   if (own_folders && !std::filesystem::create_directories(options.out_dir, error_code) && error_code)
   {
@@ -446,13 +457,6 @@ int runBags(const ReportOptions& options, const std::string& program)
       if (options.resume && plan[index].state == FolderState::kComplete)
       {
         display.note(baseName(job.bag) + ": complete in " + job.dir + ", skipped", false);
-        continue;
-      }
-      if (own_folders && plan[index].state == FolderState::kOtherBag)
-      {
-        job.error = "its report folder " + job.dir + " holds the report of another bag, " + plan[index].marked +
-                    ": report into another --out";
-        report(job, false);
         continue;
       }
       if (own_folders)

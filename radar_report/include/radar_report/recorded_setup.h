@@ -14,6 +14,9 @@
 
 namespace radar_report
 {
+// The report's copy of the recorded calibration, in the bag's report folder.
+extern const char kRecordedCalibration[];
+
 // Configures `setup` as the recorded gates were: each recorded radar's gate
 // from its own parameters, the radars without recorded parameters from the
 // gate's defaults, every mounting from the recorded calibration text, which

@@ -54,7 +54,7 @@ enum class FolderState
   kToDo,      // no complete report (no folder, or no completion mark)
   kComplete,  // the mark names the bag as it is now
   kChanged,   // the mark names the bag, but its size or time has changed since
-  kOtherBag,  // the mark names another bag (of the same name, from another run)
+  kOtherBag,  // the mark names another bag (reported into the same --out before)
 };
 
 // The state of the report in `dir` for the bag `bag`; `marked` receives the
@@ -78,9 +78,16 @@ struct PlannedBag
   std::string marked;  // the bag the folder's mark names
 };
 
-// reportDirs and folderState for every bag of `bags`. Returns an empty
-// string, or reportDirs' reason.
-std::string planBags(const std::vector<std::string>& bags, const std::string& out_dir, std::vector<PlannedBag>& plan);
+// Where each of `bags` is reported and the state of its folder. One bag
+// (unless `folder_per_bag`) is reported into `out_dir` itself. Otherwise a
+// bag whose complete report is in a folder of `out_dir` (its mark names the
+// bag, as it is now or as it was) keeps that folder; the others get folders
+// named as reportDirs names them, a name already holding a complete report
+// of another bag counting as shared, so that no report of another bag is
+// ever written over. Returns an empty string, or the reason (a bag given
+// twice).
+std::string planBags(const std::vector<std::string>& bags, const std::string& out_dir, bool folder_per_bag,
+                     std::vector<PlannedBag>& plan);
 
 // The plan's line of a bag, as drive_report --plan prints it: the state
 // ("todo", "done", "changed" or "other"), the folder's name relative to
@@ -96,6 +103,24 @@ std::vector<std::string> completeFolders(const std::string& out_dir, std::vector
 // does not read is named in `errors` ("<bag>: ...") and left out.
 std::vector<RollupRow> collectRollup(const std::vector<std::string>& dirs, const std::string& out_dir,
                                      std::vector<std::string>& errors);
+
+// Whether a file named `name` is one that a report writes into its folder
+// (or, `top`, one of the roll-up's at the top of --out).
+bool isReportFile(const std::string& name, bool top);
+
+// A file the run reads, named for a message ("the calibration file").
+struct InputFile
+{
+  std::string what;
+  std::string path;
+};
+
+// The first of `inputs` that the reports of `plan` would write over: a
+// report file of a bag reported into --out itself, any file in a bag's
+// folder of its own (`own_folders`: replaced whole) or the roll-up's files
+// at the top of --out. Returns the refusal's reason, or an empty string.
+std::string inputWrittenOver(const std::vector<InputFile>& inputs, const std::vector<PlannedBag>& plan,
+                             const std::string& out_dir, bool own_folders);
 
 // Puts the complete folder `work` in place of `dir` (replacing an older
 // report there). Returns an empty string, else the reason.

@@ -26,7 +26,9 @@ namespace radar_report
 // read is an error naming its bag), with --plan prints each bag's line of
 // the plan (planLine) instead. Returns 0 when every bag was processed (and
 // every roll-up part read), else 1.
-int runBags(const ReportOptions& options, const std::string& program);
+// `calib_file`: the calibration file the bags are judged with (refused, like
+// every other file the run reads, when a report would write over it).
+int runBags(const ReportOptions& options, const std::string& program, const std::string& calib_file = "");
 
 // The worker: processes the one bag of `options` and writes its report.
 // Returns 0 on success, else 1 after reporting the reason to the parent.
