@@ -41,8 +41,13 @@ struct RollupRow
 std::string reportPage(const BagReport& report, const GateSetup& setup, const PageSetup& page);
 
 // The page over several bags: the roll-up table with a link to each bag's
-// report.html (folder + "/report.html").
+// report.html (the folder URL-encoded + "/report.html").
 std::string indexPage(const std::vector<RollupRow>& rows);
+
+// One segment of a relative link's path: every byte but ASCII letters,
+// digits and "-._~" written as %XX, so that no name becomes a scheme
+// ("javascript:"), a fragment ("#"), a query ("?") or an escape ("%").
+std::string urlEncode(const std::string& segment);
 
 // `text` with &, <, > and " written as HTML entities.
 std::string htmlEscape(const std::string& text);
