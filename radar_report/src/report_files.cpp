@@ -19,67 +19,17 @@
 #include <radar_names/topics.h>
 
 #include "radar_mounting/mounting_table.h"
+#include "radar_report/number_text.h"
 #include "radar_report/on_threads.h"
+#include "radar_report/report_columns.h"
 #include "radar_report/report_mounting.h"
 #include "radar_summary/drive_summary.h"
 
 namespace radar_report
 {
-const char kVerdictCsvHeader[] = "stamp,seq,kept,area_x,max_x,min_x,window_kept,pass,chassis_stamp";
-const char kPassesCsvHeader[] =
-    "radar,pass,start_stamp,end_stamp,closest_m,frames,in_view,passed_frames,pass_ratio_in_view,nearest_pass_m,"
-    "farthest_pass_m";
 const char kResidualCsvHeader[] = "azimuth_deg,before,after";
-const char kRollupCsvHeader[] =
-    "bag,radar,passes,frames,in_view,pass_ratio_in_view,yaw_difference_deg,pitch_difference_deg,x_difference_m,"
-    "y_difference_m";
-
 namespace
 {
-template <typename Integer>
-void appendInteger(std::string& out, Integer v)
-{
-  char text[24];
-  out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
-
-// Seconds, ".", nine digits of nanoseconds.
-void appendStamp(std::string& out, const ros::Time& t)
-{
-  appendInteger(out, t.sec);
-  char text[16];
-  char* end = std::to_chars(text, text + sizeof text, t.nsec).ptr;
-  out += '.';
-  out.append(9 - std::min<size_t>(9, end - text), '0');
-  out.append(text, end);
-}
-
-std::string stampText(const ros::Time& t)
-{
-  std::string text;
-  appendStamp(text, t);
-  return text;
-}
-
-std::string fixed(double v, int decimals)
-{
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
-
-std::string orDash(const std::string& text) { return text.empty() ? "-" : text; }
-
-std::string csvField(const std::string& text)
-{
-  if (text.find_first_of(",\"\r\n") == std::string::npos)
-    return text;
-  std::string out = "\"";
-  for (char c : text)
-    out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
 // The fields of the CSV records of `text`, quoted fields unquoted.
 std::vector<std::vector<std::string>> csvRecords(const std::string& text)
 {
@@ -118,57 +68,24 @@ const radar_summary::RadarRow* rowOf(const BagReport& report, const RadarRun& ru
 }
 }  // namespace
 
-void appendNumber(std::string& out, double v)
-{
-  char text[32];
-  if (!std::isfinite(v))
-  {
-    std::ostringstream s;
-    s << v;
-    out += s.str();
-    return;
-  }
-  out.append(text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6).ptr);
-}
-
 void writeVerdictCsv(std::ostream& out, const RadarRun& run)
 {
-  std::string text = std::string(kVerdictCsvHeader) + "\n";
+  const std::vector<CsvColumn<radar_check_msgs::Verdict>>& columns = verdictColumns();
+  std::string text = csvHeader(columns) + "\n";
   for (const radar_check_msgs::Verdict& v : run.verdicts)
-  {
-    appendStamp(text, v.header.stamp);
-    text += ',';
-    appendInteger(text, v.seq);
-    text += ',';
-    appendInteger(text, v.kept);
-    for (const float x : {v.area_x, v.max_x, v.min_x})
-    {
-      text += ',';
-      appendNumber(text, x);
-    }
-    text += ',';
-    appendInteger(text, v.window_kept);
-    text += v.passed ? ",1," : ",0,";
-    appendStamp(text, v.chassis_stamp);
-    text += '\n';
-  }
+    appendCsvRow(text, columns, v);
   out << text;
 }
 
 void writePassesCsv(std::ostream& out, const BagReport& report)
 {
-  out << kPassesCsvHeader << "\n";
+  const std::vector<CsvColumn<PassesRow>>& columns = passesColumns();
+  std::string text = csvHeader(columns) + "\n";
   for (const RadarRun& run : report.radars)
-  {
-    const radar_summary::RadarRow* row = rowOf(report, run);
-    if (!row)
-      continue;
-    for (const radar_summary::PassRow& p : row->passes)
-      out << row->radar_topic << "," << p.number << "," << stampText(p.start_stamp) << "," << stampText(p.end_stamp)
-          << "," << fixed(p.closest_m, 3) << "," << p.frames << "," << p.in_view << "," << p.passed << ","
-          << (p.in_view ? fixed(p.passRatioInView(), 4) : "") << "," << (p.passed ? fixed(p.nearest_pass_x, 3) : "")
-          << "," << (p.passed ? fixed(p.farthest_pass_x, 3) : "") << "\n";
-  }
+    if (const radar_summary::RadarRow* row = rowOf(report, run))
+      for (const radar_summary::PassRow& p : row->passes)
+        appendCsvRow(text, columns, PassesRow{*row, p});
+  out << text;
 }
 
 void writeMountingCheck(std::ostream& out, const BagReport& report)
@@ -242,7 +159,9 @@ std::vector<RollupRow> rollupRows(const BagReport& report, const std::string& ba
       r.pass_ratio_in_view = row->passRatioInView();
     }
     const radar_mounting::MountingEstimate& m = run.mounting_estimate;
-    const auto difference = [](double v, int decimals) { return std::isfinite(v) ? fixed(v, decimals) : ""; };
+    // Degrees with three decimals, m with four; empty where not observable.
+    const auto difference = [](double v, int places)
+    { return std::isfinite(v) ? numberText(v, decimals(places)) : std::string(); };
     r.yaw_difference = difference(m.yawDifference(), 3);
     r.pitch_difference = difference(m.pitchDifference(), 3);
     r.x_difference = difference(m.xDifference(), 4);
@@ -254,62 +173,76 @@ std::vector<RollupRow> rollupRows(const BagReport& report, const std::string& ba
 
 void writeRollupCsv(std::ostream& out, const std::vector<RollupRow>& rows)
 {
-  out << kRollupCsvHeader << "\n";
+  const std::vector<CsvColumn<RollupRow>>& columns = rollupCsvColumns();
+  std::string text = csvHeader(columns) + "\n";
   for (const RollupRow& r : rows)
-    out << csvField(r.bag) << "," << r.radar << "," << r.passes << "," << r.frames << "," << r.in_view << ","
-        << (r.in_view ? fixed(r.pass_ratio_in_view, 4) : "") << "," << r.yaw_difference << "," << r.pitch_difference
-        << "," << r.x_difference << "," << r.y_difference << "\n";
+    appendCsvRow(text, columns, r);
+  out << text;
 }
 
 bool readRollupCsv(const std::string& text, const std::string& folder, std::vector<RollupRow>& rows)
 {
   const std::vector<std::vector<std::string>> records = csvRecords(text);
-  if (records.empty() || records[0].size() < 6 || records[0][0] != "bag")
+  if (records.empty())
     return false;
+  // The header's names, each a column of the roll-up; the first six are
+  // needed (earlier roll-ups have no mounting differences).
+  const std::vector<RollupColumn>& all = rollupColumns();
+  std::vector<const RollupColumn*> columns;
+  for (const std::string& name : records[0])
+  {
+    const auto c = std::find_if(all.begin(), all.end(), [&](const RollupColumn& k) { return name == k.csv.name; });
+    if (c == all.end() || std::find(columns.begin(), columns.end(), &*c) != columns.end())
+      return false;
+    columns.push_back(&*c);
+  }
+  for (size_t i = 0; i < 6; ++i)
+    if (std::find(columns.begin(), columns.end(), &all[i]) == columns.end())
+      return false;
+  std::vector<RollupRow> read;
   for (size_t i = 1; i < records.size(); ++i)
   {
-    const std::vector<std::string>& f = records[i];
-    if (f.size() < 6)
+    if (records[i].size() != columns.size())
       return false;
     RollupRow r;
-    r.bag = f[0];
     r.folder = folder;
-    r.radar = f[1];
-    char* end = nullptr;
-    r.passes = std::strtoull(f[2].c_str(), &end, 10);
-    r.frames = std::strtoull(f[3].c_str(), &end, 10);
-    r.in_view = std::strtoull(f[4].c_str(), &end, 10);
-    r.pass_ratio_in_view = f[5].empty() ? 0 : std::strtod(f[5].c_str(), &end);
-    if (f.size() >= 10)  // earlier roll-ups have no mounting differences
-    {
-      r.yaw_difference = f[6];
-      r.pitch_difference = f[7];
-      r.x_difference = f[8];
-      r.y_difference = f[9];
-    }
-    rows.push_back(r);
+    for (size_t k = 0; k < columns.size(); ++k)
+      if (!columns[k]->read(r, records[i][k]))
+        return false;
+    read.push_back(r);
   }
+  rows.insert(rows.end(), read.begin(), read.end());
   return true;
 }
 
 std::string rollupTable(const std::vector<RollupRow>& rows)
 {
-  size_t bag_width = 3;
-  for (const RollupRow& r : rows)
-    bag_width = std::max(bag_width, r.bag.size());
+  const std::vector<RollupColumn>& columns = rollupColumns();
   std::ostringstream s;
-  s << "Roll-up\n"
-    << std::left << std::setw(static_cast<int>(bag_width)) << "bag" << std::right << std::setw(15) << "radar"
-    << std::setw(8) << "passes" << std::setw(8) << "frames" << std::setw(9) << "in_view" << std::setw(20)
-    << "pass_ratio_in_view" << std::setw(10) << "yaw_diff" << std::setw(12) << "pitch_diff" << std::setw(9) << "x_diff"
-    << std::setw(9) << "y_diff"
-    << "\n";
+  s << "Roll-up\n";
+  std::vector<int> widths;
+  for (const RollupColumn& c : columns)
+  {
+    size_t width = c.table_width;
+    if (width == 0)
+    {
+      width = std::strlen(c.table_heading);
+      for (const RollupRow& r : rows)
+        width = std::max(width, c.table_text(r).size());
+    }
+    widths.push_back(static_cast<int>(width));
+  }
+  const auto cell = [&](size_t k, const std::string& text)
+  { s << (columns[k].table_width ? std::right : std::left) << std::setw(widths[k]) << text; };
+  for (size_t k = 0; k < columns.size(); ++k)
+    cell(k, columns[k].table_heading);
+  s << "\n";
   for (const RollupRow& r : rows)
-    s << std::left << std::setw(static_cast<int>(bag_width)) << r.bag << std::right << std::setw(15) << r.radar
-      << std::setw(8) << r.passes << std::setw(8) << r.frames << std::setw(9) << r.in_view << std::setw(20)
-      << (r.in_view ? fixed(r.pass_ratio_in_view, 3) : "-") << std::setw(10) << orDash(r.yaw_difference)
-      << std::setw(12) << orDash(r.pitch_difference) << std::setw(9) << orDash(r.x_difference) << std::setw(9)
-      << orDash(r.y_difference) << "\n";
+  {
+    for (size_t k = 0; k < columns.size(); ++k)
+      cell(k, columns[k].table_text(r));
+    s << "\n";
+  }
   return s.str();
 }
 

@@ -12,6 +12,7 @@
 #include <radar_names/topics.h>
 
 #include "radar_mounting/mounting_table.h"
+#include "radar_report/number_text.h"
 #include "radar_report/on_threads.h"
 #include "radar_report/report_mounting.h"
 #include "radar_report/svg_writer.h"
@@ -25,19 +26,8 @@ const char kFailColour[] = "#d9534f";
 const char kLineColour[] = "#1f4e8c";
 const char kOtherColour[] = "#e08a1e";
 
-std::string num(double v, int decimals = 2)
-{
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
-
-std::string stampText(const ros::Time& t)
-{
-  std::ostringstream s;
-  s << t.sec << "." << std::setw(3) << std::setfill('0') << t.nsec / 1000000;
-  return s.str();
-}
+// A number with `places` decimals.
+std::string num(double v, int places = 2) { return numberText(v, decimals(places)); }
 
 // A step of 1, 2 or 5 times a power of ten giving about `ticks` ticks.
 double niceStep(double span, int ticks)
@@ -119,9 +109,9 @@ public:
     const size_t step = std::max<size_t>(1, points.size() / kLayout.most_points);
     for (size_t i = 0; i < points.size(); i += step)
     {
-      appendCoordinate(xy, px(points[i].first));
+      appendNumber(xy, px(points[i].first), kTenths);
       xy += ',';
-      appendCoordinate(xy, py(points[i].second));
+      appendNumber(xy, py(points[i].second), kTenths);
       xy += ' ';
     }
     body_.element(closed ? "polygon" : "polyline", {{"fill", closed ? colour : "none"},
@@ -407,12 +397,15 @@ std::string cell(const std::string& text, const char* cls = nullptr)
   return std::string("<td") + (cls ? std::string(" class=\"") + cls + "\"" : "") + ">" + htmlEscape(text) + "</td>";
 }
 
+// The class of a cell that shows a pass ratio in view.
+const char* ratioClass(double ratio) { return ratio >= 0.9 ? "good" : ratio >= 0.5 ? "fair" : "bad"; }
+
 // A cell coloured by a pass ratio in view.
 std::string ratioCell(uint64_t in_view, double ratio)
 {
   if (!in_view)
     return cell("-");
-  return cell(num(ratio, 3), ratio >= 0.9 ? "good" : ratio >= 0.5 ? "fair" : "bad");
+  return cell(num(ratio, 3), ratioClass(ratio));
 }
 
 const char kStyle[] =
@@ -456,7 +449,7 @@ std::string summaryTable(const radar_summary::DriveSummary& summary)
         << cell(std::to_string(p.passed)) << cell(std::to_string(p.frames - p.passed)) << cell(num(p.passRatio(), 3))
         << cell(std::to_string(p.in_view)) << ratioCell(p.in_view, p.passRatioInView())
         << cell(p.passed ? num(p.nearest_pass_x) : "-") << cell(p.passed ? num(p.farthest_pass_x) : "-")
-        << cell(std::to_string(p.longest_fail_run)) << cell(num(p.closest_m)) << cell(stampText(p.start_stamp))
+        << cell(std::to_string(p.longest_fail_run)) << cell(num(p.closest_m)) << cell(stampText(p.start_stamp, 3))
         << cell("") << "</tr>";
   }
   s << "</table>";
@@ -621,15 +614,23 @@ std::string indexPage(const std::vector<RollupRow>& rows)
       bags.push_back(r.bag);
   s << "<p>" << bags.size() << " bag" << (bags.size() == 1 ? "" : "s")
     << "; the pass ratio in view says whether a radar works (green at 0.9 and above, red below 0.5).</p>";
-  s << "<table><tr><th>bag</th><th>radar</th><th>passes</th><th>frames</th><th>in view</th>"
-       "<th>pass ratio in view</th><th>yaw − calibration (°)</th><th>pitch − calibration (°)</th>"
-       "<th>x − calibration (m)</th><th>y − calibration (m)</th></tr>";
-  const auto difference = [&](const std::string& text) { return cell(text.empty() ? "-" : text); };
+  const std::vector<RollupColumn>& columns = rollupColumns();
+  s << "<table><tr>";
+  for (const RollupColumn& c : columns)
+    s << "<th>" << c.page_heading << "</th>";
+  s << "</tr>";
   for (const RollupRow& r : rows)
-    s << "<tr><td><a href=\"" << htmlEscape(urlEncode(r.folder)) << "/report.html\">" << htmlEscape(r.bag)
-      << "</a></td>" << cell(r.radar) << cell(std::to_string(r.passes)) << cell(std::to_string(r.frames))
-      << cell(std::to_string(r.in_view)) << ratioCell(r.in_view, r.pass_ratio_in_view) << difference(r.yaw_difference)
-      << difference(r.pitch_difference) << difference(r.x_difference) << difference(r.y_difference) << "</tr>";
+  {
+    s << "<tr>";
+    for (const RollupColumn& c : columns)
+      if (c.page_cell == RollupColumn::kLink)
+        s << "<td><a href=\"" << htmlEscape(urlEncode(r.folder)) << "/report.html\">" << htmlEscape(c.table_text(r))
+          << "</a></td>";
+      else
+        s << cell(c.table_text(r),
+                  c.page_cell == RollupColumn::kRatio && r.in_view ? ratioClass(r.pass_ratio_in_view) : nullptr);
+    s << "</tr>";
+  }
   s << "</table></body></html>\n";
   return s.str();
 }

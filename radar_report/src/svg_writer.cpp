@@ -2,33 +2,11 @@
 #include "radar_report/svg_writer.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
+
+#include "radar_report/number_text.h"
 
 namespace radar_report
 {
-void appendCoordinate(std::string& out, double v)
-{
-  // printf's float formatting would cost more than the drawing's geometry.
-  if (!std::isfinite(v))
-    v = 0;
-  long long tenths = std::llround(v * 10);
-  char text[32];
-  char* end = text;
-  if (tenths < 0)
-  {
-    *end++ = '-';
-    tenths = -tenths;
-  }
-  end = std::to_chars(end, text + sizeof text, tenths / 10).ptr;
-  if (tenths % 10)
-  {
-    *end++ = '.';
-    *end++ = static_cast<char>('0' + tenths % 10);
-  }
-  out.append(text, end);
-}
-
 namespace
 {
 // `text` with &, <, > and " as HTML entities (htmlEscape without a string
@@ -70,15 +48,11 @@ void SvgValue::appendTo(std::string& out) const
       return;
     }
     case kCoordinate:
-      appendCoordinate(out, number_);
+      appendNumber(out, number_, kTenths);
       return;
     case kFixed:
-    {
-      char text[64];
-      std::snprintf(text, sizeof text, "%.*f", decimals_, number_);
-      out += text;
+      appendNumber(out, number_, decimals(decimals_));
       return;
-    }
   }
 }
 

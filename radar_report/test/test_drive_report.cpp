@@ -183,7 +183,7 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
     const std::string out = dir + sub;
     const std::vector<std::string> rows = linesOf(readFile(out + "/verdicts_0.csv"));
     ASSERT_EQ(41u, rows.size());
-    EXPECT_EQ(radar_report::kVerdictCsvHeader, rows[0]);
+    EXPECT_EQ(radar_report::csvHeader(radar_report::verdictColumns()), rows[0]);
     // Each row ends with the stamp of the sample the frame was paired with.
     EXPECT_EQ(stampOf(0) + ",0,1,30,30,30,1,0," + chassisStampOf(0), rows[1]);
     EXPECT_EQ(stampOf(2) + ",2,0,29.5,-999,999,2,0," + chassisStampOf(2), rows[3]);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "radar_report/judging.h"
+#include "radar_report/report_columns.h"
 
 namespace radar_report
 {
@@ -19,19 +20,6 @@ struct PageSetup
   std::string params_file;           // empty: the gate's defaults
   std::string sensors_file;          // empty: the default field of view and range
   std::vector<std::string> notes;    // the set-up recorded in the bag, and what differs from it
-};
-
-// One row of a roll-up: a bag's radar.
-struct RollupRow
-{
-  std::string bag;     // as given on the command line
-  std::string folder;  // the bag's report folder, relative to the roll-up's
-  std::string radar;   // "Radar_point_<n>"
-  uint64_t passes = 0, frames = 0, in_view = 0;
-  double pass_ratio_in_view = 0;  // passing frames among those in view; meaningful when in_view > 0
-  // The mounting estimate minus the calibration, as rollup.csv writes it
-  // (degrees, m); empty where the figure is not observable.
-  std::string yaw_difference, pitch_difference, x_difference, y_difference;
 };
 
 // The page of one bag: the summary per radar and pass, per radar and pass

@@ -66,10 +66,6 @@ private:
   std::string out_;
   std::vector<const char*> open_;
 };
-
-// Appends `v` with one decimal, none when it is whole (a drawing
-// coordinate; not finite: 0).
-void appendCoordinate(std::string& out, double v);
 }  // namespace radar_report
 
 #endif  // RADAR_REPORT_SVG_WRITER_H
