@@ -92,12 +92,11 @@ struct BagMessage
   }
 };
 
-// Reads and instantiates messages in recorded order on a thread of its own (the
-// radar messages only read, into buffers of a pool, for their channels'
-// consumers to instantiate) and hands every batch, in recorded order, to each
-// of `consumers` consumers (shared, never copied), at most kBatchesAhead
-// batches ahead of the slowest. Only this thread touches the bag while the
-// reader lives.
+// Reads and instantiates messages in recorded order (read() runs on a thread
+// of its own; the radar messages only read, into buffers of a pool, for their
+// channels' consumers to instantiate) and hands every batch, in recorded
+// order, to each of `consumers` consumers (shared, never copied), at most
+// kBatchesAhead batches ahead of the slowest. Only read() touches the bag.
 class BagReader
 {
 public:
@@ -107,67 +106,11 @@ public:
   // truth).
   BagReader(RecordedOrder& messages, const std::map<std::string, std::pair<BagMessage::Kind, size_t>>& kinds,
             size_t consumers)
-    : messages_(messages), kinds_(kinds), next_(consumers, 0), thread_([this] { read(); })
+    : messages_(messages), kinds_(kinds), next_(consumers, 0)
   {
   }
-  ~BagReader()
-  {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-  }
 
-  // Consumer `c`'s next batch in recorded order; null after the last.
-  // Rethrows what reading threw.
-  Batch next(size_t c)
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return next_[c] < first_ + batches_.size() || done_; });
-    if (next_[c] == first_ + batches_.size())
-    {
-      if (error_)
-        std::rethrow_exception(error_);
-      return nullptr;
-    }
-    const Batch batch = batches_[next_[c]++ - first_];
-    trim();
-    return batch;
-  }
-
-  // The index in recorded order of the message reading failed at.
-  size_t errorAt()
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return error_at_;
-  }
-
-  // Consumer `c` takes no more batches.
-  void leave(size_t c)
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    next_[c] = kGone;
-    trim();
-  }
-
-private:
-  static const size_t kBatchSize = 32;
-  static const size_t kBatchesAhead = 8;
-  static const size_t kGone = static_cast<size_t>(-1);
-
-  // Where rosbag copies a radar message's bytes to.
-  struct ByteStream
-  {
-    std::vector<uint8_t>& buffer;
-    uint8_t* advance(uint32_t size)
-    {
-      buffer.resize(size);
-      return buffer.data();
-    }
-  };
-
+  // Reads the bag to its end, or until every consumer has left.
   void read()
   {
     std::unique_ptr<std::vector<BagMessage>> batch(new std::vector<BagMessage>);
@@ -219,12 +162,61 @@ private:
     changed_.notify_all();
   }
 
+  // Consumer `c`'s next batch in recorded order; null after the last.
+  // Rethrows what reading threw.
+  Batch next(size_t c)
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return next_[c] < first_ + batches_.size() || done_; });
+    if (next_[c] == first_ + batches_.size())
+    {
+      if (error_)
+        std::rethrow_exception(error_);
+      return nullptr;
+    }
+    const Batch batch = batches_[next_[c]++ - first_];
+    trim();
+    return batch;
+  }
+
+  // The index in recorded order of the message reading failed at.
+  size_t errorAt()
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_at_;
+  }
+
+  // Consumer `c` takes no more batches.
+  void leave(size_t c)
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    next_[c] = kGone;
+    trim();
+  }
+
+private:
+  static const size_t kBatchSize = 32;
+  static const size_t kBatchesAhead = 8;
+  static const size_t kGone = static_cast<size_t>(-1);
+
+  // Where rosbag copies a radar message's bytes to.
+  struct ByteStream
+  {
+    std::vector<uint8_t>& buffer;
+    uint8_t* advance(uint32_t size)
+    {
+      buffer.resize(size);
+      return buffer.data();
+    }
+  };
+
   // Queues the batch; false when the consumers are gone.
   bool hand(std::unique_ptr<std::vector<BagMessage>> batch)
   {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return batches_.size() < kBatchesAhead || stop_; });
-    if (stop_)
+    const auto gone = [this] { return std::all_of(next_.begin(), next_.end(), [](size_t n) { return n == kGone; }); };
+    changed_.wait(lock, [&] { return batches_.size() < kBatchesAhead || gone(); });
+    if (gone())
       return false;
     batches_.emplace_back(std::move(batch));
     changed_.notify_all();
@@ -250,10 +242,9 @@ private:
   std::deque<Batch> batches_;
   size_t first_ = 0;          // index of batches_.front() among all batches
   std::vector<size_t> next_;  // per consumer: index of its next batch, kGone once it left
-  bool done_ = false, stop_ = false;
+  bool done_ = false;
   std::exception_ptr error_;
   size_t error_at_ = 0;
-  std::thread thread_;  // last: starts once the rest is set up
 };
 
 // The CPUs this process may run on (at least 1).
@@ -508,7 +499,14 @@ void feedInRecordedOrder(rosbag::Bag& bag, const BagTopics& topics,
   const size_t consumers = std::max<size_t>(1, std::min(judges.size(), usableCpus() - 1));
   BagReader reader(messages, kinds, consumers);
   std::vector<Failure> failures(consumers);
-  onThreads(consumers, [&](size_t k) { failures[k] = consume(reader, k, consumers, judges, setup, report, progress); });
+  onThreads(consumers + 1,
+            [&](size_t k)
+            {
+              if (k == consumers)
+                reader.read();
+              else
+                failures[k] = consume(reader, k, consumers, judges, setup, report, progress);
+            });
   const auto first =
       std::min_element(failures.begin(), failures.end(),
                        [](const Failure& a, const Failure& b) { return a.second && (!b.second || a.first < b.first); });

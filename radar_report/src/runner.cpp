@@ -2,7 +2,6 @@
 #include "radar_report/runner.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -23,6 +23,7 @@
 
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
+#include "radar_report/on_threads.h"
 #include "radar_report/recorded_setup.h"
 #include "radar_report/report_folders.h"
 #include "radar_report/report_files.h"
@@ -428,16 +429,19 @@ int runBags(const ReportOptions& options, const std::string& program, const std:
   }
 
   Display display(::isatty(STDERR_FILENO) == 1);
+  std::mutex shown;  // the display, standard output, `running` and `failed`
   std::vector<Job*> running;
-  size_t next = 0;
   int failed = 0;
-  auto report = [&](Job& job, bool ok)
+  const auto report = [&](Job& job, bool ok)
   {
+    std::error_code ignored;
     if (ok && job.work_dir != job.dir)
       job.error = installFolder(job.work_dir, job.dir);
     if (!ok && job.work_dir != job.dir)
-      std::filesystem::remove_all(job.work_dir, error_code);
+      std::filesystem::remove_all(job.work_dir, ignored);
     ok = ok && job.error.empty();
+    std::lock_guard<std::mutex> lock(shown);
+    running.erase(std::remove(running.begin(), running.end(), &job), running.end());
     std::cout << job.out << std::flush;
     if (ok)
       display.note(baseName(job.bag) + ": done, " + std::to_string(job.total) + " frames, report in " + job.dir, false);
@@ -446,74 +450,63 @@ int runBags(const ReportOptions& options, const std::string& program, const std:
       ++failed;
       display.note("drive_report: " + job.bag + ": " + job.error, true);
     }
-  };
-
-  while (next < jobs.size() || !running.empty())
-  {
-    while (next < jobs.size() && running.size() < static_cast<size_t>(options.jobs))
-    {
-      const size_t index = next++;
-      Job& job = jobs[index];
-      if (options.resume && plan[index].state == FolderState::kComplete)
-      {
-        display.note(baseName(job.bag) + ": complete in " + job.dir + ", skipped", false);
-        continue;
-      }
-      if (own_folders)
-      {
-        const size_t slash = job.dir.find_last_of('/');
-        job.work_dir = job.dir.substr(0, slash + 1) + "." + job.dir.substr(slash + 1) + ".partial-XXXXXX";
-        if (!::mkdtemp(&job.work_dir[0]))
-        {
-          job.error = "cannot create a folder in " + options.out_dir + ": " + std::strerror(errno);
-          job.work_dir = job.dir;
-          report(job, false);
-          continue;
-        }
-      }
-      if (jobs.size() == 1)
-      {
-        runHere(job, options, display);
-        report(job, job.error.empty());
-      }
-      else if (startJob(job, options, program))
-        running.push_back(&job);
-      else
-        report(job, false);
-    }
-    if (running.empty())
-      continue;
     display.update(running, true);
-
-    std::vector<pollfd> fds;
-    for (Job* j : running)
-      fds.push_back(pollfd{j->fd, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR)
-      break;
-    std::vector<Job*> still, ended_jobs;
-    for (size_t i = 0; i < running.size(); ++i)
-    {
-      Job& job = *running[i];
-      bool ended = false;
-      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
-      {
-        char buf[65536];
-        const ssize_t n = ::read(job.fd, buf, sizeof buf);
-        if (n > 0)
-        {
-          job.pending.append(buf, static_cast<size_t>(n));
-          takeMessages(job);
-        }
-        else if (n == 0 || errno != EINTR)
-          ended = true;
-      }
-      (ended ? ended_jobs : still).push_back(&job);
-    }
-    running.swap(still);
-    display.update(running, false);
-    for (Job* job : ended_jobs)
-      report(*job, finishJob(*job));
-  }
+  };
+  // Up to --jobs bags at once, each watched from a thread of its own while
+  // its worker process works (a single bag processed here).
+  onThreads(jobs.size(), static_cast<size_t>(options.jobs),
+            [&](size_t index)
+            {
+              Job& job = jobs[index];
+              if (options.resume && plan[index].state == FolderState::kComplete)
+              {
+                std::lock_guard<std::mutex> lock(shown);
+                display.note(baseName(job.bag) + ": complete in " + job.dir + ", skipped", false);
+                return;
+              }
+              if (own_folders)
+              {
+                const size_t slash = job.dir.find_last_of('/');
+                job.work_dir = job.dir.substr(0, slash + 1) + "." + job.dir.substr(slash + 1) + ".partial-XXXXXX";
+                if (!::mkdtemp(&job.work_dir[0]))
+                {
+                  job.error = "cannot create a folder in " + options.out_dir + ": " + std::strerror(errno);
+                  job.work_dir = job.dir;
+                  report(job, false);
+                  return;
+                }
+              }
+              if (jobs.size() == 1)
+              {
+                runHere(job, options, display);
+                report(job, job.error.empty());
+                return;
+              }
+              if (!startJob(job, options, program))
+              {
+                report(job, false);
+                return;
+              }
+              {
+                std::lock_guard<std::mutex> lock(shown);
+                running.push_back(&job);
+                display.update(running, true);
+              }
+              char buf[65536];
+              for (;;)
+              {
+                const ssize_t n = ::read(job.fd, buf, sizeof buf);
+                if (n < 0 && errno == EINTR)
+                  continue;
+                if (n <= 0)
+                  break;
+                std::lock_guard<std::mutex> lock(shown);
+                job.pending.append(buf, static_cast<size_t>(n));
+                takeMessages(job);
+                display.update(running, false);
+              }
+              report(job, finishJob(job));
+            });
 
   // The roll-up of every complete report of these bags.
   std::vector<std::string> complete, errors;
