@@ -442,6 +442,7 @@ int runBags(const ReportOptions& options, const std::string& program, const std:
     ok = ok && job.error.empty();
     std::lock_guard<std::mutex> lock(shown);
     running.erase(std::remove(running.begin(), running.end(), &job), running.end());
+    display.update(running, false);
     std::cout << job.out << std::flush;
     if (ok)
       display.note(baseName(job.bag) + ": done, " + std::to_string(job.total) + " frames, report in " + job.dir, false);
@@ -450,7 +451,6 @@ int runBags(const ReportOptions& options, const std::string& program, const std:
       ++failed;
       display.note("drive_report: " + job.bag + ": " + job.error, true);
     }
-    display.update(running, true);
   };
   // Up to --jobs bags at once, each watched from a thread of its own while
   // its worker process works (a single bag processed here).
