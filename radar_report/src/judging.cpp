@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <radar_geometry/geodesy.h>
 #include <radar_names/topics.h>
 
+#include "area_gate/pairing_log.h"
 #include "area_gate/verdict_line.h"
 #include "radar_report/report_mounting.h"
 
@@ -19,7 +21,7 @@ namespace
 // the local plane.
 PlanePoint onPlane(const PlanePoint& vehicle, double heading_enu, const pointXY& p)
 {
-  const double h = heading_enu * M_PI / 180;
+  const double h = heading_enu * radar_geometry::kPi / 180;
   return PlanePoint{static_cast<float>(vehicle.east + p.x * std::cos(h) - p.y * std::sin(h)),
                     static_cast<float>(vehicle.north + p.x * std::sin(h) + p.y * std::cos(h))};
 }
@@ -27,8 +29,9 @@ PlanePoint onPlane(const PlanePoint& vehicle, double heading_enu, const pointXY&
 
 PlanePoint vehicleOnPlane(const Area_Gate& gate, const radar_msgs::ChassisMsg& chassis)
 {
-  const pointXY p = Area_Gate::DistanceFromA2BXY(pointLONandLAT{gate.target_longitude, gate.target_latitude},
-                                                 pointLONandLAT{chassis.longitude, chassis.latitude}, 0);
+  const pointXY p =
+      Area_Gate::DistanceFromA2BXY(pointLONandLAT{gate.core.params.target_longitude, gate.core.params.target_latitude},
+                                   pointLONandLAT{chassis.longitude, chassis.latitude}, 0);
   return PlanePoint{static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
@@ -64,18 +67,17 @@ RadarJudge::RadarJudge(const GateSetup& setup, int radar_number, const std::stri
 {
   run.topic = topic;
   run.radar_num = radar_num;
-  gate_.radar_num = run.radar_num;
-  gate_.pub_name = radar_names::cloudTopic(run.radar_num);
+  gate_.core.params.radar_num = run.radar_num;
+  gate_.core.params.pub_name = radar_names::cloudTopic(run.radar_num);
   gate_.loadCalibration(setup.calib_file);
   mounting_ = mountingEstimator(gate_);
-  run.mounting = radar_sim::Mounting{gate_.calib_x,   gate_.calib_y,     gate_.calib_z,
-                                     gate_.calib_yaw, gate_.calib_pitch, gate_.calib_roll};
+  run.mounting = gate_.core.mounting;
   PairingLimits limits;
-  limits.max_pair_offset_s = gate_.max_pair_offset;
+  limits.max_pair_offset_s = gate_.core.params.max_pair_offset;
   pairing_.reset(new FramePairing(
       [this](const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis)
       { return onPair(radar, chassis); },
-      limits));
+      limits, pairingLog(limits, WarningClock::kReceipt)));
 }
 
 void RadarJudge::addChassis(const ros::MessageEvent<radar_msgs::ChassisMsg const>& chassis, size_t message)
@@ -103,22 +105,23 @@ bool RadarJudge::onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const ra
 {
   if (Area_Gate::shortestTargetArray(*radar) < radar->target_count)
     return false;  // the node drops such a frame with a warning
-  CheckArea area;
   RadarRun& run = *run_;
-  run.verdicts.push_back(gate_.processFrame(*radar, *chassis, area));
+  const area_gate::FrameResult& result = gate_.processFrame(*radar, *chassis);
+  const CheckArea& area = result.area;
+  run.verdicts.push_back(gate_.verdictOf(result, *radar));
   run.pairing_offsets.push_back((radar->header.stamp - chassis->header.stamp).toSec());
   mounting_->addFrame(*radar, *chassis);
   radar_summary::FrameFacts facts;
   facts.distance_m = std::hypot(area.area_x, area.area_y);
   facts.in_view = sensors_->inView(radar_number_, run.mounting, area.area_x, area.area_y) ? 1 : 0;
   run.facts.push_back(facts);
-  const double expected = std::fabs(gate_.expected_v);
+  const double expected = std::fabs(result.expected_v);
   const uint32_t index = static_cast<uint32_t>(run.verdicts.size() - 1);
-  for (const pcl::PointXYZINormal& p : gate_.cloud)
+  for (const area_gate::KeptTarget& p : result.kept)
   {
     run.kept_dx.push_back(p.x - area.area_x);
     run.kept_dy.push_back(p.y - area.area_y);
-    run.kept_dv.push_back(std::fabs(p.normal_x) - expected);
+    run.kept_dv.push_back(std::fabs(p.radial_velocity) - expected);
     run.kept_area_x.push_back(area.area_x);
     run.kept_verdict.push_back(index);
   }

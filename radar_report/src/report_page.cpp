@@ -9,6 +9,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include <radar_geometry/geodesy.h>
 #include <radar_names/topics.h>
 
 #include "radar_mounting/mounting_table.h"
@@ -456,7 +457,7 @@ std::string summaryTable(const radar_summary::DriveSummary& summary)
   return s.str();
 }
 
-const double kDegPerRad = 180 / M_PI;
+const double kDegPerRad = radar_geometry::kRadToDeg;
 
 std::string setupSection(const BagReport& report, const GateSetup& setup, const PageSetup& page)
 {
@@ -472,16 +473,17 @@ std::string setupSection(const BagReport& report, const GateSetup& setup, const 
       all += (all.empty() ? "" : ", ") + c;
     return all;
   }());
-  row("area kind", g.polygon_method == 0 ? "rectangle around the surveyed point" : "polygon");
+  row("area kind", g.core.params.polygon_method == 0 ? "rectangle around the surveyed point" : "polygon");
   std::ostringstream object;
-  object << std::setprecision(10) << g.target_longitude << ", " << g.target_latitude;
+  object << std::setprecision(10) << g.core.params.target_longitude << ", " << g.core.params.target_latitude;
   row("surveyed object (lon, lat)", object.str());
-  row("rectangle (far, close, left, right m)",
-      num(g.dis_x_far) + ", " + num(g.dis_x_close) + ", " + num(g.dis_y_left) + ", " + num(g.dis_y_right));
-  row("area_times, tolerantV", num(g.area_times) + ", " + num(g.tolerantV));
+  row("rectangle (far, close, left, right m)", num(g.core.params.dis_x_far) + ", " + num(g.core.params.dis_x_close) +
+                                                   ", " + num(g.core.params.dis_y_left) + ", " +
+                                                   num(g.core.params.dis_y_right));
+  row("area_times, tolerantV", num(g.core.params.area_times) + ", " + num(g.core.params.tolerantV));
   row("window (frames that must keep a target, of)",
-      std::to_string(g.check_frame_count) + " of " + std::to_string(g.check_frame_number));
-  row("enlarge_angle, enlarge_times", num(g.enlarge_angle) + ", " + num(g.enlarge_times));
+      std::to_string(g.core.params.check_frame_count) + " of " + std::to_string(g.core.params.check_frame_number));
+  row("enlarge_angle, enlarge_times", num(g.core.params.enlarge_angle) + ", " + num(g.core.params.enlarge_times));
   row("calibration file", setup.calib_file);
   row("sensors", page.sensors_file.empty() ? "defaults" : page.sensors_file);
   row("pass distance (m)", num(setup.pass_distance, 1));
@@ -492,11 +494,12 @@ std::string setupSection(const BagReport& report, const GateSetup& setup, const 
        "<th>range m</th></tr>";
   for (const RadarRun& run : report.radars)
   {
-    const radar_sim::Mounting& m = run.mounting;
+    const radar_geometry::Mounting& m = run.mounting;
     const radar_sim::SensorParams& sensor = setup.sensors.of(std::stoi(run.radar_num));
-    s << "<tr>" << cell(radar_names::radarTopic(run.radar_num)) << cell(num(m.x)) << cell(num(m.y)) << cell(num(m.z))
-      << cell(num(m.yaw * kDegPerRad)) << cell(num(m.pitch * kDegPerRad)) << cell(num(m.roll * kDegPerRad))
-      << cell(num(sensor.field_of_view, 0)) << cell(num(sensor.max_range, 0)) << "</tr>";
+    s << "<tr>" << cell(radar_names::radarTopic(run.radar_num)) << cell(num(m.pos_x)) << cell(num(m.pos_y))
+      << cell(num(m.pos_z)) << cell(num(m.yaw * kDegPerRad)) << cell(num(m.pitch * kDegPerRad))
+      << cell(num(m.roll * kDegPerRad)) << cell(num(sensor.field_of_view, 0)) << cell(num(sensor.max_range, 0))
+      << "</tr>";
   }
   s << "</table>";
   return s.str();

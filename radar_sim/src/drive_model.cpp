@@ -6,12 +6,15 @@
 #include <cmath>
 #include <random>
 
+#include <radar_geometry/geodesy.h>
+
 namespace radar_sim
 {
 namespace
 {
-const double kPi = 3.141592653589793;
-const double kDegToRad = kPi / 180;
+using radar_geometry::kDegToRad;
+using radar_geometry::kMetresPerDegree;
+using radar_geometry::radarFromVehicle;
 
 // Clutter keeps this far from the object (m), and this far from it under a
 // yaw error of up to kYawError in any radar (m): wider than a check area of
@@ -39,7 +42,7 @@ Vec3 minus(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z
 
 double norm(const Vec3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
-Vec3 mountingPoint(const Mounting& m) { return Vec3{m.x, m.y, m.z}; }
+Vec3 mountingPoint(const Mounting& m) { return Vec3{m.pos_x, m.pos_y, m.pos_z}; }
 
 // One generator per purpose, seeded from the drive's seed and the purpose's
 // own numbers, so that no result depends on what was drawn before it.
@@ -67,20 +70,6 @@ SimTarget measure(const Vec3& radar_point, double range_rate, float intensity, c
   return t;
 }
 }  // namespace
-
-Vec3 radarFromVehicle(const Mounting& m, const Vec3& p)
-{
-  const Vec3 d = minus(p, mountingPoint(m));
-  // Rz(-yaw)
-  const double cy = std::cos(m.yaw), sy = std::sin(m.yaw);
-  const Vec3 a{cy * d.x + sy * d.y, -sy * d.x + cy * d.y, d.z};
-  // Ry(pitch): the gate turns with Ry(-pitch), so undo it with Ry(pitch).
-  const double cp = std::cos(m.pitch), sp = std::sin(m.pitch);
-  const Vec3 b{cp * a.x + sp * a.z, a.y, -sp * a.x + cp * a.z};
-  // Rx(-roll)
-  const double cr = std::cos(m.roll), sr = std::sin(m.roll);
-  return Vec3{b.x, cr * b.y + sr * b.z, -sr * b.y + cr * b.z};
-}
 
 VehicleState vehicleAt(const DriveParams& drive, double t)
 {
@@ -128,7 +117,7 @@ double rangeRate(const VehicleState& vehicle, const Mounting& m, const Vec3& veh
 {
   // The mounting point moves with v + w x t (vehicle frame).
   const Vec3 v = rotateZ(Vec3{vehicle.velocity_east, vehicle.velocity_north, 0}, -vehicle.enu_angle);
-  const Vec3 radar_velocity{v.x - vehicle.yaw_rate * m.y, v.y + vehicle.yaw_rate * m.x, 0};
+  const Vec3 radar_velocity{v.x - vehicle.yaw_rate * m.pos_y, v.y + vehicle.yaw_rate * m.pos_x, 0};
   const Vec3 point_velocity = rotateZ(world_velocity, -vehicle.enu_angle);
   const Vec3 d = minus(vehicle_point, mountingPoint(m));
   const double range = norm(d);
@@ -191,7 +180,7 @@ bool nearObjectUnderYawError(const DriveParams& drive, const std::vector<Mountin
       {
         const double e = steps == 0 ? 0 : yaw_error * i / steps;
         const Vec3 turned = rotateZ(arm, e);
-        if (std::hypot(turned.x + m.x - object.x, turned.y + m.y - object.y) < clearance)
+        if (std::hypot(turned.x + m.pos_x - object.x, turned.y + m.pos_y - object.y) < clearance)
           return true;
       }
     }

@@ -72,14 +72,12 @@ TEST(Sensors, InViewAtTheEdges)
   model.fallback.field_of_view = 90;
   model.fallback.max_range = 50;
   model.object_height = 0;
-  radar_sim::Mounting ahead;  // at the vehicle origin, looking ahead
-  radar_sim::Mounting left;   // 2 m ahead, looking left
-  left.x = 2;
-  left.yaw = M_PI / 2;
+  const radar_geometry::Mounting ahead;  // at the vehicle origin, looking ahead
+  const radar_geometry::Mounting left(2, 0, 0, static_cast<float>(M_PI / 2), 0, 0);  // 2 m ahead, looking left
   struct Case
   {
     const char* name;
-    const radar_sim::Mounting& mounting;
+    const radar_geometry::Mounting& mounting;
     double x, y;
     bool in_view;
   };

@@ -14,6 +14,7 @@
 
 #include <radar_check_msgs/SimTruth.h>
 #include <radar_check_msgs/Verdict.h>
+#include <radar_geometry/mounting.h>
 #include <ros/message_event.h>
 
 #include "area_gate/area_gate.h"
@@ -59,7 +60,7 @@ struct RadarRun
   // sensor model puts the object in the radar's view.
   std::vector<radar_summary::FrameFacts> facts;
   // The radar's mounting as the calibration file gives it.
-  radar_sim::Mounting mounting;
+  radar_geometry::Mounting mounting;
   // The radar's mounting as estimated from its pairs (report_mounting.h),
   // and the radial-speed residuals of its standing detections before and
   // after the correction.

@@ -10,21 +10,13 @@
 #include <cstdint>
 #include <vector>
 
+#include <radar_geometry/mounting.h>
+
 namespace radar_sim
 {
-struct Vec3
-{
-  double x = 0, y = 0, z = 0;
-};
-
-// A radar's mounting on the vehicle, as the calibration file gives it: the
-// move from the radar frame into the vehicle frame is
-// Rz(yaw) * Ry(-pitch) * Rx(roll) * p + (x, y, z). Metres and radians.
-struct Mounting
-{
-  double x = 0, y = 0, z = 0;
-  double yaw = 0, pitch = 0, roll = 0;
-};
+// Points and mountings of the vehicle frame, as the gate has them.
+using radar_geometry::Mounting;
+using radar_geometry::Vec3;
 
 // The path: the object stands start_distance ahead of the vehicle origin and
 // lateral_offset to its right at time 0; the vehicle then drives at a
@@ -99,14 +91,6 @@ struct RadarFrame
 
 // Height of the standing object above the road, m.
 const double kObjectHeight = 0.5;
-
-// Metres per degree of latitude (and of longitude at the equator), as the gate
-// converts positions.
-const double kMetresPerDegree = 111319.5;
-
-// Inverse of the gate's mounting transform: a vehicle-frame point in the
-// radar's frame, Rx(-roll) * Ry(pitch) * Rz(-yaw) * (p - (x, y, z)).
-Vec3 radarFromVehicle(const Mounting& mounting, const Vec3& p);
 
 // The vehicle's pose and velocity at simulated time t.
 VehicleState vehicleAt(const DriveParams& drive, double t);
