@@ -27,6 +27,7 @@ DEBIAN = {
     "diagnostic_updater": "libdiagnostic-updater-dev",
     "genpy": "python3-genpy",
     "geometry_msgs": "libgeometry-msgs-dev",
+    "libboost-program-options-dev": "libboost-program-options-dev",
     "libpcl-all-dev": "libpcl-dev",
     "libqt5-core": "libqt5core5a",
     "libqt5-gui": "libqt5gui5",
