@@ -18,7 +18,7 @@ namespace
 {
 class Sha256
 {
- public:
+public:
   Sha256() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) { EVP_DigestInit_ex(ctx_.get(), EVP_sha256(), nullptr); }
   void add(const char* data, size_t n) { EVP_DigestUpdate(ctx_.get(), data, n); }
   std::string hex()
@@ -36,7 +36,7 @@ class Sha256
     return text;
   }
 
- private:
+private:
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
 };
 

@@ -86,8 +86,8 @@ int store(const std::string& db, const std::vector<std::string>& args)
     {
       const BagRecord record = readReportFolder(folder, vehicle);
       const bool replaced = history.store(record);
-      std::cerr << "drive_history: " << (replaced ? "replaced " : "stored ") << folder << " (" << record.vehicle
-                << ", " << record.bag_path << (record.setup.what_if ? ", what-if" : "") << ")\n";
+      std::cerr << "drive_history: " << (replaced ? "replaced " : "stored ") << folder << " (" << record.vehicle << ", "
+                << record.bag_path << (record.setup.what_if ? ", what-if" : "") << ")\n";
     }
     catch (const HistoryError& e)
     {

@@ -101,7 +101,8 @@ std::string urlEncodePath(const std::string& path)
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char ch : path)
-    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == '/')
+    if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' ||
+        ch == '_' || ch == '~' || ch == '/')
       out += static_cast<char>(ch);
     else
     {

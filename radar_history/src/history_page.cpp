@@ -88,9 +88,9 @@ std::string chart(const std::string& title, const std::vector<Point>& points, co
       s << "<line x1=\"" << x(i) << "\" x2=\"" << x(i) << "\" y1=\"" << y(v - se) << "\" y2=\"" << y(v + se)
         << "\" class=\"err\"/>";
     }
-    s << "<circle cx=\"" << x(i) << "\" cy=\"" << y(v) << "\" r=\"3.5\" class=\"dot\"><title>"
-      << htmlEscape(labels[i]) << ": " << num(v, decimals)
-      << (points[i].std_err ? " \u00b1 " + num(*points[i].std_err, decimals) : "") << "</title></circle>";
+    s << "<circle cx=\"" << x(i) << "\" cy=\"" << y(v) << "\" r=\"3.5\" class=\"dot\"><title>" << htmlEscape(labels[i])
+      << ": " << num(v, decimals) << (points[i].std_err ? " \u00b1 " + num(*points[i].std_err, decimals) : "")
+      << "</title></circle>";
   }
   s << "</svg>";
   return s.str();
@@ -183,9 +183,9 @@ std::string historyPage(const std::vector<TrendRow>& rows, const std::vector<Reg
         const std::string link = reportLink(r->report_folder, page_dir);
         const std::string bag = htmlEscape(fs::path(r->bag).filename().string());
         s << "<tr><td class=\"l\">" << isoTimeOf(r->drive_start_s) << "</td><td class=\"l\">"
-          << (link.empty() ? bag : "<a href=\"" + htmlEscape(link) + "\">" + bag + "</a>") << "</td><td>"
-          << r->passes << "</td><td>" << r->frames << "</td><td>" << r->in_view << "</td><td>"
-          << orDash(r->pass_ratio_in_view, 4) << "</td><td>" << orDash(r->yaw_difference_deg, 3)
+          << (link.empty() ? bag : "<a href=\"" + htmlEscape(link) + "\">" + bag + "</a>") << "</td><td>" << r->passes
+          << "</td><td>" << r->frames << "</td><td>" << r->in_view << "</td><td>" << orDash(r->pass_ratio_in_view, 4)
+          << "</td><td>" << orDash(r->yaw_difference_deg, 3)
           << (r->yaw_std_err_deg ? " \u00b1 " + num(*r->yaw_std_err_deg, 3) : "") << "</td><td>"
           << orDash(r->pitch_difference_deg, 3)
           << (r->pitch_std_err_deg ? " \u00b1 " + num(*r->pitch_std_err_deg, 3) : "") << "</td><td>"

@@ -15,7 +15,7 @@ constexpr const char* kWriteLockKey = "7242011";
 
 class PostgresConnection : public Connection
 {
- public:
+public:
   PostgresConnection(const std::string& url, const std::string& name) : Connection(name)
   {
     conn_ = PQconnectdb(url.c_str());
@@ -41,8 +41,8 @@ class PostgresConnection : public Connection
     for (const Value& v : params)
       values.push_back(v ? v->c_str() : nullptr);
     std::unique_ptr<PGresult, void (*)(PGresult*)> result(
-        PQexecParams(conn_, numbered.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                     nullptr, 0),
+        PQexecParams(conn_, numbered.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr,
+                     0),
         PQclear);
     const ExecStatusType status = PQresultStatus(result.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
@@ -53,9 +53,9 @@ class PostgresConnection : public Connection
     {
       Row row;
       for (int c = 0; c < PQnfields(result.get()); ++c)
-        row.push_back(PQgetisnull(result.get(), r, c) ? Value()
-                                                      : Value(std::string(PQgetvalue(result.get(), r, c),
-                                                                          PQgetlength(result.get(), r, c))));
+        row.push_back(PQgetisnull(result.get(), r, c)
+                          ? Value()
+                          : Value(std::string(PQgetvalue(result.get(), r, c), PQgetlength(result.get(), r, c))));
       rows.push_back(std::move(row));
     }
     return rows;
@@ -69,7 +69,7 @@ class PostgresConnection : public Connection
 
   Dialect dialect() const override { return Dialect::postgresql; }
 
- private:
+private:
   static std::string trimmed(std::string text)
   {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))

@@ -41,7 +41,7 @@ std::string mustRead(const fs::path& path)
 // A CSV file's rows as maps of column name to field.
 class CsvTable
 {
- public:
+public:
   CsvTable(const fs::path& path, const std::string& text, const std::vector<std::string>& required) : path_(path)
   {
     std::vector<std::vector<std::string>> records = csvRecords(text);
@@ -98,7 +98,7 @@ class CsvTable
     return static_cast<int64_t>(v);
   }
 
- private:
+private:
   int column(const std::string& name) const
   {
     for (size_t i = 0; i < header_.size(); ++i)
@@ -270,16 +270,16 @@ BagRecord readReportFolder(const std::string& folder_name, const std::string& ve
                         {"bag", "radar", "passes", "frames", "in_view", "pass_ratio_in_view"});
   const fs::path passes_path = folder / "passes.csv";
   const CsvTable passes(passes_path, mustRead(passes_path),
-                        {"radar", "pass", "start_stamp", "end_stamp", "closest_m", "frames", "in_view",
-                         "passed_frames", "pass_ratio_in_view", "nearest_pass_m", "farthest_pass_m"});
+                        {"radar", "pass", "start_stamp", "end_stamp", "closest_m", "frames", "in_view", "passed_frames",
+                         "pass_ratio_in_view", "nearest_pass_m", "farthest_pass_m"});
   // Reports made before the mounting estimate have no mounting.csv.
   const fs::path mounting_path = folder / "mounting.csv";
   std::string mounting_text;
   const std::optional<CsvTable> mounting =
       readText(mounting_path, mounting_text)
-          ? std::optional<CsvTable>(CsvTable(mounting_path, mounting_text,
-                                             {"radar", "figure", "estimate", "std_err", "calib", "difference",
-                                              "detections"}))
+          ? std::optional<CsvTable>(
+                CsvTable(mounting_path, mounting_text,
+                         {"radar", "figure", "estimate", "std_err", "calib", "difference", "detections"}))
           : std::nullopt;
 
   for (size_t i = 0; i < rollup.size(); ++i)

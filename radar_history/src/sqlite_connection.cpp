@@ -14,7 +14,7 @@ constexpr int kBusyTimeoutMs = 60000;  // how long a writer waits for the others
 
 class SqliteConnection : public Connection
 {
- public:
+public:
   SqliteConnection(const std::string& path, const std::string& name) : Connection(name), path_(path)
   {
     const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -79,7 +79,7 @@ class SqliteConnection : public Connection
 
   Dialect dialect() const override { return Dialect::sqlite; }
 
- private:
+private:
   static Value text(sqlite3_stmt* stmt, int c)
   {
     switch (sqlite3_column_type(stmt, c))

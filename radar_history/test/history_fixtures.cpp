@@ -124,9 +124,10 @@ std::string writeDrive(const std::string& dir, const FixtureDrive& d)
   write(folder + "/mounting.csv", mounting);
   std::string summary = "Drive summary of " + bag_path + "\n(the table)\n";
   if (d.what_if)
-    summary += "Set-up: given files; the set-up recorded in the bag by setup_recorder\n"
-               "Set-up: differs from the recorded set-up: radar 0: tolerantV=" +
-               d.tolerantV + " given, 0.3 recorded\n";
+    summary +=
+        "Set-up: given files; the set-up recorded in the bag by setup_recorder\n"
+        "Set-up: differs from the recorded set-up: radar 0: tolerantV=" +
+        d.tolerantV + " given, 0.3 recorded\n";
   else
     summary += "Set-up: the set-up recorded in the bag by setup_recorder (no --params or --calib given)\n";
   write(folder + "/summary.txt", summary);
@@ -140,10 +141,10 @@ std::string writeDrive(const std::string& dir, const FixtureDrive& d)
   return folder;
 }
 
-Run driveHistory(const std::vector<std::string>& args)
+Outcome driveHistory(const std::vector<std::string>& args)
 {
   const std::string dir = temporaryFolder();
-  Run run;
+  Outcome run;
   run.status = waitFor(startDriveHistory(args, dir + "/run"));
   run.out = readFile(dir + "/run.out");
   run.err = readFile(dir + "/run.err");

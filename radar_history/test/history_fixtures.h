@@ -17,7 +17,7 @@ struct FixtureRadar
   int passes = 2;
   int frames = 400;
   int in_view = 300;
-  int passed = 270;                // passing frames among those in view
+  int passed = 270;                                 // passing frames among those in view
   std::optional<double> yaw_difference_deg = 0.05;  // none: not observable
   double yaw_std_err_deg = 0.04;
   std::optional<double> pitch_difference_deg = -0.02;
@@ -27,11 +27,11 @@ struct FixtureRadar
 
 struct FixtureDrive
 {
-  std::string name;           // the bag's and folder's name
-  double start_s = 0;         // the bag's first stamp
-  double length_s = 600;      // and its last after that
-  std::string tolerantV = "0.3";   // the gate parameter the report used
-  bool what_if = false;       // judged with other parameters than recorded (tolerantV)
+  std::string name;               // the bag's and folder's name
+  double start_s = 0;             // the bag's first stamp
+  double length_s = 600;          // and its last after that
+  std::string tolerantV = "0.3";  // the gate parameter the report used
+  bool what_if = false;           // judged with other parameters than recorded (tolerantV)
   std::vector<FixtureRadar> radars;
 };
 
@@ -45,13 +45,13 @@ std::string temporaryFolder();
 std::string readFile(const std::string& path);
 
 // The result of running a program.
-struct Run
+struct Outcome
 {
   int status = -1;
   std::string out, err;
 };
 // Runs drive_history with `args` (each passed as one argument).
-Run driveHistory(const std::vector<std::string>& args);
+Outcome driveHistory(const std::vector<std::string>& args);
 // Starts drive_history with `args` in the background; returns its PID; its
 // output goes to `out_prefix`.out and .err.
 int startDriveHistory(const std::vector<std::string>& args, const std::string& out_prefix);

@@ -10,7 +10,7 @@ namespace history_test
 {
 class PostgresServer
 {
- public:
+public:
   // Starts the server; false, with the reason in `why`, where it cannot.
   bool start(std::string& why);
   // Stops it (by the PID of its postmaster) and removes its folder.
@@ -23,7 +23,7 @@ class PostgresServer
   // The URI of the database `name`.
   std::string url(const std::string& name) const;
 
- private:
+private:
   std::string dir_;
   int pid_ = 0;
   int databases_ = 0;

@@ -73,14 +73,14 @@ std::string backendName(const testing::TestParamInfo<Backend>& info)
   return info.param == Backend::sqlite ? "sqlite" : "postgresql";
 }
 
-class HistoryTest : public testing::TestWithParam<Backend>
+// A temporary folder for the drives' bags and folders, and new databases.
+class HistoryFolders : public testing::Test
 {
- protected:
+protected:
   void SetUp() override
   {
     dir_ = temporaryFolder();
     ASSERT_FALSE(dir_.empty());
-    db_ = newDatabase(GetParam());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -108,19 +108,32 @@ class HistoryTest : public testing::TestWithParam<Backend>
       folders.push_back(writeDrive(dir_, d));
     std::vector<std::string> args = {"--db", db, "store", "--vehicle", vehicle};
     args.insert(args.end(), folders.begin(), folders.end());
-    const Run run = driveHistory(args);
+    const Outcome run = driveHistory(args);
     EXPECT_EQ(run.status, 0) << run.err;
     return folders;
   }
 
-  std::string dir_, db_, skipped_;
+  std::string dir_, skipped_;
   int databases_ = 0;
 };
 
-#define SKIP_WITHOUT_SERVER()              \
-  if (!skipped_.empty())                   \
-  {                                        \
-    GTEST_SKIP() << skipped_;              \
+// Each case on each backend, a new database of it in db_.
+class HistoryTest : public HistoryFolders, public testing::WithParamInterface<Backend>
+{
+protected:
+  void SetUp() override
+  {
+    HistoryFolders::SetUp();
+    db_ = newDatabase(GetParam());
+  }
+
+  std::string db_;
+};
+
+#define SKIP_WITHOUT_SERVER() \
+  if (!skipped_.empty())      \
+  {                           \
+    GTEST_SKIP() << skipped_; \
   }
 
 TEST_P(HistoryTest, DriftingYawShowsInTheTrendAndAsTheOneRegression)
@@ -131,7 +144,7 @@ TEST_P(HistoryTest, DriftingYawShowsInTheTrendAndAsTheOneRegression)
   const std::vector<FixtureDrive> reversed(drives.rbegin(), drives.rend());
   const std::vector<std::string> folders = storeDrives(reversed, db_);
 
-  const Run trend = driveHistory({"--db", db_, "trend", "--vehicle", "van_7"});
+  const Outcome trend = driveHistory({"--db", db_, "trend", "--vehicle", "van_7"});
   ASSERT_EQ(trend.status, 0) << trend.err;
   const auto rows = csv(trend.out);
   ASSERT_FALSE(rows.empty());
@@ -153,7 +166,7 @@ TEST_P(HistoryTest, DriftingYawShowsInTheTrendAndAsTheOneRegression)
   EXPECT_EQ(std::vector<std::vector<std::string>>(rows.begin() + 1, rows.end()), expected);
 
   // Radar 1 alone: its yaw difference grows by the drift drive by drive.
-  const Run one = driveHistory({"--db", db_, "trend", "--radar", "1"});
+  const Outcome one = driveHistory({"--db", db_, "trend", "--radar", "1"});
   ASSERT_EQ(one.status, 0) << one.err;
   const auto radar1 = csv(one.out);
   ASSERT_EQ(radar1.size(), drives.size() + 1);
@@ -164,7 +177,7 @@ TEST_P(HistoryTest, DriftingYawShowsInTheTrendAndAsTheOneRegression)
     EXPECT_NEAR(std::stod(radar1[k][8]), 0.05 + 0.15 * (k - 1), 1e-9);
   }
 
-  const Run regressions = driveHistory({"--db", db_, "regressions", "--yaw-limit", "0.5"});
+  const Outcome regressions = driveHistory({"--db", db_, "regressions", "--yaw-limit", "0.5"});
   ASSERT_EQ(regressions.status, 0) << regressions.err;
   const auto found = csv(regressions.out);
   ASSERT_EQ(found.size(), 2u) << regressions.out;
@@ -176,7 +189,7 @@ TEST_P(HistoryTest, DriftingYawShowsInTheTrendAndAsTheOneRegression)
   EXPECT_EQ(found[1][6], iso(drives.front().start_s));
   EXPECT_EQ(found[1][7], iso(drives.back().start_s));
   // Within a limit wider than the drift, nothing.
-  const Run wide = driveHistory({"--db", db_, "regressions", "--yaw-limit", "0.8"});
+  const Outcome wide = driveHistory({"--db", db_, "regressions", "--yaw-limit", "0.8"});
   EXPECT_EQ(csv(wide.out).size(), 1u) << wide.out;
 }
 
@@ -207,7 +220,7 @@ TEST_P(HistoryTest, TrendFiltersByVehicleAndDates)
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = {"--db", db_, "trend"};
     args.insert(args.end(), c.options.begin(), c.options.end());
-    const Run run = driveHistory(args);
+    const Outcome run = driveHistory(args);
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<std::string> bags;
     for (const auto& row : csv(run.out))
@@ -227,7 +240,7 @@ TEST_P(HistoryTest, TheSameBagAndSetUpIsOneRecordAWhatIfItsOwn)
   const std::string folder = writeDrive(dir_, d);
   for (int i = 0; i < 3; ++i)
   {
-    const Run run = driveHistory({"--db", db_, "store", "--vehicle", "van_7", folder});
+    const Outcome run = driveHistory({"--db", db_, "store", "--vehicle", "van_7", folder});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find(i == 0 ? "stored " : "replaced "), std::string::npos) << run.err;
   }
@@ -237,8 +250,7 @@ TEST_P(HistoryTest, TheSameBagAndSetUpIsOneRecordAWhatIfItsOwn)
   what_if.what_if = true;
   what_if.tolerantV = "0.5";
   const std::string wider = writeDrive(dir_, what_if);
-  fs::copy_file(dir_ + "/" + d.name + ".bag", dir_ + "/" + what_if.name + ".bag",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(dir_ + "/" + d.name + ".bag", dir_ + "/" + what_if.name + ".bag", fs::copy_options::overwrite_existing);
   ASSERT_EQ(driveHistory({"--db", db_, "store", "--vehicle", "van_7", wider}).status, 0);
 
   const auto list = csv(driveHistory({"--db", db_, "list"}).out);
@@ -316,7 +328,7 @@ TEST_P(HistoryTest, AnOlderSchemaIsUpgradedANewerRefused)
         "yaw_difference_deg) VALUES ((SELECT id FROM bags), 0, 'Radar_point_0', 1, 200, 150, 0.9, 0.25)");
     EXPECT_EQ(radar_history::schemaVersion(*c), 1);
   }
-  const Run trend = driveHistory({"--db", db_, "trend"});
+  const Outcome trend = driveHistory({"--db", db_, "trend"});
   ASSERT_EQ(trend.status, 0) << trend.err;
   EXPECT_EQ(trend.out.substr(trend.out.find('\n') + 1),
             "2023-11-14T22:13:20Z,van_7,/old.bag,Radar_point_0,1,200,150,0.9000,0.250,,,\n");
@@ -330,7 +342,7 @@ TEST_P(HistoryTest, AnOlderSchemaIsUpgradedANewerRefused)
   for (const char* verb : {"list", "trend"})
   {
     SCOPED_TRACE(verb);
-    const Run refused = driveHistory({"--db", db_, verb});
+    const Outcome refused = driveHistory({"--db", db_, verb});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("newer"), std::string::npos) << refused.err;
@@ -354,7 +366,7 @@ TEST_P(HistoryTest, AnEmptyDatabaseAnswersWithTheHeaderAlone)
   for (const auto& v : verbs)
   {
     SCOPED_TRACE(v.first);
-    const Run run = driveHistory({"--db", db_, v.first});
+    const Outcome run = driveHistory({"--db", db_, v.first});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, v.second);
   }
@@ -362,9 +374,7 @@ TEST_P(HistoryTest, AnEmptyDatabaseAnswersWithTheHeaderAlone)
 
 INSTANTIATE_TEST_SUITE_P(Backends, HistoryTest, testing::Values(Backend::sqlite, Backend::postgresql), backendName);
 
-class BothBackends : public HistoryTest
-{
-};
+using BothBackends = HistoryFolders;
 
 TEST_F(BothBackends, GiveTheSameAnswers)
 {
@@ -382,14 +392,17 @@ TEST_F(BothBackends, GiveTheSameAnswers)
   storeDrives({dropping}, sqlite);
   storeDrives({dropping}, postgres);
   for (const std::vector<std::string>& query :
-       std::vector<std::vector<std::string>>{{"trend"}, {"trend", "--radar", "2", "--since", "2026-01-01"},
-                                             {"regressions"}, {"list"}, {"regressions", "--ratio-drop", "0.9"}})
+       std::vector<std::vector<std::string>>{{"trend"},
+                                             {"trend", "--radar", "2", "--since", "2026-01-01"},
+                                             {"regressions"},
+                                             {"list"},
+                                             {"regressions", "--ratio-drop", "0.9"}})
   {
     SCOPED_TRACE(query[0]);
     std::vector<std::string> a = {"--db", sqlite}, b = {"--db", postgres};
     a.insert(a.end(), query.begin(), query.end());
     b.insert(b.end(), query.begin(), query.end());
-    const Run from_sqlite = driveHistory(a), from_postgres = driveHistory(b);
+    const Outcome from_sqlite = driveHistory(a), from_postgres = driveHistory(b);
     EXPECT_EQ(from_sqlite.status, 0) << from_sqlite.err;
     EXPECT_GT(csv(from_sqlite.out).size(), 0u);
     EXPECT_EQ(from_sqlite.out, from_postgres.out);
@@ -399,7 +412,7 @@ TEST_F(BothBackends, GiveTheSameAnswers)
   for (size_t i = 1; i < regressions.size(); ++i)
     named.insert({regressions[i][1], regressions[i][2]});
   EXPECT_EQ(named, (std::set<std::pair<std::string, std::string>>{{"Radar_point_0", "pass_ratio_in_view"},
-                                                                 {"Radar_point_1", "yaw_difference_deg"}}));
+                                                                  {"Radar_point_1", "yaw_difference_deg"}}));
 }
 
 TEST_F(BothBackends, ADatabaseThatCannotBeUsedIsNamed)
@@ -427,7 +440,7 @@ TEST_F(BothBackends, ADatabaseThatCannotBeUsedIsNamed)
     for (const char* verb : {"list", "trend"})
     {
       SCOPED_TRACE(std::string(c.name) + ", " + verb);
-      const Run run = driveHistory({"--db", c.url, verb});
+      const Outcome run = driveHistory({"--db", c.url, verb});
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "");
       EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
@@ -450,7 +463,7 @@ TEST(Regressions, NamedCases)
   struct Case
   {
     const char* name;
-    std::vector<Drive> drives;  // one radar's, oldest first
+    std::vector<Drive> drives;         // one radar's, oldest first
     std::vector<std::string> figures;  // the regressions expected
   };
   const std::vector<Case> cases = {
@@ -512,7 +525,7 @@ TEST_F(BothBackends, ThePageShowsTheRegressionsFirstAndLinksTheReports)
   fs::remove_all(folders[2]);  // a report folder no longer there
   fs::create_directories(dir_ + "/pages");
   const std::string page_path = dir_ + "/pages/history.html";
-  const Run run = driveHistory({"--db", db, "page", "--out", page_path});
+  const Outcome run = driveHistory({"--db", db, "page", "--out", page_path});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string page = readFile(page_path);
   const size_t regression = page.find("Radar_point_1</td><td class=\"l\">yaw_difference_deg");

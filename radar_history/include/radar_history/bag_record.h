@@ -14,12 +14,12 @@ namespace radar_history
 // A row of passes.csv.
 struct PassFigures
 {
-  int64_t pass = 0;            // 1, 2, ... in the drive
-  double start_stamp_s = 0;    // the pass's first frame
-  double end_stamp_s = 0;      // and its last
-  double closest_m = 0;        // the check area's closest distance
+  int64_t pass = 0;          // 1, 2, ... in the drive
+  double start_stamp_s = 0;  // the pass's first frame
+  double end_stamp_s = 0;    // and its last
+  double closest_m = 0;      // the check area's closest distance
   int64_t frames = 0;
-  int64_t in_view = 0;         // frames with the object in view by the sensor model
+  int64_t in_view = 0;  // frames with the object in view by the sensor model
   int64_t passed_frames = 0;
   std::optional<double> pass_ratio_in_view;  // none without a frame in view
   std::optional<double> nearest_pass_m;      // none without a passing frame
@@ -29,7 +29,7 @@ struct PassFigures
 // A row of mounting.csv: one figure of a radar's mounting estimate.
 struct MountingFigure
 {
-  std::string figure;  // yaw_deg, pitch_deg, x_m, ... as mounting.csv names it
+  std::string figure;                       // yaw_deg, pitch_deg, x_m, ... as mounting.csv names it
   std::optional<double> estimate, std_err;  // none where not observable
   std::optional<double> calib;
   std::optional<double> difference;  // estimate - calibration
@@ -56,10 +56,10 @@ struct SetupRecord
   std::string parameters;   // the recorded gates' parameters (per radar, YAML); empty when none was recorded
   std::string calibration;  // the recorded calibration file's text; empty when none
   std::string parameters_hash, calibration_hash;  // SHA-256 of the two, hexadecimal
-  std::string used;        // the set-up the report judged with, as text
-  std::string setup_hash;  // SHA-256 of `used`: with the bag's hash, the record's identity
-  bool what_if = false;    // judged with other parameters or calibration than recorded
-  std::string notes;       // the report's set-up lines
+  std::string used;                               // the set-up the report judged with, as text
+  std::string setup_hash;                         // SHA-256 of `used`: with the bag's hash, the record's identity
+  bool what_if = false;                           // judged with other parameters or calibration than recorded
+  std::string notes;                              // the report's set-up lines
 };
 
 // One bag's report, the unit the history stores.

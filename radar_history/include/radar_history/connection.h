@@ -15,7 +15,7 @@ namespace radar_history
 // Every failure of the history: the message names the database or file.
 class HistoryError : public std::runtime_error
 {
- public:
+public:
   using std::runtime_error::runtime_error;
 };
 
@@ -31,7 +31,7 @@ enum class Dialect
 
 class Connection
 {
- public:
+public:
   virtual ~Connection() = default;
   // Runs one statement, "?" marking its parameters, and returns its rows
   // (every value as text, numbers written so that they read back exactly).
@@ -46,11 +46,11 @@ class Connection
   // The database as the user named it (a password left out).
   const std::string& name() const { return name_; }
 
- protected:
+protected:
   explicit Connection(std::string name) : name_(std::move(name)) {}
   virtual std::vector<Row> execute(const std::string& sql, const std::vector<Value>& params) = 0;
 
- private:
+private:
   std::string name_;
 };
 
@@ -69,12 +69,12 @@ std::unique_ptr<Connection> connectPostgres(const std::string& url, const std::s
 // Commits on commit(), rolls back when left otherwise (an exception).
 class WriteTransaction
 {
- public:
+public:
   explicit WriteTransaction(Connection& c) : c_(c) { c_.beginWrite(); }
   ~WriteTransaction();
   void commit();
 
- private:
+private:
   Connection& c_;
   bool open_ = true;
 };

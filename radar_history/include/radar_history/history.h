@@ -28,8 +28,8 @@ struct TrendRow
 
 struct TrendFilter
 {
-  std::string vehicle;  // empty: every vehicle
-  std::string radar;    // Radar_point_<n>; empty: every radar
+  std::string vehicle;       // empty: every vehicle
+  std::string radar;         // Radar_point_<n>; empty: every radar
   std::string since, until;  // YYYY-MM-DD, drive dates inclusive; empty: open
 };
 
@@ -37,9 +37,9 @@ struct TrendFilter
 struct Regression
 {
   std::string vehicle, radar;
-  std::string figure;  // yaw_difference_deg or pass_ratio_in_view
-  double from = 0, to = 0;  // the figure before and after
-  double change = 0;        // to - from
+  std::string figure;                       // yaw_difference_deg or pass_ratio_in_view
+  double from = 0, to = 0;                  // the figure before and after
+  double change = 0;                        // to - from
   double from_drive_s = 0, to_drive_s = 0;  // the drives that show it (drive starts)
   std::string from_bag, to_bag;
 };
@@ -65,7 +65,7 @@ struct DriveEntry
 
 class History
 {
- public:
+public:
   // Opens the database (connect()) and brings its schema to this version.
   explicit History(const std::string& url);
   explicit History(std::unique_ptr<Connection> connection);
@@ -85,7 +85,7 @@ class History
 
   Connection& connection() const { return *c_; }
 
- private:
+private:
   std::unique_ptr<Connection> c_;
 };
 
