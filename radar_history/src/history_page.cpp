@@ -23,8 +23,6 @@ std::string num(double v, int decimals)
   return text;
 }
 
-std::string orDash(const std::optional<double>& v, int decimals) { return v ? num(*v, decimals) : "-"; }
-
 struct Point
 {
   std::optional<double> value, std_err;
@@ -36,19 +34,22 @@ struct Point
 std::string chart(const std::string& title, const std::vector<Point>& points, const std::vector<std::string>& labels,
                   double low, double high, int decimals)
 {
-  const double width = 380, height = 210, left = 56, right = 12, top = 26, bottom = 44;
+  const double width = 370, height = 190, left = 50, right = 34, top = 24, bottom = 36;
+  bool beyond = false;  // data beyond the given bounds: the axis grows with a margin
   for (const Point& p : points)
     if (p.value)
     {
       const double se = p.std_err.value_or(0);
+      beyond = beyond || *p.value - se < low || *p.value + se > high;
       low = std::min(low, *p.value - se);
       high = std::max(high, *p.value + se);
     }
-  if (high - low < 1e-9)
-    high = low + 1;
-  const double pad = (high - low) * 0.05;
-  low -= pad;
-  high += pad;
+  if (beyond)
+  {
+    const double pad = (high - low) * 0.08;
+    low -= pad;
+    high += pad;
+  }
   const auto x = [&](size_t i)
   { return left + (points.size() < 2 ? 0.5 : static_cast<double>(i) / (points.size() - 1)) * (width - left - right); };
   const auto y = [&](double v) { return top + (high - v) / (high - low) * (height - top - bottom); };
@@ -58,18 +59,21 @@ std::string chart(const std::string& title, const std::vector<Point>& points, co
     << "</text>";
   s << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << width - left - right << "\" height=\""
     << height - top - bottom << "\" class=\"frame\"/>";
-  for (int k = 0; k <= 4; ++k)
-  {
-    const double v = low + (high - low) * k / 4;
+  // Ticks at a round step: 1, 2 or 5 times a power of ten, about four of them.
+  const double raw_step = (high - low) / 4;
+  const double magnitude = std::pow(10.0, std::floor(std::log10(raw_step)));
+  const double fraction = raw_step / magnitude;
+  const double step = (fraction <= 1 ? 1 : fraction <= 2 ? 2 : fraction <= 5 ? 5 : 10) * magnitude;
+  const int tick_decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  for (double v = std::ceil(low / step - 1e-9) * step; v <= high + step * 1e-9; v += step)
     s << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << y(v) << "\" y2=\"" << y(v)
       << "\" class=\"grid\"/><text x=\"" << left - 4 << "\" y=\"" << y(v) + 4 << "\" class=\"tick\">"
-      << num(v, decimals) << "</text>";
-  }
+      << num(std::abs(v) < step * 1e-9 ? 0.0 : v, tick_decimals) << "</text>";
   if (low < 0 && high > 0)
     s << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << y(0) << "\" y2=\"" << y(0)
       << "\" class=\"zero\"/>";
-  const size_t step = std::max<size_t>(1, (labels.size() + 5) / 6);
-  for (size_t i = 0; i < labels.size(); i += step)
+  const size_t every = std::max<size_t>(1, (labels.size() + 3) / 4);  // about four dates
+  for (size_t i = 0; i < labels.size(); i += every)
     s << "<text x=\"" << x(i) << "\" y=\"" << height - bottom + 16 << "\" class=\"date\">" << htmlEscape(labels[i])
       << "</text>";
   std::string line;
@@ -115,7 +119,8 @@ const char kStyle[] =
     ".title{font-size:13px;font-weight:bold}.tick{font-size:11px;text-anchor:end}"
     ".date{font-size:11px;text-anchor:middle}.frame{fill:none;stroke:#888}.grid{stroke:#e4e4e4}"
     ".zero{stroke:#666;stroke-dasharray:4 3}.line{fill:none;stroke:#1f5fbf;stroke-width:1.5}"
-    ".dot{fill:#1f5fbf}.err{stroke:#d0302b;stroke-width:2}.bad{background:#fbd3d0}.ok{color:#287a2e}";
+    ".dot{fill:#1f5fbf}.err{stroke:#d0302b;stroke-width:2}.bad{background:#fbd3d0}.ok{color:#287a2e}"
+    "h3{margin:10px 0 2px}.badge{background:#d0302b;color:#fff;font-size:12px;padding:1px 6px;border-radius:3px}";
 }  // namespace
 
 std::string historyPage(const std::vector<TrendRow>& rows, const std::vector<Regression>& regressions,
@@ -137,8 +142,9 @@ std::string historyPage(const std::vector<TrendRow>& rows, const std::vector<Reg
       s << "<tr class=\"bad\"><td class=\"l\">" << htmlEscape(g.vehicle) << "</td><td class=\"l\">"
         << htmlEscape(g.radar) << "</td><td class=\"l\">" << htmlEscape(g.figure) << "</td><td>"
         << num(g.from, decimals) << "</td><td>" << num(g.to, decimals) << "</td><td>" << num(g.change, decimals)
-        << "</td><td class=\"l\">" << isoTimeOf(g.from_drive_s) << " " << htmlEscape(g.from_bag)
-        << "</td><td class=\"l\">" << isoTimeOf(g.to_drive_s) << " " << htmlEscape(g.to_bag) << "</td></tr>";
+        << "</td><td class=\"l\">" << isoTimeOf(g.from_drive_s) << " "
+        << htmlEscape(fs::path(g.from_bag).filename().string()) << "</td><td class=\"l\">" << isoTimeOf(g.to_drive_s)
+        << " " << htmlEscape(fs::path(g.to_bag).filename().string()) << "</td></tr>";
     }
     s << "</table>";
   }
@@ -156,42 +162,44 @@ std::string historyPage(const std::vector<TrendRow>& rows, const std::vector<Reg
   for (const auto& vehicle : radars)
   {
     s << "<h2>Vehicle " << htmlEscape(vehicle.first) << "</h2>";
+    // The drives, each linked to its report where that is found.
+    s << "<table><tr><th>drive start</th><th>bag</th><th>radars</th></tr>";
+    std::vector<const TrendRow*> drives;  // a row of each drive
+    for (const TrendRow& r : rows)
+      if (r.vehicle == vehicle.first &&
+          (drives.empty() || drives.back()->drive_start_s != r.drive_start_s || drives.back()->bag != r.bag))
+        drives.push_back(&r);
+    for (const TrendRow* d : drives)
+    {
+      size_t radar_count = 0;
+      for (const TrendRow& r : rows)
+        radar_count += r.vehicle == d->vehicle && r.bag == d->bag && r.drive_start_s == d->drive_start_s;
+      const std::string link = reportLink(d->report_folder, page_dir);
+      const std::string bag = htmlEscape(fs::path(d->bag).filename().string());
+      s << "<tr><td class=\"l\">" << isoTimeOf(d->drive_start_s) << "</td><td class=\"l\">"
+        << (link.empty() ? bag : "<a href=\"" + htmlEscape(link) + "\">" + bag + "</a>") << "</td><td>" << radar_count
+        << "</td></tr>";
+    }
+    s << "</table>";
     for (const std::string& radar : vehicle.second)
     {
-      std::vector<const TrendRow*> drives;
-      for (const TrendRow& r : rows)
-        if (r.vehicle == vehicle.first && r.radar == radar)
-          drives.push_back(&r);
       std::vector<Point> ratio, yaw, pitch;
       std::vector<std::string> labels;
-      for (const TrendRow* r : drives)
-      {
-        ratio.push_back({r->pass_ratio_in_view, std::nullopt});
-        yaw.push_back({r->yaw_difference_deg, r->yaw_std_err_deg});
-        pitch.push_back({r->pitch_difference_deg, r->pitch_std_err_deg});
-        labels.push_back(dateOf(r->drive_start_s));
-      }
-      s << "<h3>" << htmlEscape(radar) << "</h3><div class=\"charts\">"
-        << chart("pass ratio in view", ratio, labels, 0, 1, 2)
+      for (const TrendRow& r : rows)
+        if (r.vehicle == vehicle.first && r.radar == radar)
+        {
+          ratio.push_back({r.pass_ratio_in_view, std::nullopt});
+          yaw.push_back({r.yaw_difference_deg, r.yaw_std_err_deg});
+          pitch.push_back({r.pitch_difference_deg, r.pitch_std_err_deg});
+          labels.push_back(dateOf(r.drive_start_s));
+        }
+      const bool regressed =
+          std::any_of(regressions.begin(), regressions.end(),
+                      [&](const Regression& g) { return g.vehicle == vehicle.first && g.radar == radar; });
+      s << "<h3>" << htmlEscape(radar) << (regressed ? " <span class=\"badge\">got worse</span>" : "")
+        << "</h3><div class=\"charts\">" << chart("pass ratio in view", ratio, labels, 0, 1, 2)
         << chart("yaw difference (deg, \u00b1 std err)", yaw, labels, -0.1, 0.1, 2)
         << chart("pitch difference (deg, \u00b1 std err)", pitch, labels, -0.1, 0.1, 2) << "</div>";
-      s << "<table><tr><th>drive start</th><th>bag</th><th>passes</th><th>frames</th><th>in view</th>"
-           "<th>pass ratio in view</th><th>yaw diff deg</th><th>pitch diff deg</th><th>x diff m</th>"
-           "<th>y diff m</th></tr>";
-      for (const TrendRow* r : drives)
-      {
-        const std::string link = reportLink(r->report_folder, page_dir);
-        const std::string bag = htmlEscape(fs::path(r->bag).filename().string());
-        s << "<tr><td class=\"l\">" << isoTimeOf(r->drive_start_s) << "</td><td class=\"l\">"
-          << (link.empty() ? bag : "<a href=\"" + htmlEscape(link) + "\">" + bag + "</a>") << "</td><td>" << r->passes
-          << "</td><td>" << r->frames << "</td><td>" << r->in_view << "</td><td>" << orDash(r->pass_ratio_in_view, 4)
-          << "</td><td>" << orDash(r->yaw_difference_deg, 3)
-          << (r->yaw_std_err_deg ? " \u00b1 " + num(*r->yaw_std_err_deg, 3) : "") << "</td><td>"
-          << orDash(r->pitch_difference_deg, 3)
-          << (r->pitch_std_err_deg ? " \u00b1 " + num(*r->pitch_std_err_deg, 3) : "") << "</td><td>"
-          << orDash(r->x_difference_m, 4) << "</td><td>" << orDash(r->y_difference_m, 4) << "</td></tr>";
-      }
-      s << "</table>";
     }
   }
   s << "</body></html>\n";
