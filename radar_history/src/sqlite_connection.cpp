@@ -2,7 +2,9 @@
 // wait and writers queue for up to a minute each.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "radar_history/connection.h"
 
@@ -11,6 +13,7 @@ namespace radar_history
 namespace
 {
 constexpr int kBusyTimeoutMs = 60000;  // how long a writer waits for the others
+constexpr int kRetryMs = 10;
 
 class SqliteConnection : public Connection
 {
@@ -41,7 +44,23 @@ public:
                            "); it is left as it is");
       throw HistoryError("cannot open the database " + name + ": " + reason);
     }
-    query("PRAGMA journal_mode=WAL");
+    // Changing a new file's journal takes the whole file: SQLite answers
+    // "busy" at once, without waiting, while another writer does the same.
+    for (int waited_ms = 0;; waited_ms += kRetryMs)
+      try
+      {
+        query("PRAGMA journal_mode=WAL");
+        break;
+      }
+      catch (const HistoryError&)
+      {
+        if ((sqlite3_errcode(db_) & 0xff) != SQLITE_BUSY || waited_ms >= kBusyTimeoutMs)
+        {
+          sqlite3_close(db_);
+          throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
+      }
   }
 
   ~SqliteConnection() override { sqlite3_close(db_); }
