@@ -7,11 +7,11 @@
 #include <map>
 #include <sstream>
 
-#include <radar_check_msgs/DriveSetup.h>
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
 
 #include "radar_history/connection.h"
+#include "radar_history/drive_setup_reader.h"
 
 namespace radar_history
 {
@@ -177,14 +177,7 @@ void readBag(const std::string& path, BagRecord& record, radar_check_msgs::Drive
       throw HistoryError("the bag " + path + " holds no message");
     record.start_stamp_s = all.getBeginTime().toSec();
     record.end_stamp_s = all.getEndTime().toSec();
-    has_setup = false;
-    for (const rosbag::MessageInstance& m : rosbag::View(bag, rosbag::TypeQuery("radar_check_msgs/DriveSetup")))
-      if (const radar_check_msgs::DriveSetup::ConstPtr s = m.instantiate<radar_check_msgs::DriveSetup>())
-      {
-        setup = *s;
-        has_setup = true;
-        break;
-      }
+    has_setup = recordedDriveSetup(bag, setup);
   }
   catch (const rosbag::BagException& e)
   {
@@ -261,9 +254,10 @@ BagRecord readReportFolder(const std::string& folder_name, const std::string& ve
       s.what_if = s.what_if || line.rfind("Set-up: differs from the recorded set-up", 0) == 0;
     }
 
-  record.vehicle = vehicle;
+  record.vehicle = vehicle.empty() ? recorded.vehicle : vehicle;
   if (record.vehicle.empty())
-    throw HistoryError("no vehicle for " + record.bag_path + ": give --vehicle NAME");
+    throw HistoryError("no vehicle for " + record.bag_path +
+                       ": none recorded in its set-up (record.launch vehicle:=NAME); give --vehicle NAME");
 
   const fs::path rollup_path = folder / "rollup.csv";
   const CsvTable rollup(rollup_path, mustRead(rollup_path),

@@ -32,11 +32,20 @@ struct FixtureDrive
   double length_s = 600;          // and its last after that
   std::string tolerantV = "0.3";  // the gate parameter the report used
   bool what_if = false;           // judged with other parameters than recorded (tolerantV)
+  std::string recorded_vehicle;   // the vehicle's name in the recorded set-up
+  bool older_setup = false;       // the set-up as bags recorded before the vehicle's name hold it
   std::vector<FixtureRadar> radars;
 };
 
 // Writes DIR/NAME.bag and the report folder DIR/NAME; returns the folder.
 std::string writeDrive(const std::string& dir, const FixtureDrive& drive);
+
+// The definitions of the set-up message before the vehicle's name was
+// appended, and now, as ROS hashes them (comments and spaces left out).
+extern const char kOlderDriveSetupDefinition[];
+extern const char kDriveSetupDefinition[];
+// ROS's checksum of a message definition: the MD5 of its text.
+std::string md5Hex(const std::string& text);
 
 // A new empty temporary folder.
 std::string temporaryFolder();

@@ -14,6 +14,8 @@
 #include <optional>
 #include <set>
 
+#include <radar_check_msgs/DriveSetup.h>
+
 #include "history_fixtures.h"
 #include "postgres_server.h"
 #include "radar_history/history.h"
@@ -543,5 +545,66 @@ TEST_F(BothBackends, ThePageShowsTheRegressionsFirstAndLinksTheReports)
     ++charts;
   EXPECT_EQ(charts, 3u * drives[0].radars.size());
   EXPECT_EQ(page.find("src="), std::string::npos);
+}
+}  // namespace
+
+namespace
+{
+TEST(RecordedSetUp, TheChecksumsOfTheTwoDefinitions)
+{
+  // The way ROS hashes a definition gives the generated type's checksum: the
+  // older one is what bags recorded before the vehicle's name carry.
+  EXPECT_EQ(md5Hex(kDriveSetupDefinition), ros::message_traits::MD5Sum<radar_check_msgs::DriveSetup>::value());
+  EXPECT_NE(md5Hex(kOlderDriveSetupDefinition), md5Hex(kDriveSetupDefinition));
+}
+
+TEST_F(BothBackends, TheVehicleIsGivenOrRecordedInTheSetUp)
+{
+  struct Case
+  {
+    const char* name;
+    std::string recorded;
+    bool older;
+    std::string given;
+    std::string vehicle;  // empty: refused
+  };
+  const std::vector<Case> cases = {
+      {"recorded", "van_9", false, "", "van_9"},
+      {"given over the recorded one", "van_9", false, "truck_1", "truck_1"},
+      {"an older set-up, given", "", true, "van_3", "van_3"},
+      {"an older set-up, none given", "", true, "", ""},
+      {"none recorded, none given", "", false, "", ""},
+  };
+  for (size_t i = 0; i < cases.size(); ++i)
+  {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string db = newDatabase(Backend::sqlite);
+    FixtureDrive d = driftingDrives(0.1)[0];
+    d.name = "drive_" + std::to_string(i);
+    d.recorded_vehicle = c.recorded;
+    d.older_setup = c.older;
+    const std::string folder = writeDrive(dir_, d);
+    std::vector<std::string> args = {"--db", db, "store", folder};
+    if (!c.given.empty())
+      args.insert(args.begin() + 3, {"--vehicle", c.given});
+    const Outcome stored = driveHistory(args);
+    const auto list = csv(driveHistory({"--db", db, "list"}).out);
+    if (c.vehicle.empty())
+    {
+      EXPECT_EQ(stored.status, 1);
+      EXPECT_NE(stored.err.find("give --vehicle NAME"), std::string::npos) << stored.err;
+      EXPECT_EQ(list.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(stored.status, 0) << stored.err;
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1][1], c.vehicle);
+    // The recorded parameters and calibration, of either version of the message.
+    radar_history::History history(db);
+    const auto setup = history.connection().query("SELECT parameters, calibration FROM bags");
+    EXPECT_NE(setup.at(0).at(0).value().find("# radar 1\nradar_num: \"1\"\ntolerantV: 0.3\n"), std::string::npos);
+    EXPECT_EQ(setup[0][1].value(), "Radar4D_0=3.6,0,0.5,0,0,0\n");
+  }
 }
 }  // namespace
