@@ -141,10 +141,11 @@ int run(int argc, char** argv)
   checkDate("--until", until);
   if (verb == "page" && out.empty())
     throw UsageError("page: no --out FILE.html given");
+  const std::string radar_name = radarName(radar);
 
   const History history(db);
   if (verb == "trend")
-    writeTrendCsv(std::cout, history.trend({vehicle, radarName(radar), since, until}));
+    writeTrendCsv(std::cout, history.trend({vehicle, radar_name, since, until}));
   else if (verb == "regressions")
     writeRegressionsCsv(std::cout, history.regressions(vehicle, limits));
   else if (verb == "list")

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -605,6 +606,102 @@ TEST_F(BothBackends, TheVehicleIsGivenOrRecordedInTheSetUp)
     const auto setup = history.connection().query("SELECT parameters, calibration FROM bags");
     EXPECT_NE(setup.at(0).at(0).value().find("# radar 1\nradar_num: \"1\"\ntolerantV: 0.3\n"), std::string::npos);
     EXPECT_EQ(setup[0][1].value(), "Radar4D_0=3.6,0,0.5,0,0,0\n");
+  }
+}
+}  // namespace
+
+namespace
+{
+TEST_F(BothBackends, WrongOptionsAreRefusedWithTheUsage)
+{
+  const std::string db = newDatabase(Backend::sqlite);
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> args;
+    std::string named;  // in the message
+  };
+  const std::vector<Case> cases = {
+      {"no database", {"trend"}, "--db"},
+      {"no verb", {"--db", db}, "no verb"},
+      {"an unknown verb", {"--db", db, "drift"}, "drift"},
+      {"an option of another verb", {"--db", db, "trend", "--yaw-limit", "1"}, "yaw-limit"},
+      {"a date that is none", {"--db", db, "trend", "--since", "last week"}, "last week"},
+      {"a radar that is none", {"--db", db, "trend", "--radar", "front"}, "front"},
+      {"a limit that is no number", {"--db", db, "regressions", "--yaw-limit", "wide"}, "yaw-limit"},
+      {"a page without its file", {"--db", db, "page"}, "--out"},
+      {"nothing to store", {"--db", db, "store", "--vehicle", "van_7"}, "no report folder"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Outcome run = driveHistory(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: drive_history"), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(fs::exists(db.substr(9))) << "no database made for a wrong command";
+}
+
+TEST_F(BothBackends, FoldersAreReadByColumnNameAndAnIncompleteOneIsRefused)
+{
+  const std::string db = newDatabase(Backend::sqlite);
+  FixtureDrive d = driftingDrives(0.1)[2];
+  const std::string folder = writeDrive(dir_, d);
+  const auto rollup = csv(readFile(folder + "/rollup.csv"));
+  const auto passes = csv(readFile(folder + "/passes.csv"));
+  // The same files with their columns in another order, as an older
+  // roll-up without the mounting differences.
+  const auto rewrite = [](const std::string& path, const std::vector<std::vector<std::string>>& records,
+                          const std::vector<std::string>& columns)
+  {
+    std::string text;
+    for (const auto& r : records)
+    {
+      for (size_t c = 0; c < columns.size(); ++c)
+      {
+        const size_t at = std::find(records[0].begin(), records[0].end(), columns[c]) - records[0].begin();
+        text += (c ? "," : "") + r.at(at);
+      }
+      text += "\n";
+    }
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  rewrite(folder + "/rollup.csv", rollup, {"radar", "pass_ratio_in_view", "in_view", "frames", "passes", "bag"});
+  rewrite(folder + "/passes.csv", passes,
+          {"farthest_pass_m", "nearest_pass_m", "pass_ratio_in_view", "passed_frames", "in_view", "frames", "closest_m",
+           "end_stamp", "start_stamp", "pass", "radar"});
+  // A second folder whose run has not finished: no report.html yet.
+  FixtureDrive unfinished = d;
+  unfinished.name = "unfinished";
+  const std::string partial = writeDrive(dir_, unfinished);
+  fs::remove(partial + "/report.html");
+
+  const Outcome stored = driveHistory({"--db", db, "store", "--vehicle", "van_7", partial, folder});
+  EXPECT_EQ(stored.status, 1);
+  EXPECT_NE(stored.err.find(partial + "/report.html"), std::string::npos) << stored.err;
+  const auto trend = csv(driveHistory({"--db", db, "trend"}).out);
+  ASSERT_EQ(trend.size(), rollup.size());
+  for (size_t i = 1; i < trend.size(); ++i)
+  {
+    SCOPED_TRACE(trend[i][3]);
+    EXPECT_EQ(trend[i][2], rollup[i][0]);
+    // radar, passes, frames, in_view, ratio as the roll-up had them; no differences.
+    EXPECT_EQ(std::vector<std::string>(trend[i].begin() + 3, trend[i].begin() + 8),
+              std::vector<std::string>(rollup[i].begin() + 1, rollup[i].begin() + 6));
+    EXPECT_EQ(std::vector<std::string>(trend[i].begin() + 8, trend[i].end()), std::vector<std::string>(4, ""));
+  }
+  radar_history::History history(db);
+  const auto stored_passes = history.connection().query(
+      "SELECT radar, pass, passed_frames, pass_ratio_in_view FROM passes ORDER BY radar, pass");
+  ASSERT_EQ(stored_passes.size(), passes.size() - 1);
+  for (size_t i = 0; i < stored_passes.size(); ++i)
+  {
+    EXPECT_EQ(stored_passes[i][0].value(), passes[i + 1][0]);
+    EXPECT_EQ(stored_passes[i][1].value(), passes[i + 1][1]);
+    EXPECT_EQ(stored_passes[i][2].value(), passes[i + 1][7]);
+    EXPECT_NEAR(std::stod(stored_passes[i][3].value()), std::stod(passes[i + 1][8]), 1e-12);
   }
 }
 }  // namespace
