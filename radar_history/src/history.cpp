@@ -28,16 +28,6 @@ Value number(const std::optional<T>& v)
 std::optional<double> real(const Value& v) { return v ? std::optional<double>(std::stod(*v)) : std::nullopt; }
 int64_t integer(const Value& v) { return v ? std::stoll(*v) : 0; }
 
-std::string nowUtc()
-{
-  const std::time_t t = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
 // The rows of earlier records of the bag and set-up `record` names, gone.
 // True when there was one.
 bool removeRecord(Connection& c, const BagRecord& record)
@@ -70,7 +60,8 @@ bool History::store(const BagRecord& r)
             "report_folder, stored_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id",
             {r.bag_path, r.content_hash, number(r.start_stamp_s), number(r.end_stamp_s), r.drive_date, r.vehicle,
              s.parameters, s.calibration, s.parameters_hash, s.calibration_hash, s.used, s.setup_hash,
-             std::string(s.what_if ? "1" : "0"), s.notes, r.report_folder, nowUtc()})
+             std::string(s.what_if ? "1" : "0"), s.notes, r.report_folder,
+             isoTimeOf(static_cast<double>(std::time(nullptr)))})
           .at(0)
           .at(0);
   for (size_t i = 0; i < r.radars.size(); ++i)

@@ -13,14 +13,7 @@ const char kListCsvHeader[] = "drive_start,vehicle,bag,what_if,radars,content_ha
 
 namespace
 {
-std::string fixed(const std::optional<double>& v, int decimals)
-{
-  if (!v)
-    return "";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, *v);
-  return text;
-}
+std::string fixed(const std::optional<double>& v, int decimals) { return v ? withDecimals(*v, decimals) : ""; }
 
 std::string csvField(const std::string& text)
 {
@@ -32,6 +25,13 @@ std::string csvField(const std::string& text)
   return out + "\"";
 }
 }  // namespace
+
+std::string withDecimals(double v, int decimals)
+{
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  return text;
+}
 
 void writeTrendCsv(std::ostream& out, const std::vector<TrendRow>& rows)
 {

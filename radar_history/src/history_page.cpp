@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string num(double v, int decimals)
-{
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
-
 struct Point
 {
   std::optional<double> value, std_err;
@@ -68,7 +61,7 @@ std::string chart(const std::string& title, const std::vector<Point>& points, co
   for (double v = std::ceil(low / step - 1e-9) * step; v <= high + step * 1e-9; v += step)
     s << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << y(v) << "\" y2=\"" << y(v)
       << "\" class=\"grid\"/><text x=\"" << left - 4 << "\" y=\"" << y(v) + 4 << "\" class=\"tick\">"
-      << num(std::abs(v) < step * 1e-9 ? 0.0 : v, tick_decimals) << "</text>";
+      << withDecimals(std::abs(v) < step * 1e-9 ? 0.0 : v, tick_decimals) << "</text>";
   if (low < 0 && high > 0)
     s << "<line x1=\"" << left << "\" x2=\"" << width - right << "\" y1=\"" << y(0) << "\" y2=\"" << y(0)
       << "\" class=\"zero\"/>";
@@ -79,7 +72,7 @@ std::string chart(const std::string& title, const std::vector<Point>& points, co
   std::string line;
   for (size_t i = 0; i < points.size(); ++i)
     if (points[i].value)
-      line += (line.empty() ? "" : " ") + num(x(i), 1) + "," + num(y(*points[i].value), 1);
+      line += (line.empty() ? "" : " ") + withDecimals(x(i), 1) + "," + withDecimals(y(*points[i].value), 1);
   s << "<polyline points=\"" << line << "\" class=\"line\"/>";
   for (size_t i = 0; i < points.size(); ++i)
   {
@@ -93,8 +86,8 @@ std::string chart(const std::string& title, const std::vector<Point>& points, co
         << "\" class=\"err\"/>";
     }
     s << "<circle cx=\"" << x(i) << "\" cy=\"" << y(v) << "\" r=\"3.5\" class=\"dot\"><title>" << htmlEscape(labels[i])
-      << ": " << num(v, decimals) << (points[i].std_err ? " \u00b1 " + num(*points[i].std_err, decimals) : "")
-      << "</title></circle>";
+      << ": " << withDecimals(v, decimals)
+      << (points[i].std_err ? " \u00b1 " + withDecimals(*points[i].std_err, decimals) : "") << "</title></circle>";
   }
   s << "</svg>";
   return s.str();
@@ -141,8 +134,8 @@ std::string historyPage(const std::vector<TrendRow>& rows, const std::vector<Reg
       const int decimals = g.figure == "pass_ratio_in_view" ? 4 : 3;
       s << "<tr class=\"bad\"><td class=\"l\">" << htmlEscape(g.vehicle) << "</td><td class=\"l\">"
         << htmlEscape(g.radar) << "</td><td class=\"l\">" << htmlEscape(g.figure) << "</td><td>"
-        << num(g.from, decimals) << "</td><td>" << num(g.to, decimals) << "</td><td>" << num(g.change, decimals)
-        << "</td><td class=\"l\">" << isoTimeOf(g.from_drive_s) << " "
+        << withDecimals(g.from, decimals) << "</td><td>" << withDecimals(g.to, decimals) << "</td><td>"
+        << withDecimals(g.change, decimals) << "</td><td class=\"l\">" << isoTimeOf(g.from_drive_s) << " "
         << htmlEscape(fs::path(g.from_bag).filename().string()) << "</td><td class=\"l\">" << isoTimeOf(g.to_drive_s)
         << " " << htmlEscape(fs::path(g.to_bag).filename().string()) << "</td></tr>";
     }

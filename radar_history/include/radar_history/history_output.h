@@ -28,6 +28,8 @@ void writeListCsv(std::ostream& out, const std::vector<DriveEntry>& drives);
 std::string historyPage(const std::vector<TrendRow>& rows, const std::vector<Regression>& regressions,
                         const std::string& page_dir);
 
+// `v` with `decimals` decimals ("%.*f").
+std::string withDecimals(double v, int decimals);
 std::string htmlEscape(const std::string& text);
 // A path as a URL path: every byte but unreserved ones and "/" as %XX.
 std::string urlEncodePath(const std::string& path);
