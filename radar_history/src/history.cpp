@@ -100,7 +100,10 @@ std::vector<TrendRow> History::trend(const TrendFilter& filter) const
       "r.pass_ratio_in_view, r.yaw_difference_deg, r.pitch_difference_deg, r.x_difference_m, r.y_difference_m, "
       "(SELECT std_err FROM mounting m WHERE m.bag_id = b.id AND m.radar = r.radar AND m.figure = 'yaw_deg'), "
       "(SELECT std_err FROM mounting m WHERE m.bag_id = b.id AND m.radar = r.radar AND m.figure = 'pitch_deg') "
-      "FROM bags b JOIN radars r ON r.bag_id = b.id WHERE b.what_if = 0";
+      "FROM bags b JOIN radars r ON r.bag_id = b.id WHERE b.what_if = 0 "
+      // one record per drive: of a bag reported with several set-ups, none a
+      // what-if, the one stored last
+      "AND NOT EXISTS (SELECT 1 FROM bags n WHERE n.content_hash = b.content_hash AND n.what_if = 0 AND n.id > b.id)";
   std::vector<Value> params;
   const auto where = [&](const std::string& value, const char* condition)
   {

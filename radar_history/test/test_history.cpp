@@ -270,10 +270,49 @@ TEST_P(HistoryTest, TheSameBagAndSetUpIsOneRecordAWhatIfItsOwn)
 
   radar_history::History history(db_);
   EXPECT_EQ(history.connection().query("SELECT count(*) FROM radars").at(0).at(0), std::to_string(2 * d.radars.size()));
+
   EXPECT_EQ(history.connection().query("SELECT count(*) FROM passes").at(0).at(0),
             std::to_string(2 * d.radars.size() * d.radars[0].passes));
   EXPECT_EQ(history.connection().query("SELECT count(*) FROM mounting").at(0).at(0),
             std::to_string(2 * d.radars.size() * 2));
+}
+
+TEST_P(HistoryTest, ABagReportedWithAnotherSetUpIsOneDriveTheLastStored)
+{
+  SKIP_WITHOUT_SERVER();
+  const FixtureDrive d = driftingDrives(0.1)[0];
+  const std::string first = writeDrive(dir_, d);
+  // The same bag reported with another sensor model: another set-up on the
+  // page, no what-if, other figures.
+  FixtureDrive other = d;
+  other.name = "drive_0_sensors";
+  other.tolerantV = "0.4";
+  for (FixtureRadar& r : other.radars)
+    r.passed -= 50;
+  const std::string second = writeDrive(dir_, other);
+  fs::copy_file(dir_ + "/" + d.name + ".bag", dir_ + "/" + other.name + ".bag", fs::copy_options::overwrite_existing);
+  const auto ratios = [&]
+  {
+    std::vector<std::string> found;
+    for (const auto& row : csv(driveHistory({"--db", db_, "trend"}).out))
+      found.push_back(row.at(7));
+    return found;
+  };
+  const auto rollupRatios = [&](const std::string& folder)
+  {
+    std::vector<std::string> found;
+    for (const auto& row : csv(readFile(folder + "/rollup.csv")))
+      found.push_back(row.at(5));
+    found[0] = "pass_ratio_in_view";
+    return found;
+  };
+  for (const std::string& folder : {first, second, first})
+  {
+    SCOPED_TRACE(folder);
+    ASSERT_EQ(driveHistory({"--db", db_, "store", "--vehicle", "van_7", folder}).status, 0);
+    EXPECT_EQ(ratios(), rollupRatios(folder));
+  }
+  EXPECT_EQ(csv(driveHistory({"--db", db_, "list"}).out).size(), 3u) << "both records held";
 }
 
 TEST_P(HistoryTest, ManyWritersAtOnceLoseNothingAndDoubleNothing)

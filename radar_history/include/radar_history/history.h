@@ -76,7 +76,9 @@ public:
   bool store(const BagRecord& record);
 
   // Per drive and radar, oldest drive first, radars in the report's order;
-  // what-if records are not drives and are left out.
+  // what-if records are not drives and are left out, and of a bag stored
+  // with several other set-ups (another sensors file, a bag without a
+  // recorded set-up reported with other files) the record stored last.
   std::vector<TrendRow> trend(const TrendFilter& filter) const;
   // Per vehicle and radar, the figures that moved beyond the limits.
   std::vector<Regression> regressions(const std::string& vehicle, const RegressionLimits& limits) const;
