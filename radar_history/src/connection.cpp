@@ -12,17 +12,22 @@ bool endsWith(const std::string& text, const std::string& end)
 
 bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
-// The URL with the password of "scheme://user:password@host" left out.
-std::string withoutPassword(const std::string& url)
+// The URL with its password left out: "scheme://user:password@host" and
+// "?password=..." (libpq's URIs take both).
+std::string withoutPassword(std::string url)
 {
   const size_t scheme = url.find("://");
-  if (scheme == std::string::npos)
-    return url;
-  const size_t at = url.find('@', scheme + 3);
-  const size_t colon = url.find(':', scheme + 3);
-  if (at == std::string::npos || colon == std::string::npos || colon > at)
-    return url;
-  return url.substr(0, colon) + ":***" + url.substr(at);
+  const size_t at = scheme == std::string::npos ? scheme : url.find('@', scheme + 3);
+  const size_t colon = scheme == std::string::npos ? scheme : url.find(':', scheme + 3);
+  if (at != std::string::npos && colon != std::string::npos && colon < at)
+    url = url.substr(0, colon) + ":***" + url.substr(at);
+  for (size_t p = url.find("password="); p != std::string::npos; p = url.find("password=", p + 1))
+    if (p > 0 && (url[p - 1] == '?' || url[p - 1] == '&'))
+    {
+      const size_t end = url.find('&', p);
+      url = url.substr(0, p) + "password=***" + (end == std::string::npos ? "" : url.substr(end));
+    }
+  return url;
 }
 }  // namespace
 

@@ -70,11 +70,21 @@ public:
   Dialect dialect() const override { return Dialect::postgresql; }
 
 private:
-  static std::string trimmed(std::string text)
+  // libpq's message on one line.
+  static std::string trimmed(const std::string& text)
   {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-      text.pop_back();
-    return text;
+    std::string line;
+    for (char ch : text)
+      if (ch == '\n' || ch == '\t')
+      {
+        if (!line.empty() && line.back() != ' ')
+          line += ' ';
+      }
+      else
+        line += ch;
+    while (!line.empty() && line.back() == ' ')
+      line.pop_back();
+    return line;
   }
 
   PGconn* conn_ = nullptr;

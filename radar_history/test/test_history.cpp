@@ -476,6 +476,8 @@ TEST_F(BothBackends, ADatabaseThatCannotBeUsedIsNamed)
       {"a server that is not there", "postgresql:///history?host=" + dir_ + "/nowhere&port=5432",
        "postgresql:///history?host=" + dir_ + "/nowhere"},
       {"a password not shown", "postgresql://me:secret@127.0.0.1:1/history", "postgresql://me:***@127.0.0.1:1"},
+      {"a password in the query not shown", "postgresql:///history?host=" + dir_ + "/nowhere&password=secret&user=me",
+       "password=***&user=me"},
       {"not a database URL", "history.txt", "history.txt"},
   };
   for (const Case& c : cases)
@@ -487,6 +489,7 @@ TEST_F(BothBackends, ADatabaseThatCannotBeUsedIsNamed)
       EXPECT_EQ(run.out, "");
       EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
       EXPECT_EQ(run.err.find("secret"), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
     }
   EXPECT_EQ(readFile(corrupt), garbage) << "nothing of it overwritten";
   EXPECT_FALSE(fs::exists(corrupt + "-wal"));
