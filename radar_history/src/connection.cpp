@@ -40,11 +40,11 @@ std::string sqlitePath(const std::string& url)
   return "";
 }
 
-std::unique_ptr<Connection> connect(const std::string& url)
+std::unique_ptr<Connection> connect(const std::string& url, Missing missing)
 {
   const std::string path = sqlitePath(url);
   if (!path.empty())
-    return connectSqlite(path, url);
+    return connectSqlite(path, url, missing);
   if (startsWith(url, "postgresql://") || startsWith(url, "postgres://"))
     return connectPostgres(url, withoutPassword(url));
   throw HistoryError("cannot open the database " + url +

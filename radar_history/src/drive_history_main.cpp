@@ -143,7 +143,7 @@ int run(int argc, char** argv)
     throw UsageError("page: no --out FILE.html given");
   const std::string radar_name = radarName(radar);
 
-  const History history(db);
+  const History history(db, Missing::refuse);
   if (verb == "trend")
     writeTrendCsv(std::cout, history.trend({vehicle, radar_name, since, until}));
   else if (verb == "regressions")

@@ -44,7 +44,7 @@ bool removeRecord(Connection& c, const BagRecord& record)
 }
 }  // namespace
 
-History::History(const std::string& url) : History(connect(url)) {}
+History::History(const std::string& url, Missing missing) : History(connect(url, missing)) {}
 
 History::History(std::unique_ptr<Connection> connection) : c_(std::move(connection)) { migrate(*c_); }
 

@@ -18,14 +18,16 @@ constexpr int kRetryMs = 10;
 class SqliteConnection : public Connection
 {
 public:
-  SqliteConnection(const std::string& path, const std::string& name) : Connection(name), path_(path)
+  SqliteConnection(const std::string& path, const std::string& name, Missing missing) : Connection(name), path_(path)
   {
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db_, SQLITE_OPEN_READWRITE | (missing == Missing::create ? SQLITE_OPEN_CREATE : 0), nullptr);
     if (rc != SQLITE_OK)
     {
       const std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
       sqlite3_close(db_);
-      throw HistoryError("cannot open the database " + name + ": " + reason);
+      throw HistoryError("cannot open the database " + name + ": " + reason +
+                         (missing == Missing::refuse ? " (is the path right? drive_history store makes it)" : ""));
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // Read before anything is written: a file that is not an SQLite
@@ -129,8 +131,8 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<Connection> connectSqlite(const std::string& path, const std::string& name)
+std::unique_ptr<Connection> connectSqlite(const std::string& path, const std::string& name, Missing missing)
 {
-  return std::make_unique<SqliteConnection>(path, name);
+  return std::make_unique<SqliteConnection>(path, name, missing);
 }
 }  // namespace radar_history

@@ -398,6 +398,7 @@ TEST_P(HistoryTest, AnOlderSchemaIsUpgradedANewerRefused)
 TEST_P(HistoryTest, AnEmptyDatabaseAnswersWithTheHeaderAlone)
 {
   SKIP_WITHOUT_SERVER();
+  radar_history::History made(db_);  // as the first store makes it
   const std::vector<std::pair<std::string, std::string>> verbs = {
       {"trend",
        "drive_start,vehicle,bag,radar,passes,frames,in_view,pass_ratio_in_view,yaw_difference_deg,"
@@ -473,6 +474,7 @@ TEST_F(BothBackends, ADatabaseThatCannotBeUsedIsNamed)
       {"a file that is not a database", corrupt, corrupt},
       {"as an sqlite URL", "sqlite://" + corrupt, corrupt},
       {"a folder that does not exist", "sqlite://" + dir_ + "/missing/history.db", dir_ + "/missing/history.db"},
+      {"a file that does not exist: no empty history made", "sqlite://" + dir_ + "/none.db", dir_ + "/none.db"},
       {"a server that is not there", "postgresql:///history?host=" + dir_ + "/nowhere&port=5432",
        "postgresql:///history?host=" + dir_ + "/nowhere"},
       {"a password not shown", "postgresql://me:secret@127.0.0.1:1/history", "postgresql://me:***@127.0.0.1:1"},
@@ -494,6 +496,7 @@ TEST_F(BothBackends, ADatabaseThatCannotBeUsedIsNamed)
   EXPECT_EQ(readFile(corrupt), garbage) << "nothing of it overwritten";
   EXPECT_FALSE(fs::exists(corrupt + "-wal"));
   EXPECT_FALSE(fs::exists(dir_ + "/missing"));
+  EXPECT_FALSE(fs::exists(dir_ + "/none.db"));
 }
 }  // namespace
 

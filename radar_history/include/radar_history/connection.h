@@ -54,16 +54,24 @@ private:
   std::string name_;
 };
 
+// Whether a missing SQLite file is made (for storing) or refused (for
+// questions: a mistyped path is no empty history).
+enum class Missing
+{
+  create,
+  refuse
+};
+
 // Opens the database `url`: sqlite:///PATH or a path ending in .db or
-// .sqlite (created when missing; WAL mode, a busy timeout), or a libpq URI
-// postgresql://... (or postgres://...). Throws HistoryError naming the
-// database when it cannot be opened or reached, or is not a database.
-std::unique_ptr<Connection> connect(const std::string& url);
+// .sqlite (WAL mode, a busy timeout), or a libpq URI postgresql://... (or
+// postgres://...). Throws HistoryError naming the database when it cannot
+// be opened or reached, or is not a database.
+std::unique_ptr<Connection> connect(const std::string& url, Missing missing = Missing::create);
 
 // The SQLite file a URL names; empty when it names none.
 std::string sqlitePath(const std::string& url);
 
-std::unique_ptr<Connection> connectSqlite(const std::string& path, const std::string& name);
+std::unique_ptr<Connection> connectSqlite(const std::string& path, const std::string& name, Missing missing);
 std::unique_ptr<Connection> connectPostgres(const std::string& url, const std::string& name);
 
 // Commits on commit(), rolls back when left otherwise (an exception).

@@ -67,7 +67,7 @@ class History
 {
 public:
   // Opens the database (connect()) and brings its schema to this version.
-  explicit History(const std::string& url);
+  explicit History(const std::string& url, Missing missing = Missing::create);
   explicit History(std::unique_ptr<Connection> connection);
 
   // Stores the record in one transaction, replacing the rows of an earlier
