@@ -339,7 +339,9 @@ void runHere(Job& job, const ReportOptions& options, Display& display)
   ReportOptions one = options;
   one.bags = {job.bag};
   one.out_dir = job.work_dir;
-  one.report_folder = job.dir;
+  // The folder's final name, unless a caller that moves it names another.
+  if (one.report_folder.empty())
+    one.report_folder = job.dir;
   const std::vector<Job*> running = {&job};
   display.update(running, true);
   std::cout << std::flush;
