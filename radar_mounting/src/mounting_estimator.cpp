@@ -8,6 +8,8 @@
 #include <limits>
 #include <numeric>
 
+#include <Eigen/Dense>
+
 #include "area_gate/area_gate.h"
 
 namespace radar_mounting
@@ -98,48 +100,19 @@ double robustSigma(const std::vector<double>& abs_values, double floor)
   return std::max(floor, 1.4826 * spread[mid]);
 }
 
-// Solves the n x n system a x = b (n <= 3) by Gaussian elimination with
-// partial pivoting; false when it is singular. `inverse` receives a^-1.
-bool solve(int n, double a[3][3], double b[3], double x[3], double inverse[3][3])
+// Solves the symmetric system a x = b (the normal equations of a weighted
+// least-squares step) by Eigen's LDLT; false when it is singular (a pivot
+// of 0). `inverse` receives a^-1, the parameters' covariance up to the
+// residual variance.
+template <int N>
+bool solveNormal(const Eigen::Matrix<double, N, N>& a, const Eigen::Matrix<double, N, 1>& b,
+                 Eigen::Matrix<double, N, 1>& x, Eigen::Matrix<double, N, N>& inverse)
 {
-  double m[3][6];
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-    {
-      m[i][j] = a[i][j];
-      m[i][n + j] = i == j ? 1 : 0;
-    }
-  double rhs[3] = {b[0], b[1], b[2]};
-  for (int col = 0; col < n; ++col)
-  {
-    int pivot = col;
-    for (int r = col + 1; r < n; ++r)
-      if (std::fabs(m[r][col]) > std::fabs(m[pivot][col]))
-        pivot = r;
-    if (!(std::fabs(m[pivot][col]) > 1e-300))
-      return false;
-    if (pivot != col)
-    {
-      for (int j = 0; j < 2 * n; ++j)
-        std::swap(m[col][j], m[pivot][j]);
-      std::swap(rhs[col], rhs[pivot]);
-    }
-    for (int r = 0; r < n; ++r)
-    {
-      if (r == col)
-        continue;
-      const double f = m[r][col] / m[col][col];
-      for (int j = 0; j < 2 * n; ++j)
-        m[r][j] -= f * m[col][j];
-      rhs[r] -= f * rhs[col];
-    }
-  }
-  for (int i = 0; i < n; ++i)
-  {
-    x[i] = rhs[i] / m[i][i];
-    for (int j = 0; j < n; ++j)
-      inverse[i][j] = m[i][n + j] / m[i][i];
-  }
+  const Eigen::LDLT<Eigen::Matrix<double, N, N>> ldlt(a);
+  if (ldlt.info() != Eigen::Success || !(ldlt.vectorD().array().abs() > 1e-300).all())
+    return false;
+  x = ldlt.solve(b);
+  inverse = ldlt.solve(Eigen::Matrix<double, N, N>::Identity());
   return true;
 }
 
@@ -337,7 +310,7 @@ public:
     // Iteratively reweighted Gauss-Newton on (yaw, scale).
     double sigma = 0;
     std::vector<double> r(n), absr(n);
-    double inv[3][3] = {};
+    Eigen::Matrix2d inv = Eigen::Matrix2d::Zero();
     double wsum = 0, wr2 = 0;
     for (int it = 0; it <= kIterations; ++it)
     {
@@ -353,7 +326,8 @@ public:
       if (it < kScaleIterations)
         sigma = robustSigma(absr, kMinSigma);
       const double cut = kTukey * sigma;
-      double a[3][3] = {}, b[3] = {}, x[3];
+      Eigen::Matrix2d a = Eigen::Matrix2d::Zero();
+      Eigen::Vector2d b = Eigen::Vector2d::Zero(), x;
       wsum = 0;
       wr2 = 0;
       for (size_t k = 0; k < n; ++k)
@@ -363,24 +337,24 @@ public:
           continue;
         const double wx = c * w0x[k] - s * w0y[k], wy = s * w0x[k] + c * w0y[k];
         const double j0 = scale * (-vx[k] * wy + vy[k] * wx), j1 = dot[k];
-        a[0][0] += w * j0 * j0;
-        a[0][1] += w * j0 * j1;
-        a[1][1] += w * j1 * j1;
-        b[0] -= w * j0 * r[k];
-        b[1] -= w * j1 * r[k];
+        a(0, 0) += w * j0 * j0;
+        a(0, 1) += w * j0 * j1;
+        a(1, 1) += w * j1 * j1;
+        b(0) -= w * j0 * r[k];
+        b(1) -= w * j1 * r[k];
         wsum += w;
         wr2 += w * r[k] * r[k];
       }
-      a[1][0] = a[0][1];
-      if (!solve(2, a, b, x, inv))
+      a(1, 0) = a(0, 1);
+      if (!solveNormal(a, b, x, inv))
       {
         fit.reason = "the detections' directions do not tell the yaw";
         return fit;
       }
-      if (it == kIterations || (std::fabs(x[0]) < kConverged && std::fabs(x[1]) < kConverged))
+      if (it == kIterations || (std::fabs(x(0)) < kConverged && std::fabs(x(1)) < kConverged))
         break;
-      yaw += x[0];
-      scale += x[1];
+      yaw += x(0);
+      scale += x(1);
     }
     size_t used = 0;
     for (size_t k = 0; k < n; ++k)
@@ -390,8 +364,8 @@ public:
     fit.scale = scale;
     fit.sigma = sigma;
     fit.used = used;
-    fit.yaw_se = std::sqrt(residual_var * inv[0][0]);
-    fit.scale_se = std::sqrt(residual_var * inv[1][1]);
+    fit.yaw_se = std::sqrt(residual_var * inv(0, 0));
+    fit.scale_se = std::sqrt(residual_var * inv(1, 1));
     if (used < kMinDopplerDetections)
       fit.reason = "only " + std::to_string(used) + " detections fit a standing target";
     else if (!(fit.yaw_se < kMaxAngleSeDeg * kDeg))
@@ -464,12 +438,13 @@ public:
       xs[k] = d.x;
       hs[k] = cr * d.z + sr * d.y;
     }
-    double a = 0, b = 0, inv[3][3] = {}, var = 0;
-    // inv[1][1] is 1 / (sum of the weighted squared deviations of x).
-    if (robustLine(xs, hs, a, b, inv, var) && 1 / std::sqrt(inv[1][1] * n) >= kMinRangeSpread)
+    double a = 0, b = 0, var = 0;
+    Eigen::Matrix2d inv = Eigen::Matrix2d::Zero();
+    // inv(1, 1) is 1 / (sum of the weighted squared deviations of x).
+    if (robustLine(xs, hs, a, b, inv, var) && 1 / std::sqrt(inv(1, 1) * n) >= kMinRangeSpread)
     {
       fit.pitch = std::atan(-b);
-      fit.pitch_se = std::sqrt(var * inv[1][1]) / (1 + b * b);
+      fit.pitch_se = std::sqrt(var * inv(1, 1)) / (1 + b * b);
       fit.pitch_ok = fit.pitch_se < kMaxAngleSeDeg * kDeg;
     }
     if (!fit.pitch_ok)
@@ -491,23 +466,22 @@ public:
     // Gauss-Newton with Tukey weights; `prior` (the radial-speed yaw's
     // weight in units of the residual variance, 0 for none) ties the yaw to
     // the radial-speed fit's.
-    double par[3];
+    Eigen::Vector3d par;
     std::vector<double> res(n);
     double wsum = 0, wr2 = 0;
-    double inv3[3][3] = {};
+    Eigen::Matrix3d inv3 = Eigen::Matrix3d::Zero();
     auto horizontal = [&](double prior)
     {
-      par[0] = p.yaw;
-      par[1] = p.x;
-      par[2] = p.y;
+      par << p.yaw, p.x, p.y;
       bool solved = true;
       for (int it = 0; it <= kIterations && solved; ++it)
       {
-        const double c = std::cos(par[0]), s = std::sin(par[0]);
+        const double c = std::cos(par(0)), s = std::sin(par(0));
         for (size_t k = 0; k < n; ++k)
-          res[k] = std::hypot(qx[k] - (c * hx[k] - s * hy[k]) - par[1], qy[k] - (s * hx[k] + c * hy[k]) - par[2]);
+          res[k] = std::hypot(qx[k] - (c * hx[k] - s * hy[k]) - par(1), qy[k] - (s * hx[k] + c * hy[k]) - par(2));
         const double cut = kTukey * robustSigma(res, 0.01);
-        double A[3][3] = {}, B[3] = {}, x[3];
+        Eigen::Matrix3d A = Eigen::Matrix3d::Zero();
+        Eigen::Vector3d B = Eigen::Vector3d::Zero(), x;
         wsum = 0;
         wr2 = 0;
         for (size_t k = 0; k < n; ++k)
@@ -516,26 +490,24 @@ public:
           if (w == 0)
             continue;
           const double bx = c * hx[k] - s * hy[k], by = s * hx[k] + c * hy[k];
-          const double rx = qx[k] - bx - par[1], ry = qy[k] - by - par[2];
+          const double rx = qx[k] - bx - par(1), ry = qy[k] - by - par(2);
           // d(rx, ry)/d(yaw, x, y) = (by, -1, 0), (-bx, 0, -1)
           const double jx[3] = {by, -1, 0}, jy[3] = {-bx, 0, -1};
           for (int i = 0; i < 3; ++i)
           {
             for (int j = 0; j < 3; ++j)
-              A[i][j] += w * (jx[i] * jx[j] + jy[i] * jy[j]);
-            B[i] -= w * (jx[i] * rx + jy[i] * ry);
+              A(i, j) += w * (jx[i] * jx[j] + jy[i] * jy[j]);
+            B(i) -= w * (jx[i] * rx + jy[i] * ry);
           }
           wsum += w;
           wr2 += w * (rx * rx + ry * ry);
         }
-        A[0][0] += prior;
-        B[0] -= prior * (par[0] - doppler.yaw);
-        solved = solve(3, A, B, x, inv3);
-        if (!solved || it == kIterations ||
-            (std::fabs(x[0]) < kConverged && std::fabs(x[1]) < kConverged && std::fabs(x[2]) < kConverged))
+        A(0, 0) += prior;
+        B(0) -= prior * (par(0) - doppler.yaw);
+        solved = solveNormal(A, B, x, inv3);
+        if (!solved || it == kIterations || (x.array().abs() < kConverged).all())
           break;
-        for (int i = 0; i < 3; ++i)
-          par[i] += x[i];
+        par += x;
       }
       return solved;
     };
@@ -552,18 +524,18 @@ public:
       // The object's own yaw, then the position with the radial-speed yaw's
       // knowledge added: the two are tied through the object's range.
       const double v = wr2 / std::max(1.0, 2 * wsum - 3);
-      fit.yaw = par[0];
-      fit.yaw_se = std::sqrt(v * inv3[0][0]);
+      fit.yaw = par(0);
+      fit.yaw_se = std::sqrt(v * inv3(0, 0));
       if (doppler.ok && doppler.yaw_se > 0)
         solved = horizontal(v / (doppler.yaw_se * doppler.yaw_se));
     }
     if (solved)
     {
       const double v = wr2 / std::max(1.0, 2 * wsum - 3);
-      fit.x = par[1];
-      fit.y = par[2];
-      fit.x_se = std::sqrt(v * inv3[1][1]);
-      fit.y_se = std::sqrt(v * inv3[2][2]);
+      fit.x = par(1);
+      fit.y = par(2);
+      fit.x_se = std::sqrt(v * inv3(1, 1));
+      fit.y_se = std::sqrt(v * inv3(2, 2));
       fit.position_ok = used >= kMinObjectDetections && fit.x_se < kMaxPositionSe && fit.y_se < kMaxPositionSe &&
                         fit.yaw_se < kMaxAngleSeDeg * kDeg;
     }
@@ -575,7 +547,7 @@ public:
   // Robust straight line h = a + b x (Tukey), with (X^T W X)^-1 in `inv`
   // and the residual variance in `var`.
   static bool robustLine(const std::vector<double>& x, const std::vector<double>& h, double& a, double& b,
-                         double inv[3][3], double& var)
+                         Eigen::Matrix2d& inv, double& var)
   {
     const size_t n = x.size();
     std::vector<double> r(n), absr(n);
@@ -591,28 +563,29 @@ public:
       }
       const double cut = first ? std::numeric_limits<double>::infinity() : kTukey * robustSigma(absr, 1e-4);
       first = false;
-      double A[3][3] = {}, B[3] = {}, s[3];
+      Eigen::Matrix2d A = Eigen::Matrix2d::Zero();
+      Eigen::Vector2d B = Eigen::Vector2d::Zero(), s;
       double wsum = 0, wr2 = 0;
       for (size_t k = 0; k < n; ++k)
       {
         const double w = std::isinf(cut) ? 1 : tukey(r[k], cut);
         if (w == 0)
           continue;
-        A[0][0] += w;
-        A[0][1] += w * x[k];
-        A[1][1] += w * x[k] * x[k];
-        B[0] += w * h[k];
-        B[1] += w * h[k] * x[k];
+        A(0, 0) += w;
+        A(0, 1) += w * x[k];
+        A(1, 1) += w * x[k] * x[k];
+        B(0) += w * h[k];
+        B(1) += w * h[k] * x[k];
         wsum += w;
         wr2 += w * r[k] * r[k];
       }
-      A[1][0] = A[0][1];
-      if (!solve(2, A, B, s, inv))
+      A(1, 0) = A(0, 1);
+      if (!solveNormal(A, B, s, inv))
         return false;
       var = wr2 / std::max(1.0, wsum - 2);
-      const bool converged = std::fabs(s[0] - a) < kConverged && std::fabs(s[1] - b) < kConverged;
-      a = s[0];
-      b = s[1];
+      const bool converged = std::fabs(s(0) - a) < kConverged && std::fabs(s(1) - b) < kConverged;
+      a = s(0);
+      b = s(1);
       if (converged)
         break;
     }
