@@ -57,7 +57,9 @@ Mounting_Monitor::Mounting_Monitor(ros::NodeHandle nh_, ros::NodeHandle pnh) : n
                  {
                    std::string message;
                    const MountingEstimate& e = radar->last;
-                   status.summary(static_cast<unsigned char>(diagnosticLevel(e, message)), message);
+                   // The level first: it fills the message.
+                   const int level = diagnosticLevel(e, message);
+                   status.summary(static_cast<unsigned char>(level), message);
                    status.add("frames", e.frames);
                    status.add("yaw estimate deg", e.yaw_deg);
                    status.add("yaw difference deg", e.yawDifference());
