@@ -100,6 +100,29 @@ double robustSigma(const std::vector<double>& abs_values, double floor)
   return std::max(floor, 1.4826 * spread[mid]);
 }
 
+// The slope of the least-squares straight line through (t[j], angle[j]),
+// j < n; 0 when the times do not spread.
+double slope(const double* t, const double* angle, size_t n)
+{
+  double st = 0, sa = 0;
+  for (size_t j = 0; j < n; ++j)
+  {
+    st += t[j];
+    sa += angle[j];
+  }
+  const double mt = st / n, ma = sa / n;
+  double stt = 0, sta = 0;
+  for (size_t j = 0; j < n; ++j)
+  {
+    stt += (t[j] - mt) * (t[j] - mt);
+    sta += (t[j] - mt) * (angle[j] - ma);
+  }
+  return stt > 0 ? sta / stt : 0;
+}
+
+// `angle` (radians) turned by whole turns to within half a turn of `before`.
+double unwrap(double angle, double before) { return angle - 2 * kPi * std::round((angle - before) / (2 * kPi)); }
+
 // Solves the symmetric system a x = b (the normal equations of a weighted
 // least-squares step) by Eigen's LDLT; false when it is singular (a pivot
 // of 0). `inverse` receives a^-1, the parameters' covariance up to the
@@ -157,9 +180,8 @@ class Solver
 {
 public:
   // With `fit`, the samples of the radial-speed fit are drawn.
-  Solver(const MountingEstimator& e, bool fit) : e(e)
+  Solver(const MountingEstimator& e, bool fit) : e(e), omega(e.headingRates())
   {
-    headingRates();
     if (fit)
       fit_samples = samples(kMaxFitDetections);
   }
@@ -595,49 +617,6 @@ public:
   const MountingEstimator& e;
   std::vector<double> omega;        // per frame, rad/s counter-clockwise
   std::vector<Sample> fit_samples;  // what the radial-speed fit takes
-
-private:
-  // Heading rates: the slope of a straight line through the unwrapped
-  // headings of the frames within kHeadingRateWindowS.
-  void headingRates()
-  {
-    const size_t nf = e.frames.size();
-    std::vector<size_t> order(nf);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) { return e.frames[i].t < e.frames[j].t; });
-    std::vector<double> t(nf), angle(nf);
-    omega.assign(nf, 0);
-    for (size_t k = 0; k < nf; ++k)
-    {
-      const MountingEstimator::Frame& f = e.frames[order[k]];
-      t[k] = f.t - e.frames[order[0]].t;
-      angle[k] = Area_Gate::heading2enu(f.heading) * kDeg;
-      if (k > 0)
-        angle[k] -= 2 * kPi * std::round((angle[k] - angle[k - 1]) / (2 * kPi));
-    }
-    size_t lo = 0, hi = 0;
-    for (size_t k = 0; k < nf; ++k)
-    {
-      while (t[lo] < t[k] - kHeadingRateWindowS)
-        ++lo;
-      while (hi < nf && t[hi] <= t[k] + kHeadingRateWindowS)
-        ++hi;
-      double st = 0, sa = 0;
-      for (size_t j = lo; j < hi; ++j)
-      {
-        st += t[j];
-        sa += angle[j];
-      }
-      const double mt = st / (hi - lo), ma = sa / (hi - lo);
-      double stt = 0, sta = 0;
-      for (size_t j = lo; j < hi; ++j)
-      {
-        stt += (t[j] - mt) * (t[j] - mt);
-        sta += (t[j] - mt) * (angle[j] - ma);
-      }
-      omega[order[k]] = stt > 0 ? sta / stt : 0;
-    }
-  }
 };
 
 double wrapDegrees(double a)
@@ -720,14 +699,28 @@ double MountingEstimate::largestAngleDifference() const
   return largest;
 }
 
+const StoreLimits MountingEstimator::kLiveLimits = {2048, 2048, 65536};
+const size_t MountingEstimator::kLiveStoreBytes =
+    (kLiveLimits.radial_speed_frames + kLiveLimits.object_frames) * sizeof(Frame) +
+    (size_t(kLiveLimits.radial_speed_frames) * kRadialSpeedDetections + kLiveLimits.object_detections) *
+        sizeof(Detection);
+
 MountingEstimator::MountingEstimator(int radar, const RadarCalibConfig& calib, bool has_object, double target_longitude,
-                                     double target_latitude)
+                                     double target_latitude, const StoreLimits& limits)
   : radar(radar),
     calib(calib),
     has_object(has_object),
     target_longitude(target_longitude),
-    target_latitude(target_latitude)
+    target_latitude(target_latitude),
+    limits(limits)
 {
+  if (limits.bounded())
+  {
+    // The whole store at once: it never grows beyond.
+    frames.reserve(size_t(limits.radial_speed_frames) + limits.object_frames);
+    detections.reserve(size_t(limits.radial_speed_frames) * kRadialSpeedDetections);
+    candidates.reserve(limits.object_detections);
+  }
 }
 
 bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis)
@@ -740,13 +733,11 @@ bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const rad
   f.heading = chassis.heading;
   f.longitude = chassis.longitude;
   f.latitude = chassis.latitude;
+  f.heading_rate = kNaN;
+  f.index = added;
+  f.radial_index = f.object_index = 0;
   const uint32_t n = radar.target_count;
-  const uint32_t stride = std::max<uint32_t>(1, (n + kRadialSpeedDetections - 1) / kRadialSpeedDetections);
-  f.first = detections.size();
-  for (uint32_t k = 0; k < n; k += stride)
-    detections.push_back(Detection{radar.x[k], radar.y[k], radar.z[k], radar.radial_velocity[k]});
-  f.end = detections.size();
-  f.candidates_first = candidates.size();
+  frame_candidates.clear();
   if (has_object)
   {
     const pointXY q = Area_Gate::DistanceFromA2BXY(pointLONandLAT{f.longitude, f.latitude},
@@ -760,15 +751,188 @@ bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const rad
       float x = radar.x[k], y = radar.y[k];
       m.applyXY(x, y, radar.z[k]);
       if ((x - qx) * (x - qx) + (y - qy) * (y - qy) < reach2)
-        candidates.push_back(Detection{radar.x[k], radar.y[k], radar.z[k], radar.radial_velocity[k]});
+        frame_candidates.push_back(Detection{radar.x[k], radar.y[k], radar.z[k], radar.radial_velocity[k]});
     }
   }
+  // Bounded: only a moving vehicle's detections tell radial speeds, and of
+  // the frames that give a fit detections every stride-th is kept; a kept
+  // frame that would overstep a bound thins the frames kept first.
+  const bool bounded = limits.bounded();
+  bool radial = !bounded || (f.speed >= kMinSpeed && n > 0);
+  if (bounded && radial)
+  {
+    f.radial_index = radial_added++;
+    radial = f.radial_index % radial_stride == 0;
+    while (radial && radial_kept >= limits.radial_speed_frames)
+    {
+      thin(true);
+      radial = f.radial_index % radial_stride == 0;
+    }
+  }
+  bool object = !bounded || !frame_candidates.empty();
+  if (bounded && object)
+  {
+    f.object_index = object_added++;
+    object = f.object_index % object_stride == 0 && frame_candidates.size() <= limits.object_detections;
+    while (object && (object_kept >= limits.object_frames ||
+                      candidates.size() + frame_candidates.size() > limits.object_detections))
+    {
+      thin(false);
+      object = f.object_index % object_stride == 0;
+    }
+  }
+  // An even spread of at most kRadialSpeedDetections for the radial speeds.
+  f.first = detections.size();
+  if (radial)
+  {
+    const uint32_t stride = std::max<uint32_t>(1, (n + kRadialSpeedDetections - 1) / kRadialSpeedDetections);
+    for (uint32_t k = 0; k < n; k += stride)
+      detections.push_back(Detection{radar.x[k], radar.y[k], radar.z[k], radar.radial_velocity[k]});
+  }
+  f.end = detections.size();
+  f.candidates_first = candidates.size();
+  if (object)
+    candidates.insert(candidates.end(), frame_candidates.begin(), frame_candidates.end());
   f.candidates_end = candidates.size();
-  frames.push_back(f);
-  if (frames.size() == 1 || radar.header.stamp > newest_stamp)
+  if (!bounded)
+    frames.push_back(f);
+  else
+  {
+    radial_kept += radial ? 1 : 0;
+    object_kept += object ? 1 : 0;
+    if (radial || object)
+      frames.push_back(f);
+    addHeading(f.t, f.heading, f.index);
+  }
+  if (added == 0 || radar.header.stamp > newest_stamp)
     newest_stamp = radar.header.stamp;
+  ++added;
   frame_id = radar.header.frame_id;
   return true;
+}
+
+void MountingEstimator::thin(bool radial)
+{
+  uint64_t& stride = radial ? radial_stride : object_stride;
+  stride *= 2;
+  size_t kept = 0, d = 0, c = 0;
+  radial_kept = object_kept = 0;
+  for (size_t i = 0; i < frames.size(); ++i)
+  {
+    Frame f = frames[i];
+    bool has_radial = f.end > f.first, has_object = f.candidates_end > f.candidates_first;
+    if (radial)
+      has_radial = has_radial && f.radial_index % stride == 0;
+    else
+      has_object = has_object && f.object_index % stride == 0;
+    if (!has_radial && !has_object)
+      continue;
+    // The parts kept move down over those let go.
+    const size_t nd = has_radial ? f.end - f.first : 0, nc = has_object ? f.candidates_end - f.candidates_first : 0;
+    if (d != f.first)
+      std::copy(detections.begin() + f.first, detections.begin() + f.first + nd, detections.begin() + d);
+    if (c != f.candidates_first)
+      std::copy(candidates.begin() + f.candidates_first, candidates.begin() + f.candidates_first + nc,
+                candidates.begin() + c);
+    f.first = d;
+    f.end = d += nd;
+    f.candidates_first = c;
+    f.candidates_end = c += nc;
+    radial_kept += has_radial ? 1 : 0;
+    object_kept += has_object ? 1 : 0;
+    frames[kept++] = f;
+  }
+  frames.resize(kept);
+  detections.resize(d);
+  candidates.resize(c);
+}
+
+void MountingEstimator::addHeading(double t, double heading, uint64_t index)
+{
+  if (index == 0)
+    first_t = t;
+  Heading h{t - first_t, Area_Gate::heading2enu(heading) * kDeg, index, false};
+  const auto at =
+      std::upper_bound(recent.begin(), recent.end(), h.t, [](double v, const Heading& other) { return v < other.t; });
+  if (at != recent.begin())
+    h.angle = unwrap(h.angle, std::prev(at)->angle);
+  else if (at != recent.end())
+    h.angle = unwrap(h.angle, at->angle);
+  recent.insert(at, h);
+  // The frames with a frame later than their window in take their rate.
+  const double newest = recent.back().t;
+  for (auto it = recent.begin(); it != recent.end(); ++it)
+  {
+    if (it->done || newest <= it->t + kHeadingRateWindowS)
+      continue;
+    it->done = true;
+    const auto frame = std::lower_bound(frames.begin(), frames.end(), it->index,
+                                        [](const Frame& f, uint64_t i) { return f.index < i; });
+    if (frame != frames.end() && frame->index == it->index)
+      frame->heading_rate = windowRate(it);
+  }
+  // What no frame still waiting needs goes (the newest always waits).
+  const double needed_from =
+      std::find_if(recent.begin(), recent.end(), [](const Heading& other) { return !other.done; })->t -
+      kHeadingRateWindowS;
+  while (recent.front().done && recent.front().t < needed_from)
+    recent.pop_front();
+}
+
+double MountingEstimator::windowRate(std::deque<Heading>::const_iterator at) const
+{
+  std::vector<double> t, angle;
+  for (const Heading& h : recent)
+    if (!(h.t < at->t - kHeadingRateWindowS) && h.t <= at->t + kHeadingRateWindowS)
+    {
+      t.push_back(h.t);
+      angle.push_back(h.angle);
+    }
+  return slope(t.data(), angle.data(), t.size());
+}
+
+std::vector<double> MountingEstimator::headingRates() const
+{
+  const size_t nf = frames.size();
+  std::vector<double> omega(nf, 0);
+  if (limits.bounded())
+  {
+    // Taken as the frames came in; those still waiting for later frames
+    // from the frames in so far.
+    for (size_t i = 0; i < nf; ++i)
+    {
+      omega[i] = frames[i].heading_rate;
+      if (std::isnan(omega[i]))
+      {
+        const auto at =
+            std::find_if(recent.begin(), recent.end(), [&](const Heading& h) { return h.index == frames[i].index; });
+        omega[i] = at == recent.end() ? 0 : windowRate(at);
+      }
+    }
+    return omega;
+  }
+  std::vector<size_t> order(nf);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) { return frames[i].t < frames[j].t; });
+  std::vector<double> t(nf), angle(nf);
+  for (size_t k = 0; k < nf; ++k)
+  {
+    const Frame& f = frames[order[k]];
+    t[k] = f.t - frames[order[0]].t;
+    angle[k] = Area_Gate::heading2enu(f.heading) * kDeg;
+    if (k > 0)
+      angle[k] = unwrap(angle[k], angle[k - 1]);
+  }
+  size_t lo = 0, hi = 0;
+  for (size_t k = 0; k < nf; ++k)
+  {
+    while (t[lo] < t[k] - kHeadingRateWindowS)
+      ++lo;
+    while (hi < nf && t[hi] <= t[k] + kHeadingRateWindowS)
+      ++hi;
+    omega[order[k]] = slope(&t[lo], &angle[lo], hi - lo);
+  }
+  return omega;
 }
 
 MountingEstimate MountingEstimator::estimate() const
@@ -783,7 +947,7 @@ MountingEstimate MountingEstimator::estimate() const
   out.calib_x_m = calib.pos_x;
   out.calib_y_m = calib.pos_y;
   out.calib_z_m = calib.pos_z;
-  out.frames = static_cast<uint32_t>(frames.size());
+  out.frames = static_cast<uint32_t>(added);
 
   const Solver solver(*this, true);
   DopplerFit doppler;

@@ -36,7 +36,8 @@ Mounting_Monitor::Mounting_Monitor(ros::NodeHandle nh_, ros::NodeHandle pnh) : n
       ROS_WARN_STREAM("mounting_monitor: radar " << n << ": no calibration entry Radar4D_" << n << " in \""
                                                  << config.calib_file_path << "\"; estimating against the identity");
     std::unique_ptr<Radar> r(new Radar);
-    r->estimator.reset(new MountingEstimator(n, calib[n], true, config.target_longitude, config.target_latitude));
+    r->estimator.reset(new MountingEstimator(n, calib[n], true, config.target_longitude, config.target_latitude,
+                                             MountingEstimator::kLiveLimits));
     MountingEstimator* estimator = r->estimator.get();
     r->pairing.reset(new FramePairing(
         [this, estimator](const radar_msgs::RadarTarget::ConstPtr& frame,
@@ -143,7 +144,7 @@ void Mounting_Monitor::onDriveEnd(const std_msgs::Time& msg)
 void Mounting_Monitor::finishWhenIn()
 {
   for (const std::unique_ptr<Radar>& r : radars)
-    if (r->estimator->frames.empty() || r->estimator->newest_stamp < end)
+    if (r->estimator->added == 0 || r->estimator->newest_stamp < end)
       return;
   finish();
 }
