@@ -714,13 +714,6 @@ MountingEstimator::MountingEstimator(int radar, const RadarCalibConfig& calib, b
     target_latitude(target_latitude),
     limits(limits)
 {
-  if (limits.bounded())
-  {
-    // The whole store at once: it never grows beyond.
-    frames.reserve(size_t(limits.radial_speed_frames) + limits.object_frames);
-    detections.reserve(size_t(limits.radial_speed_frames) * kRadialSpeedDetections);
-    candidates.reserve(limits.object_detections);
-  }
 }
 
 bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis)
@@ -758,6 +751,13 @@ bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const rad
   // the frames that give a fit detections every stride-th is kept; a kept
   // frame that would overstep a bound thins the frames kept first.
   const bool bounded = limits.bounded();
+  if (bounded && frames.capacity() == 0)
+  {
+    // The whole store at once: it never grows beyond.
+    frames.reserve(size_t(limits.radial_speed_frames) + limits.object_frames);
+    detections.reserve(size_t(limits.radial_speed_frames) * kRadialSpeedDetections);
+    candidates.reserve(limits.object_detections);
+  }
   bool radial = !bounded || (f.speed >= kMinSpeed && n > 0);
   if (bounded && radial)
   {
