@@ -704,6 +704,7 @@ const size_t MountingEstimator::kLiveStoreBytes =
     (kLiveLimits.radial_speed_frames + kLiveLimits.object_frames) * sizeof(Frame) +
     (size_t(kLiveLimits.radial_speed_frames) * kRadialSpeedDetections + kLiveLimits.object_detections) *
         sizeof(Detection);
+const size_t MountingEstimator::kLiveBudgetBytes = size_t(3) << 20;
 
 MountingEstimator::MountingEstimator(int radar, const RadarCalibConfig& calib, bool has_object, double target_longitude,
                                      double target_latitude, const StoreLimits& limits)

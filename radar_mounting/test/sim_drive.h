@@ -94,15 +94,17 @@ inline void playPasses(const radar_sim::SimConfig& config, const std::vector<rad
 {
   for (int k = 0; k < passes; ++k)
   {
-    radar_sim::SimConfig pass = config;
-    pass.sensor.seed = config.sensor.seed + static_cast<uint32_t>(k);
-    const radar_sim::Drive drive = radar_sim::makeDrive(pass, truth);
-    radar_sim::playDrive(pass, drive, ros::Time(config.start_stamp + k * period_s),
-                         [&](const radar_sim::Sample& s)
-                         {
-                           emit(s);
-                           return true;
-                         });
+    {
+      radar_sim::SimConfig pass = config;
+      pass.sensor.seed = config.sensor.seed + static_cast<uint32_t>(k);
+      const radar_sim::Drive drive = radar_sim::makeDrive(pass, truth);
+      radar_sim::playDrive(pass, drive, ros::Time(config.start_stamp + k * period_s),
+                           [&](const radar_sim::Sample& s)
+                           {
+                             emit(s);
+                             return true;
+                           });
+    }  // the pass's drive is gone when `after_pass` looks
     if (after_pass)
       after_pass(k + 1);
   }

@@ -96,10 +96,14 @@ class MountingEstimator
 public:
   // mounting_monitor's bounds: after about 100 s of a moving drive (20 Hz)
   // the radial-speed frames are thinned, after about 17 passes past the
-  // object (120 frames each) the object's. With them an estimator's frames
-  // and detections take at most kLiveStoreBytes.
+  // object (120 frames each) the object's. With them an estimator's store of
+  // frames and detections takes kLiveStoreBytes from its first frame on,
+  // and all it holds between two estimates (the store, the frames of its
+  // heading-rate window and a frame's candidates) stays within
+  // kLiveBudgetBytes.
   static const StoreLimits kLiveLimits;
   static const size_t kLiveStoreBytes;
+  static const size_t kLiveBudgetBytes;
 
   // Radar `radar` calibrated as `calib` (the calibration reader's entry:
   // angles in radians); the surveyed object at `target_longitude`,
