@@ -863,21 +863,31 @@ void MountingEstimator::addHeading(double t, double heading, uint64_t index)
   // The frames with a frame later than their window in take their rate.
   const double newest = recent.back().t;
   for (auto it = recent.begin(); it != recent.end(); ++it)
-  {
-    if (it->done || newest <= it->t + kHeadingRateWindowS)
-      continue;
-    it->done = true;
-    const auto frame = std::lower_bound(frames.begin(), frames.end(), it->index,
-                                        [](const Frame& f, uint64_t i) { return f.index < i; });
-    if (frame != frames.end() && frame->index == it->index)
-      frame->heading_rate = windowRate(it);
-  }
+    if (!it->done && newest > it->t + kHeadingRateWindowS)
+      takeRate(it);
   // What no frame still waiting needs goes (the newest always waits).
   const double needed_from =
       std::find_if(recent.begin(), recent.end(), [](const Heading& other) { return !other.done; })->t -
       kHeadingRateWindowS;
   while (recent.front().done && recent.front().t < needed_from)
     recent.pop_front();
+  // Stamps that stand still never close a window: beyond kMaxHeadingFrames
+  // the oldest frame takes its rate from the frames at hand and goes.
+  while (recent.size() > kMaxHeadingFrames)
+  {
+    if (!recent.front().done)
+      takeRate(recent.begin());
+    recent.pop_front();
+  }
+}
+
+void MountingEstimator::takeRate(std::deque<Heading>::iterator at)
+{
+  at->done = true;
+  const auto frame = std::lower_bound(frames.begin(), frames.end(), at->index,
+                                      [](const Frame& f, uint64_t i) { return f.index < i; });
+  if (frame != frames.end() && frame->index == at->index)
+    frame->heading_rate = windowRate(at);
 }
 
 double MountingEstimator::windowRate(std::deque<Heading>::const_iterator at) const

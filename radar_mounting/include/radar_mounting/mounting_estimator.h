@@ -99,8 +99,8 @@ public:
   // object (120 frames each) the object's. With them an estimator's store of
   // frames and detections takes kLiveStoreBytes from its first frame on,
   // and all it holds between two estimates (the store, the frames of its
-  // heading-rate window and a frame's candidates) stays within
-  // kLiveBudgetBytes.
+  // heading-rate window and a frame's candidates, for frames of up to
+  // 10,000 targets) stays within kLiveBudgetBytes.
   static const StoreLimits kLiveLimits;
   static const size_t kLiveStoreBytes;
   static const size_t kLiveBudgetBytes;
@@ -182,10 +182,14 @@ private:
     bool done;  // its heading rate is taken
   };
   void addHeading(double t, double heading, uint64_t index);
+  void takeRate(std::deque<Heading>::iterator at);
   double windowRate(std::deque<Heading>::const_iterator at) const;
   void thin(bool radial);
 
-  std::deque<Heading> recent;  // in time order, the frames whose heading rate is not yet taken and those around them
+  // In time order, the frames whose heading rate is not yet taken and those
+  // around them: a second of frames, at most kMaxHeadingFrames.
+  std::deque<Heading> recent;
+  static constexpr size_t kMaxHeadingFrames = 4096;
   double first_t = 0;
   uint64_t radial_added = 0, object_added = 0;  // frames that gave each fit detections
   uint64_t radial_stride = 1, object_stride = 1;
