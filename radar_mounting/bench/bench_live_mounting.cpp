@@ -52,7 +52,7 @@ struct Point
 
 // Plays the passes into a fresh estimator per radar bounded by `limits`;
 // the figures at each of kMinutes.
-std::map<int, Point> run(const radar_sim::SimConfig& config, const std::vector<radar_sim::Mounting>& truth,
+std::map<int, Point> run(const radar_sim::SimConfig& config, const std::vector<radar_geometry::Mounting>& truth,
                          const RadarCalibConfigSet& calib, const radar_mounting::StoreLimits& limits, int repeats)
 {
   const int passes_per_minute = static_cast<int>(60 / kPassS);
@@ -116,7 +116,7 @@ int main(int argc, char** argv)
   if (clutter >= 0)
     config.sensor.clutter = clutter;
   const RadarCalibConfigSet calib = sim_drive::exampleSet();
-  const std::vector<radar_sim::Mounting> truth =
+  const std::vector<radar_geometry::Mounting> truth =
       sim_drive::trueMountings(calib, {{1, 3.5, -2.5, 0.25, -0.25}, {4, -4, 0, 0, 0}});
 
   const std::map<int, Point> live = run(config, truth, calib, radar_mounting::MountingEstimator::kLiveLimits, repeats);

@@ -10,14 +10,19 @@
 
 #include <Eigen/Dense>
 
+#include <radar_geometry/geodesy.h>
+#include <radar_geometry/mounting.h>
+
+// The gate's frame checks: a frame's shortest array, the ground speed.
 #include "area_gate/area_gate.h"
 
 namespace radar_mounting
 {
 namespace
 {
-const double kPi = 3.141592653589793;
-const double kDeg = kPi / 180;
+using radar_geometry::kPi;
+using radar_geometry::Mounting;
+const double kDeg = radar_geometry::kDegToRad;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The yaw search of the radial-speed fit: this far either side of the
@@ -414,9 +419,9 @@ public:
       const MountingEstimator::Frame& f = e.frames[fi];
       if (f.candidates_first == f.candidates_end)
         continue;
-      const pointXY q = Area_Gate::DistanceFromA2BXY(pointLONandLAT{f.longitude, f.latitude},
-                                                     pointLONandLAT{e.target_longitude, e.target_latitude},
-                                                     Area_Gate::heading2enu(f.heading));
+      const radar_geometry::PlaneXY q = radar_geometry::offsetInFrame(
+          radar_geometry::LonLat{f.longitude, f.latitude},
+          radar_geometry::LonLat{e.target_longitude, e.target_latitude}, radar_geometry::compassToEnu(f.heading));
       double best = kObjectGate + kObjectGatePerMetre * std::hypot(q.x, q.y);
       size_t chosen = f.candidates_end;
       for (size_t i = f.candidates_first; i < f.candidates_end; ++i)
@@ -734,9 +739,9 @@ bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const rad
   frame_candidates.clear();
   if (has_object)
   {
-    const pointXY q = Area_Gate::DistanceFromA2BXY(pointLONandLAT{f.longitude, f.latitude},
-                                                   pointLONandLAT{target_longitude, target_latitude},
-                                                   Area_Gate::heading2enu(f.heading));
+    const radar_geometry::PlaneXY q = radar_geometry::offsetInFrame(
+        radar_geometry::LonLat{f.longitude, f.latitude}, radar_geometry::LonLat{target_longitude, target_latitude},
+        radar_geometry::compassToEnu(f.heading));
     const double reach = kCandidateReach + kCandidateReachPerMetre * std::hypot(q.x, q.y);
     const float reach2 = static_cast<float>(reach * reach), qx = static_cast<float>(q.x), qy = static_cast<float>(q.y);
     const Mounting m(calib.pos_x, calib.pos_y, calib.pos_z, calib.yaw, calib.pitch, calib.roll);
@@ -852,7 +857,7 @@ void MountingEstimator::addHeading(double t, double heading, uint64_t index)
 {
   if (index == 0)
     first_t = t;
-  Heading h{t - first_t, Area_Gate::heading2enu(heading) * kDeg, index, false};
+  Heading h{t - first_t, radar_geometry::compassToEnu(heading) * kDeg, index, false};
   const auto at =
       std::upper_bound(recent.begin(), recent.end(), h.t, [](double v, const Heading& other) { return v < other.t; });
   if (at != recent.begin())
@@ -884,8 +889,8 @@ void MountingEstimator::addHeading(double t, double heading, uint64_t index)
 void MountingEstimator::takeRate(std::deque<Heading>::iterator at)
 {
   at->done = true;
-  const auto frame = std::lower_bound(frames.begin(), frames.end(), at->index,
-                                      [](const Frame& f, uint64_t i) { return f.index < i; });
+  const auto frame =
+      std::lower_bound(frames.begin(), frames.end(), at->index, [](const Frame& f, uint64_t i) { return f.index < i; });
   if (frame != frames.end() && frame->index == at->index)
     frame->heading_rate = windowRate(at);
 }
@@ -930,7 +935,7 @@ std::vector<double> MountingEstimator::headingRates() const
   {
     const Frame& f = frames[order[k]];
     t[k] = f.t - frames[order[0]].t;
-    angle[k] = Area_Gate::heading2enu(f.heading) * kDeg;
+    angle[k] = radar_geometry::compassToEnu(f.heading) * kDeg;
     if (k > 0)
       angle[k] = unwrap(angle[k], angle[k - 1]);
   }
