@@ -128,19 +128,19 @@ double slope(const double* t, const double* angle, size_t n)
 // `angle` (radians) turned by whole turns to within half a turn of `before`.
 double unwrap(double angle, double before) { return angle - 2 * kPi * std::round((angle - before) / (2 * kPi)); }
 
-// Solves the symmetric system a x = b (the normal equations of a weighted
-// least-squares step) by Eigen's LDLT; false when it is singular (a pivot
-// of 0). `inverse` receives a^-1, the parameters' covariance up to the
-// residual variance.
+// Solves the system a x = b (the normal equations of a weighted
+// least-squares step) by Eigen's LU decomposition with partial pivoting;
+// false when it is singular (a pivot of 0). `inverse` receives a^-1, the
+// parameters' covariance up to the residual variance.
 template <int N>
 bool solveNormal(const Eigen::Matrix<double, N, N>& a, const Eigen::Matrix<double, N, 1>& b,
                  Eigen::Matrix<double, N, 1>& x, Eigen::Matrix<double, N, N>& inverse)
 {
-  const Eigen::LDLT<Eigen::Matrix<double, N, N>> ldlt(a);
-  if (ldlt.info() != Eigen::Success || !(ldlt.vectorD().array().abs() > 1e-300).all())
+  const Eigen::PartialPivLU<Eigen::Matrix<double, N, N>> lu(a);
+  if (!(lu.matrixLU().diagonal().array().abs() > 1e-300).all())
     return false;
-  x = ldlt.solve(b);
-  inverse = ldlt.solve(Eigen::Matrix<double, N, N>::Identity());
+  x = lu.solve(b);
+  inverse = lu.inverse();
   return true;
 }
 
