@@ -36,6 +36,7 @@ if [ ${#drifted[@]} -gt 0 ]; then
   echo "FAIL: ${#drifted[@]} of ${#files[@]} C++ files differ from $root/.clang-format:" >&2
   printf '  %s\n' "${drifted[@]}" >&2
   echo "Format them with: (cd $root && clang-format -i ${drifted[*]})" >&2
+  echo "(checked with $(clang-format --version); the workspace's style is that of Debian 12's clang-format 14)" >&2
   exit 1
 fi
 if [ "$status" != 0 ]; then
