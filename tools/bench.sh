@@ -7,14 +7,16 @@
 # through a master beside their yardsticks (ROUNDS rounds, 5 unless given)
 # and replaces those rows of bench/RESULTS.md, with a note of the run above
 # the table; the other rows stay as they were. --report does the same for
-# the rows of drive_report and of the mounting estimate (about 5 minutes).
+# the rows of drive_report and of the mounting estimate (about 5 minutes),
+# --load for the gates' CPU per frame at a vehicle's load beside their
+# yardstick and the frames a stall costs (about 3 minutes).
 #
-#   ./tools/bench.sh [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS]]
+#   ./tools/bench.sh [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS] | --load [ROUNDS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-full}
-case "$mode" in full | --quick | --soak | --loopback | --report) ;; *)
-  echo "usage: $0 [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS]]" >&2
+case "$mode" in full | --quick | --soak | --loopback | --report | --load) ;; *)
+  echo "usage: $0 [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS] | --load [ROUNDS]]" >&2
   exit 2
   ;;
 esac
@@ -34,12 +36,13 @@ fi
 
 rounds=5
 [ "$mode" = --quick ] && rounds=1
-case "$mode" in --loopback | --report) rounds=${2:-5} ;; esac
+case "$mode" in --loopback | --report | --load) rounds=${2:-5} ;; esac
 started=$(date +%s)
 out=$(mktemp -d -t radar_bench_XXXXXX)
 trap 'rm -rf "$out"' EXIT
 
 loopback() { "$bin/loopback_bench" --rounds "$rounds"; }
+load() { "$bin/load_bench" --rounds "$rounds"; }
 report() {
   devel/lib/radar_report/bench_drive_report --rounds "$rounds"
   devel/lib/radar_report/bench_mounting --rounds "$rounds" 2>"$out/mounting.err" ||
@@ -74,24 +77,32 @@ synchroniser and the peak memory of area_gate and target_tally"
     remake report "drive_report against a plain read of the bag, the recording and rospy, and the mounting
 estimate's share of drive_report's processing"
     exit 0 ;;
+  --load)
+    echo "the gates at a vehicle's load beside their yardstick, and stalls ($rounds rounds)..."
+    remake load "the gates' CPU per frame at a vehicle's load against plain two-stream subscribers, and the frames
+a 50 ms stall costs"
+    exit 0 ;;
 esac
 
-echo "[1/5] frame handler and window in-process..."
+echo "[1/6] frame handler and window in-process..."
 "$bin/frame_bench" --benchmark_format=json --benchmark_min_time=0.2 >"$out/frame.json" 2>"$out/frame.err" ||
   { cat "$out/frame.err" >&2; exit 1; }
 /usr/bin/python3 radar_bench/scripts/frame_rows.py "$out/frame.json" >"$out/rows"
 
-echo "[2/5] nodes through a master on loopback beside their yardsticks ($rounds rounds)..."
+echo "[2/6] nodes through a master on loopback beside their yardsticks ($rounds rounds)..."
 loopback >>"$out/rows"
 
-echo "[3/5] cloud latency on a six-radar drive..."
+echo "[3/6] cloud latency on a six-radar drive..."
 "$bin/latency_bench" >>"$out/rows"
 
-echo "[4/5] the pinned frames panel..."
+echo "[4/6] the pinned frames panel..."
 "$bin/panel_bench" >>"$out/rows" 2>"$out/panel.err" || { cat "$out/panel.err" >&2; exit 1; }
 
-echo "[5/5] drive_report against a plain read of the bag and rospy, and the mounting estimate's share ($rounds rounds)..."
+echo "[5/6] drive_report against a plain read of the bag and rospy, and the mounting estimate's share ($rounds rounds)..."
 report >>"$out/rows"
+
+echo "[6/6] the gates at a vehicle's load beside their yardstick, and stalls ($rounds rounds)..."
+load >>"$out/rows"
 
 minutes=$(( ($(date +%s) - started + 30) / 60 ))
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)

@@ -5,6 +5,10 @@
 //            this size;
 //   plain    the radar topic as RadarTarget, queue _queue: the transport and
 //            the message's deserialisation;
+//   two_stream the radar topic as RadarTarget and the chassis topic as
+//            ChassisMsg, queue 100 each, with the gate's transport hints
+//            (TCP_NODELAY), on the one callback queue and spinning thread:
+//            the gate's own design without its work (counts radar frames);
 //   pairing  the gate's own inputs and pairing (GateInputs into
 //            FramePairing): what the gate does before its frame handler;
 //   sync     the bare approximate-time synchroniser (message_filters
@@ -40,6 +44,7 @@ const FramePairing* counted = nullptr;  // in mode pairing: its counts are repor
 void pair(const radar_msgs::RadarTarget::ConstPtr&, const radar_msgs::ChassisMsg::ConstPtr&) { ++taken; }
 void frame(const radar_msgs::RadarTarget::ConstPtr&) { ++taken; }
 void bytes(const topic_tools::ShapeShifter::ConstPtr&) { ++taken; }
+void sample(const radar_msgs::ChassisMsg::ConstPtr&) {}
 void report(const ros::WallTimerEvent&)
 {
   if (counted)
@@ -93,6 +98,13 @@ int main(int argc, char** argv)
     ros::Subscriber sub = nh.subscribe(topic, static_cast<uint32_t>(queue), bytes);
     ros::spin();
   }
+  else if (mode == "two_stream")
+  {
+    const ros::TransportHints hints = ros::TransportHints().tcpNoDelay();
+    ros::Subscriber radar_sub = nh.subscribe(topic, 100, frame, hints);
+    ros::Subscriber chassis_sub = nh.subscribe(radar_names::kChassisTopic, 100, sample, hints);
+    ros::spin();
+  }
   else if (mode == "plain")
   {
     ros::Subscriber sub = nh.subscribe(topic, static_cast<uint32_t>(queue), frame);
@@ -100,7 +112,8 @@ int main(int argc, char** argv)
   }
   else
   {
-    std::fprintf(stderr, "bare_subscriber: _mode must be raw, plain, pairing or sync, not \"%s\"\n", mode.c_str());
+    std::fprintf(stderr, "bare_subscriber: _mode must be raw, plain, two_stream, pairing or sync, not \"%s\"\n",
+                 mode.c_str());
     return 2;
   }
   report(ros::WallTimerEvent());
