@@ -37,18 +37,40 @@ for a in "$@"; do
     *) echo "demo.sh: unknown argument \"$a\" (demo.sh --help lists them)" >&2; exit 2 ;;
   esac
 done
-[ "$radars" = all ] && radars=0,1,2,3,4,5
-radars=${radars// /}
-# Distinct radar numbers 0 to 5, refused at once otherwise.
-if ! [[ "$radars" =~ ^[0-5](,[0-5])*$ ]] || [ -n "$(tr ',' '\n' <<<"$radars" | sort | uniq -d)" ]; then
-  echo "demo.sh: radars:=$radars names no distinct radars 0 to 5 (a list such as 0,2, or all)" >&2
-  exit 2
-fi
+# Distinct radar numbers 0 to 5, by the workspace's one reader of radar lists
+# (radar_names' radar_list): at once once it is built, else after the build.
+radar_list=devel/lib/radar_names/radar_list
+radars_read=0
+read_radars() {
+  local read
+  if ! read=$("$radar_list" "$radars" 2>&1); then
+    echo "demo.sh: $read" >&2
+    exit 2
+  fi
+  radars=$read
+  radars_read=1
+}
+[ -x "$radar_list" ] && read_radars
+
+# rviz needs a display: without one it aborts once the drive has started.
+for a in "${launch_args[@]}"; do
+  [[ "$a" =~ ^rviz:=(true|True|1)$ ]] || continue
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "demo.sh: rviz:=true needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set (run it on the desktop, over ssh -X, or without rviz:=true)" >&2
+    exit 2
+  fi
+  if [ -z "${WAYLAND_DISPLAY:-}" ] &&
+    ! /usr/bin/python3 -c 'import ctypes, sys; x = ctypes.CDLL("libX11.so.6"); x.XOpenDisplay.restype = ctypes.c_void_p; sys.exit(0 if x.XOpenDisplay(None) else 1)' 2>/dev/null; then
+    echo "demo.sh: rviz:=true needs a display, and none answers at DISPLAY=$DISPLAY" >&2
+    exit 2
+  fi
+done
 
 if [ "$setup" = 1 ]; then
   echo "Setting up and building (the first run installs packages; see $PWD/build/setup.log)..."
   ./tools/setup.sh --log
 fi
+[ "$radars_read" = 1 ] || read_radars
 
 home=$(mktemp -d -t radar_demo_XXXXXX)
 master_pid=""

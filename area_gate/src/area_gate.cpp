@@ -39,11 +39,10 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
     exit_status = 1;
     return;
   }
-  const std::string area = areaProblem(*this, ParameterSource());
-  if (!area.empty())
+  for (const std::string& problem : settingProblems(*this, ParameterSource()))
   {
-    ROS_WARN_STREAM(area);
-    health.setup_problems.push_back(area);
+    ROS_WARN_STREAM(problem);
+    health.setup_problems.push_back(problem);
   }
   // The reader's own messages on standard output; loadCalibration has
   // warned of each problem, naming the file and line.
@@ -78,7 +77,10 @@ void Area_Gate::readParameters(ros::NodeHandle& pnh, std::string& calib_file_pat
   pnh.getParam(pnh.getNamespace(), params);
   readParameters(params, calib_file_path);
   for (const std::string& problem : parameterProblems(params, ParameterSource()))
+  {
     ROS_WARN_STREAM(problem);
+    health.setup_problems.push_back(problem);
+  }
 }
 
 void Area_Gate::readParameters(const XmlRpc::XmlRpcValue& params, std::string& calib_file_path)
@@ -122,7 +124,10 @@ CalibrationFileReport Area_Gate::loadCalibration(const std::string& calib_file_p
   readRadarCalibrationFile(calib_file_path.c_str(), &calib, report);
   const int index = std::atoi(radar_num.c_str());
   for (const std::string& problem : calibrationLineProblems(calib_file_path, report, index))
+  {
     ROS_WARN_STREAM(problem);
+    health.setup_problems.push_back(problem);
+  }
   const std::string missing = missingEntryProblem(calib_file_path, report, index);
   if (!missing.empty())
   {

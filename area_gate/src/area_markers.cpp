@@ -1,10 +1,16 @@
-// Line-strip markers of the check area, drawn in the vehicle frame.
+// Line-strip markers of the check area, drawn in the vehicle frame. Each
+// lives kMarkerLifetimeS: a gate that stops judging (it ended, or its frames
+// stopped) leaves no area in the view, while every verdict renews them.
 #include <geometry_msgs/Point.h>
 
 #include "area_gate/area_gate.h"
 
 namespace
 {
+// How long a display keeps a marker that no later one replaces, s: some
+// frames of a 20 Hz radar, so that a gap of a frame or two does not blink.
+const double kMarkerLifetimeS = 1.0;
+
 geometry_msgs::Point planarPoint(double x, double y)
 {
   geometry_msgs::Point p;
@@ -45,6 +51,7 @@ std::array<visualization_msgs::Marker, 3> Area_Gate::areaMarkers(const CheckArea
     marker.action = visualization_msgs::Marker::ADD;
     marker.pose.orientation.w = 1;
     marker.scale.x = 0.5;
+    marker.lifetime = ros::Duration(kMarkerLifetimeS);
     marker.color.r = looks[i].r;
     marker.color.g = looks[i].g;
     marker.color.b = looks[i].b;

@@ -1,14 +1,15 @@
-// YAML parameter files into XmlRpc values, with rosparam's type rules.
+// YAML parameter files into XmlRpc values, with rosparam's type rules; the
+// bounded reading of set-up files and YAML texts.
 #include "area_gate/params_yaml.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <yaml-cpp/yaml.h>
 
@@ -199,9 +200,51 @@ std::string convert(const YAML::Node& node, XmlRpc::XmlRpcValue& out, bool& skip
 }
 }  // namespace
 
-std::string yamlToXmlRpc(const std::string& text, XmlRpc::XmlRpcValue& value, std::map<std::string, int>* key_lines)
+std::string readSetupFile(const std::string& path, const std::string& what, std::string& text)
 {
-  YAML::Node root;
+  text.clear();
+  // Without O_NONBLOCK opening a FIFO would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return path + ": cannot be read";
+  struct stat info;
+  std::string error;
+  if (::fstat(fd, &info) != 0)
+    error = path + ": cannot be read";
+  else if (S_ISDIR(info.st_mode))
+    error = path + ": is a folder, not " + what;
+  else if (!S_ISREG(info.st_mode))
+    error = path + ": is not a regular file (a FIFO, a device or a socket), not " + what;
+  else if (static_cast<unsigned long long>(info.st_size) > kMaxSetupBytes)
+    error = path + ": holds " + std::to_string(info.st_size) + " bytes, more than the " +
+            std::to_string(kMaxSetupBytes) + " of " + what;
+  // A file that grows while it is read is cut at one byte over the bound.
+  char buffer[65536];
+  while (error.empty())
+  {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      error = path + ": cannot be read";
+    else if (n == 0)
+      break;
+    else if (text.size() + static_cast<size_t>(n) > kMaxSetupBytes)
+      error = path + ": holds more than the " + std::to_string(kMaxSetupBytes) + " bytes of " + what;
+    else
+      text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!error.empty())
+    text.clear();
+  return error;
+}
+
+std::string loadYaml(const std::string& text, YAML::Node& root)
+{
+  if (text.size() > kMaxSetupBytes)
+    return "holds " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(kMaxSetupBytes) +
+           " of a set-up text";
   try
   {
     root = YAML::Load(text);
@@ -210,6 +253,41 @@ std::string yamlToXmlRpc(const std::string& text, XmlRpc::XmlRpcValue& value, st
   {
     return std::string("not YAML: ") + e.what();
   }
+  // Every value as a reader would meet it, aliases expanded, until a bound
+  // is passed; an alias of a list inside itself never ends and passes one.
+  std::vector<std::pair<YAML::Node, int>> pending = {{root, 0}};
+  size_t values = 0;
+  while (!pending.empty())
+  {
+    const YAML::Node node = pending.back().first;
+    const int depth = pending.back().second;
+    pending.pop_back();
+    if (++values > kMaxYamlValues)
+      return "not YAML a reader can hold: more than " + std::to_string(kMaxYamlValues) +
+             " values with its aliases expanded";
+    if (depth > kMaxYamlDepth)
+      return "not YAML a reader can hold: lists and mappings nested more than " + std::to_string(kMaxYamlDepth) +
+             " deep";
+    if (node.IsSequence())
+      for (const YAML::Node& item : node)
+        pending.emplace_back(item, depth + 1);
+    else if (node.IsMap())
+      for (const auto& entry : node)
+      {
+        pending.emplace_back(entry.first, depth + 1);
+        pending.emplace_back(entry.second, depth + 1);
+      }
+  }
+  return "";
+}
+
+std::string yamlToXmlRpc(const std::string& text, XmlRpc::XmlRpcValue& value, std::map<std::string, int>* key_lines,
+                         std::vector<std::string>* notes)
+{
+  YAML::Node root;
+  const std::string unreadable = loadYaml(text, root);
+  if (!unreadable.empty())
+    return unreadable;
   if (root.IsNull())
   {
     value = XmlRpc::XmlRpcValue();
@@ -218,25 +296,57 @@ std::string yamlToXmlRpc(const std::string& text, XmlRpc::XmlRpcValue& value, st
   }
   if (!root.IsMap())
     return "not a mapping of parameter names to values";
+  std::map<std::string, int> lines;
+  for (const auto& entry : root)
+  {
+    if (!entry.first.IsScalar())
+      continue;
+    const std::string& key = entry.first.Scalar();
+    const YAML::Mark mark = entry.first.Mark();
+    const int line = mark.line + 1;
+    // yaml-cpp takes a last line without its colon for a key without a
+    // value; rosparam (and so roslaunch) refuses such a file. An explicit
+    // key ("? name") needs no colon.
+    const size_t line_start = mark.pos > 0 ? text.rfind('\n', mark.pos - 1) + 1 : 0;
+    if (entry.second.IsNull() && root.Style() == YAML::EmitterStyle::Block && mark.pos >= 0 &&
+        text.compare(static_cast<size_t>(mark.pos), key.size(), key) == 0 &&
+        text.find('?', line_start) >= static_cast<size_t>(mark.pos))
+    {
+      const size_t next = text.find_first_not_of(" \t", mark.pos + key.size());
+      if (next == std::string::npos || text[next] != ':')
+        return "line " + std::to_string(line) + ": \"" + key +
+               "\" is not followed by a colon: not a name and a value (roslaunch refuses the file)";
+    }
+    const auto earlier = lines.find(key);
+    if (earlier != lines.end() && notes != nullptr)
+      notes->push_back("line " + std::to_string(line) + ": " + key + " is given again (first on line " +
+                       std::to_string(earlier->second) + "); the last is used");
+    lines[key] = line;
+  }
   if (key_lines != nullptr)
-    for (const auto& entry : root)
-      if (entry.first.IsScalar())
-        (*key_lines)[entry.first.Scalar()] = entry.first.Mark().line + 1;
+    for (const auto& line : lines)
+      (*key_lines)[line.first] = line.second;
   bool skip = false;
   return convert(root, value, skip);
 }
 
-std::string loadParamsYaml(const std::string& path, XmlRpc::XmlRpcValue& value, std::map<std::string, int>* key_lines)
+std::string loadParamsYaml(const std::string& path, XmlRpc::XmlRpcValue& value, std::map<std::string, int>* key_lines,
+                           std::vector<std::string>* notes)
 {
-  // A folder opens as a file that reads as empty: refuse it by name.
-  struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-    return path + ": is a folder, not a parameter file";
-  std::ifstream in(path);
-  if (!in)
-    return path + ": cannot be read";
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string error = yamlToXmlRpc(text.str(), value, key_lines);
-  return error.empty() ? "" : path + ": " + error;
+  std::string text;
+  const std::string unreadable = readSetupFile(path, "a parameter file", text);
+  if (!unreadable.empty())
+    return unreadable;
+  // "line 7: what" becomes "path:7: what", anything else "path: what".
+  const auto placed = [&path](const std::string& what)
+  {
+    const std::string line = "line ";
+    return what.compare(0, line.size(), line) == 0 ? path + ":" + what.substr(line.size()) : path + ": " + what;
+  };
+  std::vector<std::string> found;
+  const std::string error = yamlToXmlRpc(text, value, key_lines, &found);
+  if (notes != nullptr)
+    for (const std::string& note : found)
+      notes->push_back(placed(note));
+  return error.empty() ? "" : placed(error);
 }

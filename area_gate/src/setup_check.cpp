@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <functional>
 #include <iomanip>
 #include <sstream>
 
@@ -213,20 +215,219 @@ std::vector<std::string> parameterProblems(const XmlRpcValue& params, const Para
   return problems;
 }
 
-std::string areaProblem(const Area_Gate& gate, const ParameterSource& source)
+namespace
 {
-  if (gate.areaKind() != CheckArea::kUnusable)
-    return "";
-  const size_t n = gate.vertex_list.size();
-  const std::string key = source.key_lines.count("vertex_list") || !source.key_lines.count("polygon_method")
-                              ? "vertex_list"
-                              : "polygon_method";
-  const std::string values = text(n) + (n == 1 ? " value" : " values");
-  return source.where(key) + "polygon_method " + text(gate.polygon_method) + " (polygon), but vertex_list holds " +
-         values +
-         (n < 6 ? ", fewer than the 3 longitude, latitude pairs of a polygon"
-                : ", an odd number: not whole longitude, latitude pairs") +
-         ": nothing is inside the check area and every frame fails";
+// The place of a rule's problem: the line of the first of `keys` that the
+// file holds, else of the first key.
+std::string whereOf(const ParameterSource& source, const std::vector<std::string>& keys)
+{
+  for (const std::string& key : keys)
+    if (source.key_lines.count(key))
+      return source.where(key);
+  return source.where(keys.front());
+}
+
+// A setting that decides every verdict before any frame comes, or leaves the
+// check area empty or nowhere: `broken` says how the gate's reading of the
+// parameters breaks the rule ("check_frame_count -3 is 0 or less"), or ""
+// when it keeps it; `reason` what that does to the verdicts.
+struct SettingRule
+{
+  std::vector<std::string> keys;  // the parameters whose line leads the problem, first found first
+  std::function<std::string(const Area_Gate&)> broken;
+  std::string reason;
+};
+
+const char kNothingInside[] = "nothing is inside the check area and every frame fails";
+const char kNoFramePasses[] = "no frame passes, whatever the radar sees";
+// Nearer than this (degrees, about 0.1 mm on the ground) two vertices are one,
+// and a vertex lies on the line through two others.
+const double kSamePlaceDeg = 1e-9;
+
+// A rectangle extent that is negative while the rectangle still has a length
+// or width: the edge lies on the object's other side.
+SettingRule negativeExtent(const char* name, float Area_Gate::*extent, float Area_Gate::*opposite)
+{
+  return {{name},
+          [=](const Area_Gate& g)
+          {
+            return g.areaKind() == CheckArea::kRectangle && g.*extent < 0 && g.*extent + g.*opposite > 0
+                       ? std::string(name) + " " + text(g.*extent) + " is negative"
+                       : "";
+          },
+          "an extent runs from the object outwards: a negative one puts that edge on the object's other side, so "
+          "the object is not inside the check area"};
+}
+
+// The two extents of one direction of the rectangle that leave it no length
+// (or width).
+SettingRule noExtent(const char* a, float Area_Gate::*first, const char* b, float Area_Gate::*second,
+                     const char* length)
+{
+  return {{a, b},
+          [=](const Area_Gate& g)
+          {
+            return g.areaKind() == CheckArea::kRectangle && g.*first + g.*second <= 0
+                       ? std::string(a) + " " + text(g.*first) + " and " + b + " " + text(g.*second) +
+                             " leave the rectangle no " + length
+                       : "";
+          },
+          kNothingInside};
+}
+
+// A coordinate of the surveyed place outside its range (degrees).
+std::string outOfRange(const char* what, double degrees, double limit)
+{
+  return std::fabs(degrees) > limit ? std::string(what) + " " + text(degrees) + " is beyond " + text(limit) + " degrees"
+                                    : "";
+}
+
+// Whether the vertices of `g`'s polygon coincide or lie on one line, as
+// "coincide" or "lie on one line", else "".
+std::string flatPolygon(const Area_Gate& g)
+{
+  const std::vector<double>& v = g.vertex_list;
+  const size_t m = v.size() / 2;
+  // The vertex farthest from the first, and the distance of every vertex
+  // from the line through the two.
+  size_t far = 0;
+  double far_deg = 0;
+  for (size_t i = 1; i < m; ++i)
+  {
+    const double d = std::hypot(v[2 * i] - v[0], v[2 * i + 1] - v[1]);
+    if (d > far_deg)
+    {
+      far = i;
+      far_deg = d;
+    }
+  }
+  if (far_deg <= kSamePlaceDeg)
+    return "coincide";
+  const double dx = v[2 * far] - v[0], dy = v[2 * far + 1] - v[1];
+  for (size_t i = 1; i < m; ++i)
+    if (std::fabs(dx * (v[2 * i + 1] - v[1]) - dy * (v[2 * i] - v[0])) / far_deg > kSamePlaceDeg)
+      return "";
+  return "lie on one line";
+}
+
+// The rules, in the order of their problems.
+const std::vector<SettingRule>& settingRules()
+{
+  static const std::vector<SettingRule> rules = {
+      {{"vertex_list", "polygon_method"},
+       [](const Area_Gate& g)
+       {
+         if (g.areaKind() != CheckArea::kUnusable)
+           return std::string();
+         const size_t n = g.vertex_list.size();
+         return "polygon_method " + text(g.polygon_method) + " (polygon), but vertex_list holds " + text(n) +
+                (n == 1 ? " value" : " values") +
+                (n < 6 ? ", fewer than the 3 longitude, latitude pairs of a polygon"
+                       : ", an odd number: not whole longitude, latitude pairs");
+       },
+       kNothingInside},
+      {{"vertex_list"},
+       [](const Area_Gate& g)
+       {
+         const std::string flat = g.areaKind() == CheckArea::kPolygon ? flatPolygon(g) : "";
+         return flat.empty() ? flat : "the " + text(g.vertex_list.size() / 2) + " vertices of vertex_list " + flat;
+       },
+       "a polygon without an area: " + std::string(kNothingInside)},
+      {{"vertex_list"},
+       [](const Area_Gate& g)
+       {
+         if (g.areaKind() != CheckArea::kPolygon)
+           return std::string();
+         for (size_t i = 0; i + 1 < g.vertex_list.size(); i += 2)
+         {
+           const std::string vertex = "vertex " + text(i / 2 + 1) + " of vertex_list: ";
+           const std::string lon = outOfRange("longitude", g.vertex_list[i], 180);
+           if (!lon.empty())
+             return vertex + lon;
+           const std::string lat = outOfRange("latitude", g.vertex_list[i + 1], 90);
+           if (!lat.empty())
+             return vertex + lat;
+         }
+         return std::string();
+       },
+       "no place on Earth: the check area is never near the vehicle"},
+      {{"target_longitude"},
+       [](const Area_Gate& g)
+       { return g.areaKind() == CheckArea::kRectangle ? outOfRange("target_longitude", g.target_longitude, 180) : ""; },
+       "no place on Earth: the check area is never near the vehicle"},
+      {{"target_latitude"},
+       [](const Area_Gate& g)
+       { return g.areaKind() == CheckArea::kRectangle ? outOfRange("target_latitude", g.target_latitude, 90) : ""; },
+       "no place on Earth: the check area is never near the vehicle"},
+      noExtent("dis_x_far", &Area_Gate::dis_x_far, "dis_x_close", &Area_Gate::dis_x_close, "length"),
+      noExtent("dis_y_left", &Area_Gate::dis_y_left, "dis_y_right", &Area_Gate::dis_y_right, "width"),
+      negativeExtent("dis_x_far", &Area_Gate::dis_x_far, &Area_Gate::dis_x_close),
+      negativeExtent("dis_x_close", &Area_Gate::dis_x_close, &Area_Gate::dis_x_far),
+      negativeExtent("dis_y_left", &Area_Gate::dis_y_left, &Area_Gate::dis_y_right),
+      negativeExtent("dis_y_right", &Area_Gate::dis_y_right, &Area_Gate::dis_y_left),
+      {{"area_times"},
+       [](const Area_Gate& g)
+       { return g.areaKind() != CheckArea::kUnusable && g.area_times == 0 ? std::string("area_times 0") : ""; },
+       "the check area shrinks to a point: " + std::string(kNothingInside)},
+      {{"area_times"},
+       [](const Area_Gate& g)
+       {
+         return g.areaKind() != CheckArea::kUnusable && g.area_times < 0
+                    ? "area_times " + text(g.area_times) + " is negative"
+                    : "";
+       },
+       "the check area is turned over through its centre: a rectangle then holds nothing, a polygon lies mirrored"},
+      {{"enlarge_times"},
+       [](const Area_Gate& g)
+       { return g.areaKind() == CheckArea::kPolygon && g.enlarge_times == 0 ? std::string("enlarge_times 0") : ""; },
+       "the polygon is flattened onto a line: " + std::string(kNothingInside)},
+      {{"tolerantV"},
+       [](const Area_Gate& g) { return g.tolerantV <= 0 ? "tolerantV " + text(g.tolerantV) + " is 0 or less" : ""; },
+       "the speed band is empty (both of its bounds are strict): no target is kept and every frame fails"},
+      {{"tolerantV"},
+       [](const Area_Gate& g) { return g.tolerantV >= 2 ? "tolerantV " + text(g.tolerantV) + " is 2 or more" : ""; },
+       "the speed band begins at or above the speed a standing object shows: the object itself is never kept"},
+      {{"check_frame_count"},
+       [](const Area_Gate& g)
+       { return g.check_frame_count <= 0 ? "check_frame_count " + text(g.check_frame_count) + " is 0 or less" : ""; },
+       "every frame passes, also one of a radar that sees nothing"},
+      {{"check_frame_count", "check_frame_number"},
+       [](const Area_Gate& g)
+       {
+         return g.check_frame_number > 0 && g.check_frame_count > g.check_frame_number
+                    ? "check_frame_count " + text(g.check_frame_count) + " is more than check_frame_number " +
+                          text(g.check_frame_number)
+                    : "";
+       },
+       kNoFramePasses},
+      {{"check_frame_number"},
+       [](const Area_Gate& g)
+       { return g.check_frame_number == 0 && g.check_frame_count > 0 ? std::string("check_frame_number 0") : ""; },
+       "the window holds no frame: " + std::string(kNoFramePasses)},
+      {{"check_frame_number"},
+       [](const Area_Gate& g)
+       {
+         return g.check_frame_number < 0 && g.check_frame_count > 0
+                    ? "check_frame_number " + text(g.check_frame_number) + " is negative"
+                    : "";
+       },
+       "the window never forgets: once check_frame_count frames have kept a target every later frame passes, also "
+       "when the radar sees nothing"},
+  };
+  return rules;
+}
+}  // namespace
+
+std::vector<std::string> settingProblems(const Area_Gate& gate, const ParameterSource& source)
+{
+  std::vector<std::string> problems;
+  for (const SettingRule& rule : settingRules())
+  {
+    const std::string broken = rule.broken(gate);
+    if (!broken.empty())
+      problems.push_back(whereOf(source, rule.keys) + broken + ": " + rule.reason);
+  }
+  return problems;
 }
 
 std::vector<std::string> calibrationLineProblems(const std::string& path, const CalibrationFileReport& report,
@@ -241,7 +442,7 @@ std::vector<std::string> calibrationLineProblems(const std::string& path, const 
 
 std::string missingEntryProblem(const std::string& path, const CalibrationFileReport& report, int radar)
 {
-  if (radar >= 0 && radar < 6 && report.entry_line[radar] != 0)
+  if (radar >= 0 && radar <= radar_names::kMaxRadar && report.entry_line[radar] != 0)
     return "";
   std::string why;
   if (report.fault != CalibrationFileReport::kNone)
@@ -271,7 +472,7 @@ std::string describeRadar(const Area_Gate& gate, int radar, const std::string& c
 {
   std::ostringstream out;
   out << "radar " << radar << ": ";
-  const int line = radar >= 0 && radar < 6 ? report.entry_line[radar] : 0;
+  const int line = radar >= 0 && radar <= radar_names::kMaxRadar ? report.entry_line[radar] : 0;
   if (line == 0)
     out << "identity mounting (no entry)";
   else
@@ -315,7 +516,7 @@ SetupCheck checkSetup(const std::string& site, const std::string& calib, const s
   ParameterSource source;
   source.file = site;
   XmlRpcValue params;
-  const std::string unreadable = loadParamsYaml(site, params, &source.key_lines);
+  const std::string unreadable = loadParamsYaml(site, params, &source.key_lines, &check.problems);
   if (!unreadable.empty())
     check.problems.push_back(unreadable);
   const std::vector<std::string> parameters = parameterProblems(params, source);
@@ -327,11 +528,11 @@ SetupCheck checkSetup(const std::string& site, const std::string& calib, const s
   gate.readParameters(params, calib_file_path);
   gate.radar_num = "0";
   const std::string refused = gate.parameterRefusal();
-  const std::string area = areaProblem(gate, source);
+  const std::vector<std::string> settings = settingProblems(gate, source);
   if (!refused.empty())
     check.problems.push_back(source.where("polygon_method") + refused);
-  else if (!area.empty())
-    check.problems.push_back(area);
+  else
+    check.problems.insert(check.problems.end(), settings.begin(), settings.end());
 
   RadarCalibConfigSet set = {};
   CalibrationFileReport report;

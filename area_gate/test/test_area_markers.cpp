@@ -56,7 +56,8 @@ void expectLooks(const std::array<visualization_msgs::Marker, 3>& markers, const
     EXPECT_EQ(looks[i].g, m.color.g);
     EXPECT_EQ(looks[i].b, m.color.b);
     EXPECT_EQ(1, m.color.a);
-    EXPECT_EQ(ros::Duration(0), m.lifetime);
+    // A second, so that a gate that stops judging leaves no area behind.
+    EXPECT_EQ(ros::Duration(1.0), m.lifetime);
     EXPECT_FALSE(m.frame_locked);
     EXPECT_TRUE(m.colors.empty());
     EXPECT_TRUE(m.text.empty());

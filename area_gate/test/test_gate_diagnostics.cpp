@@ -152,11 +152,14 @@ TEST(GateDiagnostics, FollowsVerdictsAndSilence)
 
 TEST(GateDiagnostics, SetupProblemsAreAnError)
 {
-  // Polygon mode without a polygon, and no calibration entry for radar 0.
+  // A misspelt key and one of a type the gate cannot read, polygon mode
+  // without a polygon, a skipped calibration line and so no calibration
+  // entry for radar 0: every start-up problem, in the order of the warnings.
   const std::string dir = makeTempDir("area_gate_diag_");
   writeFile(dir + "/default.conf", "Radar4D_0 = 0,0,0,0,0,0 # front\n");
   ros::param::del("/show_RadarTargets");  // what another test's command line left
-  NodeProcess gate(develProgram("area_gate", "area_gate"), {"_radar_num:=0"}, dir);
+  ros::param::set("/show_RadarTargets/dis_x_far", "2.0");
+  NodeProcess gate(develProgram("area_gate", "area_gate"), {"_radar_num:=0", "_tolerantv:=0.3"}, dir);
   ros::NodeHandle nh;
   Collector<diagnostic_msgs::DiagnosticArray> diagnostics(nh, "/diagnostics");
   diagnostic_msgs::DiagnosticStatus s;
@@ -164,15 +167,18 @@ TEST(GateDiagnostics, SetupProblemsAreAnError)
       waitForStatus(diagnostics, diagnostic_msgs::DiagnosticStatus::ERROR, "setup problems; no radar frames", s))
       << s << gate.err();
   EXPECT_EQ(
-      "polygon_method 1 (polygon), but vertex_list holds 0 values, fewer than the 3 longitude, latitude pairs "
-      "of a polygon: nothing is inside the check area and every frame fails; radar 0: no calibration entry "
-      "Radar4D_0 loaded from \"default.conf\" (line 1 names it but was skipped); using the identity mounting "
-      "(all six values 0)",
+      "dis_x_far: \"2.0\" is a string, not a number; its default (1.0) is used; tolerantv: not a parameter of "
+      "this node; did you mean tolerantV?; polygon_method 1 (polygon), but vertex_list holds 0 values, fewer than "
+      "the 3 longitude, latitude pairs of a polygon: nothing is inside the check area and every frame fails; "
+      "default.conf:1: Radar4D_0 skipped: the line holds \"#\", which skips a line whole; put the note on a line "
+      "of its own; radar 0: no calibration entry Radar4D_0 loaded from \"default.conf\" (line 1 names it but was "
+      "skipped); using the identity mounting (all six values 0)",
       value(s, "setup problems"));
   const std::string shown = rosdiagnostic();
   EXPECT_NE(std::string::npos, shown.find(std::string("[ ERROR ] ") + kTask + " - setup problems; no radar frames"))
       << shown;
   EXPECT_EQ(0, gate.interrupt(kTimeout));
+  ros::param::del("/show_RadarTargets");
   removeTree(dir);
 }
 

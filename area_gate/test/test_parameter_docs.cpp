@@ -17,7 +17,7 @@
 namespace
 {
 // Arguments of area_gate.launch that are not parameters of the node.
-const std::set<std::string> kLaunchOnly = {"node_name", "site_file", "required"};
+const std::set<std::string> kLaunchOnly = {"node_name", "site_file", "required", "respawn", "respawn_delay"};
 
 std::string readFile(const std::string& path)
 {

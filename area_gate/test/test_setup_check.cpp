@@ -148,7 +148,7 @@ TEST(SetupCheck, ParameterProblems)
             parameterProblems(params, source));
 }
 
-TEST(SetupCheck, AreaProblem)
+TEST(SetupCheck, UnusablePolygon)
 {
   struct Case
   {
@@ -181,7 +181,7 @@ TEST(SetupCheck, AreaProblem)
        "site.yaml:9: polygon_method 1 (polygon), but vertex_list holds 7 values, an odd number: not whole longitude, "
        "latitude pairs" +
            fails},
-      {"a triangle", 1, {1, 2, 3, 4, 5, 6}, {}, ""},
+      {"a triangle", 1, {1, 2, 3, 4, 5, 2}, {}, ""},
       {"rectangle mode needs no vertices", 0, {}, {}, ""},
   };
   for (const Case& c : cases)
@@ -193,10 +193,13 @@ TEST(SetupCheck, AreaProblem)
     ParameterSource source;
     source.file = "site.yaml";
     source.key_lines = c.key_lines;
-    EXPECT_EQ(c.problem, areaProblem(gate, source));
+    EXPECT_EQ(c.problem.empty() ? std::vector<std::string>() : std::vector<std::string>{c.problem},
+              settingProblems(gate, source));
   }
   // The node's parameters come from no file.
-  EXPECT_EQ(0u, areaProblem(Area_Gate(), ParameterSource()).find("polygon_method 1 (polygon), but"));
+  const std::vector<std::string> defaults = settingProblems(Area_Gate(), ParameterSource());
+  ASSERT_EQ(1u, defaults.size());
+  EXPECT_EQ(0u, defaults[0].find("polygon_method 1 (polygon), but"));
 }
 
 TEST(SetupCheck, CalibrationProblems)

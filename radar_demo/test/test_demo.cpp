@@ -223,6 +223,7 @@ TEST(Demo, HelpAndBadArgumentsAnswerAtOnce)
     std::vector<std::string> args;
     int status;
     std::string out, err;  // expected in standard output, standard error
+    std::string display;   // DISPLAY; none when empty
   };
   const std::string radars = " names no distinct radars 0 to 5 (a list such as 0,2, or all)";
   const std::vector<Case> cases = {
@@ -231,13 +232,29 @@ TEST(Demo, HelpAndBadArgumentsAnswerAtOnce)
       {"a radar twice", {"radars:=0,2,0"}, 2, "", "demo.sh: radars:=0,2,0" + radars},
       {"a word", {"radars:=front"}, 2, "", "demo.sh: radars:=front" + radars},
       {"unknown option", {"--fast"}, 2, "", "demo.sh: unknown argument \"--fast\" (demo.sh --help lists them)"},
+      {"rviz without a display",
+       {"radars:=0", "rviz:=true"},
+       2,
+       "",
+       "demo.sh: rviz:=true needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"rviz on a display that does not answer",
+       {"rviz:=true"},
+       2,
+       "",
+       "demo.sh: rviz:=true needs a display, and none answers at DISPLAY=:97",
+       ":97"},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> args = {DEMO_SCRIPT};
+    // Without a display, whatever the test's own environment holds; one
+    // that names an X display where none answers.
+    std::vector<std::string> args = {"-u", "WAYLAND_DISPLAY", c.display.empty() ? "-u" : "DISPLAY=" + c.display};
+    if (c.display.empty())
+      args.push_back("DISPLAY");
+    args.insert(args.end(), {"/bin/bash", DEMO_SCRIPT});
     args.insert(args.end(), c.args.begin(), c.args.end());
-    radar_test_tools::NodeProcess demo("/bin/bash", args);
+    radar_test_tools::NodeProcess demo("/usr/bin/env", args);
     // It ends before the set-up: no build, no master.
     EXPECT_EQ(c.status, demo.wait(10.0)) << demo.out() << demo.err();
     EXPECT_NE(std::string::npos, demo.out().find(c.out)) << demo.out();

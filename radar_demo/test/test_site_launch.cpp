@@ -187,7 +187,8 @@ TEST_F(SiteLaunch, SixRadarsLaunchStartsTheGatesOfTheGivenRadars)
     NodeProcess launch("/usr/bin/roslaunch",
                        {"--dump-params", "radar_demo", "six_radars.launch", std::string("radars:=") + radars});
     launch.wait(60.0);
-    EXPECT_NE(std::string::npos, launch.err().find(std::string("radars:=") + radars + " names no radars 0 to 5"))
+    EXPECT_NE(std::string::npos,
+              launch.err().find(std::string("radars:=") + radars + " names no distinct radars 0 to 5"))
         << launch.err();
     EXPECT_EQ(std::string::npos, launch.out().find("radar_num")) << launch.out();
   }

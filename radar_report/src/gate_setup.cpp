@@ -93,9 +93,10 @@ std::string setupFromOptions(const ReportOptions& options, const std::string& de
   params.begin();
   ParameterSource source;
   source.file = options.params_file;
+  std::vector<std::string> repeated_keys;
   if (!options.params_file.empty())
   {
-    std::string error = loadParamsYaml(options.params_file, params, &source.key_lines);
+    std::string error = loadParamsYaml(options.params_file, params, &source.key_lines, &repeated_keys);
     if (!error.empty())
       return error;
     error = nonFiniteGateParameter(params);
@@ -107,10 +108,11 @@ std::string setupFromOptions(const ReportOptions& options, const std::string& de
     return options.params_file.empty() ? error : options.params_file + ": " + error;
   if (problems != nullptr)
   {
-    *problems = parameterProblems(params, source);
-    const std::string area = areaProblem(setup.gate, source);
-    if (!area.empty())
-      problems->push_back(area);
+    *problems = repeated_keys;
+    const std::vector<std::string> parameters = parameterProblems(params, source);
+    problems->insert(problems->end(), parameters.begin(), parameters.end());
+    const std::vector<std::string> settings = settingProblems(setup.gate, source);
+    problems->insert(problems->end(), settings.begin(), settings.end());
   }
   return applyReportOptions(options, setup);
 }

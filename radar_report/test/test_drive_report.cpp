@@ -381,7 +381,10 @@ TEST_F(DriveReport, NamesSetupProblems)
   // The keys below follow the object's lines.
   const std::string first = std::to_string(count(drive_bags::objectParams(scene), "\n") + 1);
   const std::string second = std::to_string(count(drive_bags::objectParams(scene), "\n") + 2);
-  const std::string site = params("site.yaml", "tolerantv: 0.3\ndis_x_far: \"2.0\"\n");
+  const std::string third = std::to_string(count(drive_bags::objectParams(scene), "\n") + 3);
+  const std::string fourth = std::to_string(count(drive_bags::objectParams(scene), "\n") + 4);
+  const std::string site =
+      params("site.yaml", "tolerantv: 0.3\ndis_x_far: \"2.0\"\ncheck_frame_count: 0\ncheck_frame_count: 9\n");
   const std::string calib = dir + "/radars.conf";
   writeFile(calib, "Radar4D_0 = 0,0,0,0,0,0 # front\n");
   ASSERT_EQ(0, run({"--params", site, "--out", dir + "/out", drive})) << program->err();
@@ -391,6 +394,14 @@ TEST_F(DriveReport, NamesSetupProblems)
       << err;
   EXPECT_EQ(1u, count(err, "drive_report: " + site + ":" + second +
                                ": dis_x_far: \"2.0\" is a string, not a number; its default (1.0) is used"))
+      << err;
+  // A key given twice, and a setting that decides every verdict.
+  EXPECT_EQ(1u, count(err, "drive_report: " + site + ":" + fourth +
+                               ": check_frame_count is given again (first on line " + third + "); the last is used"))
+      << err;
+  EXPECT_EQ(1u, count(err, "drive_report: " + site + ":" + fourth +
+                               ": check_frame_count 9 is more than check_frame_number 5: no frame passes, whatever "
+                               "the radar sees"))
       << err;
   EXPECT_EQ(1u, count(err, calib + ":1: Radar4D_0 skipped: the line holds \"#\", which skips a line whole")) << err;
   EXPECT_EQ(1u, count(err, "radar 0: no calibration entry Radar4D_0 loaded from \"" + calib +

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -401,6 +402,40 @@ void playDrive(const SimConfig& config, const Drive& drive, const ros::Time& sta
 
 namespace
 {
+// The signal that asked the bag write to stop, 0 while none has.
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+void noteStopSignal(int signal) { g_stop_signal = signal; }
+
+// While it lives, SIGINT and SIGTERM ask the bag write to stop instead of
+// ending the program (SIGTERM's default) or only asking roscpp to shut down
+// (its SIGINT handler); the handlers before it come back after it.
+class StopSignals
+{
+public:
+  StopSignals()
+  {
+    g_stop_signal = 0;
+    struct sigaction action = {};
+    action.sa_handler = noteStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &interrupt_);
+    ::sigaction(SIGTERM, &action, &terminate_);
+  }
+  ~StopSignals()
+  {
+    ::sigaction(SIGINT, &interrupt_, nullptr);
+    ::sigaction(SIGTERM, &terminate_, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+  struct sigaction interrupt_ = {};
+  struct sigaction terminate_ = {};
+};
+
 // Renames the written bag onto config.bag. Without overwrite a file that
 // appeared there while the drive was written is kept: the rename refuses
 // to replace it, or, where the file system cannot refuse, it is looked for
@@ -431,8 +466,9 @@ bool moveOnto(const std::string& partial, const SimConfig& config, std::string& 
 }
 }  // namespace
 
-bool writeBag(const SimConfig& config, const Drive& drive, std::string& error)
+bool writeBag(const SimConfig& config, const Drive& drive, std::string& error, int* stopped_by)
 {
+  const StopSignals stop_signals;
   // Written under a name of its own beside the path, renamed onto the path
   // once closed: a drive cut short (a full disk) never lies at the path.
   const std::string suffix = ".partial";
@@ -490,8 +526,20 @@ bool writeBag(const SimConfig& config, const Drive& drive, std::string& error)
                   bag->write(truth_topics[i], s.stamp, s.truths[i]);
                 }
                 last = s.stamp;
-                return true;
+                return g_stop_signal == 0;
               });
+    if (g_stop_signal != 0)
+    {
+      const int signal = g_stop_signal;
+      bag->close();
+      bag.reset();
+      ::unlink(partial.c_str());
+      error = std::string("stopped by ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+              " while the drive was written: no bag written to \"" + config.bag + "\"";
+      if (stopped_by != nullptr)
+        *stopped_by = signal;
+      return false;
+    }
     std_msgs::Time end;
     end.data = last;
     bag->write(ros::names::resolve(kDriveEndTopic), last, end);

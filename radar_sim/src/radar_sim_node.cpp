@@ -1,6 +1,7 @@
 // Process entry of the drive simulator: reads the parameters and the radars'
 // mountings, then writes the drive to a bag (never over an existing file
-// unless _overwrite:=true) or publishes it live. Without a
+// unless _overwrite:=true) or publishes it live. Ctrl-C (SIGINT) or SIGTERM
+// while a bag is written leaves no bag and ends with status 130 or 143. Without a
 // reachable master, a drive with _bag:=FILE on the command line is written
 // all the same, from the command line's parameters.
 #include <map>
@@ -93,10 +94,13 @@ int main(int argc, char** argv)
 
   if (!config.bag.empty())
   {
-    if (!radar_sim::writeBag(config, drive, error))
+    int stopped_by = 0;
+    if (!radar_sim::writeBag(config, drive, error, &stopped_by))
     {
       ROS_FATAL_STREAM(error);
-      return 1;
+      // As the shell reports a program the signal ended, once the private
+      // parameters are off the master.
+      return stopped_by != 0 ? 128 + stopped_by : 1;
     }
     return 0;
   }

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
+#include <area_gate/params_yaml.h>
 #include <yaml-cpp/yaml.h>
 
 namespace radar_sim
@@ -61,20 +60,14 @@ bool SensorModel::inView(int radar, const Mounting& mounting, double x, double y
 std::string loadSensors(const std::string& path, SensorModel& model)
 {
   model = SensorModel();
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in)
-    return path + ": cannot be read";
+  std::string text;
+  const std::string unreadable = readSetupFile(path, "a sensors file", text);
+  if (!unreadable.empty())
+    return unreadable;
   YAML::Node root;
-  try
-  {
-    root = YAML::Load(text.str());
-  }
-  catch (const YAML::Exception& e)
-  {
-    return path + ": not YAML: " + e.what();
-  }
+  const std::string error = loadYaml(text, root);
+  if (!error.empty())
+    return path + ": " + error;
   if (root.IsNull())
     return "";
   if (!root.IsMap())

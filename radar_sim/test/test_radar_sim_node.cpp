@@ -1,6 +1,7 @@
 // The radar_sim program on a master of its own: start-up refusals, the bag it
 // writes (and none on a full disk), and the live topics with their stamps,
 // seq and the drive end.
+#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
@@ -206,6 +207,38 @@ TEST(RadarSimNode, AFileThatAppearsWhileTheBagIsWrittenIsKept)
   EXPECT_TRUE(kept == "a drive copied here meanwhile") << kept.size() << " bytes at the path";
   EXPECT_EQ(std::vector<std::string>{"drive.bag"}, radar_test_tools::entriesOf(dir));
   radar_test_tools::removeTree(dir);
+}
+
+// Ctrl-C or a SIGTERM while a long drive is written ends the write at once:
+// no bag at the path, no partial file beside it, the signal's status.
+TEST(RadarSimNode, ASignalWhileTheBagIsWrittenLeavesNothing)
+{
+  struct Case
+  {
+    const char* name;
+    int signal;
+    const char* signal_name;
+  };
+  for (const Case& c : {Case{"SIGINT", SIGINT, "SIGINT"}, Case{"SIGTERM", SIGTERM, "SIGTERM"}})
+  {
+    SCOPED_TRACE(c.name);
+    const std::string dir = radar_test_tools::makeTempDir("radar_sim_signal");
+    const std::string path = dir + "/drive.bag";
+    NodeProcess p(sim(), args("sim_signal", {"_bag:=" + path, "_duration:=600", "_radars:=0,1,2,3,4,5"}));
+    const auto writing = [&]
+    {
+      const std::vector<std::string> entries = radar_test_tools::entriesOf(dir);
+      return entries.size() == 1 && entries[0].size() > 8 && entries[0].substr(entries[0].size() - 8) == ".partial";
+    };
+    ASSERT_TRUE(radar_test_tools::waitUntil(writing, 20.0)) << p.err();
+    ASSERT_EQ(0, ::kill(p.pid, c.signal));
+    EXPECT_EQ(128 + c.signal, p.wait(20.0)) << p.err();
+    EXPECT_NE(std::string::npos, p.err().find(std::string("stopped by ") + c.signal_name +
+                                              " while the drive was written: no bag written to \"" + path + "\""))
+        << p.err();
+    EXPECT_EQ(std::vector<std::string>{}, radar_test_tools::entriesOf(dir));
+    radar_test_tools::removeTree(dir);
+  }
 }
 
 TEST(RadarSimNode, WritesABagWithoutAMaster)

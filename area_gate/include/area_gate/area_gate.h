@@ -227,8 +227,9 @@ public:
 
   // Start-up steps of the node constructor; also for programs that process
   // frames as the node does.
-  // Reads the private namespace of `pnh` as one struct (below) and warns
-  // about each of its parameterProblems (setup_check.h).
+  // Reads the private namespace of `pnh` as one struct (below), warns
+  // about each of its parameterProblems (setup_check.h) and enters each into
+  // health.setup_problems.
   void readParameters(ros::NodeHandle& pnh, std::string& calib_file_path);
   // Sets the parameter members, and `calib_file_path`, from the struct
   // `params` by the table of gate_parameters.h, in its order: absent or
@@ -240,7 +241,7 @@ public:
   bool parametersUsable() const;
   // Takes this radar's mounting from the calibration file; warns about each
   // skipped line that names this radar or none, and when the file holds no
-  // entry for it warns, keeps the identity mounting and enters the problem
+  // entry for it warns and keeps the identity mounting; enters each problem
   // into health.setup_problems. Prints nothing on standard output: returns
   // what the reader found, for printCalibrationReport.
   CalibrationFileReport loadCalibration(const std::string& calib_file_path);

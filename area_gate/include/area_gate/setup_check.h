@@ -1,6 +1,7 @@
 // What is wrong with a gate's set-up before the first frame, one line per
 // problem: parameters the gate does not know or cannot read as their type,
-// numbers that are not finite, a check area that holds nothing, calibration
+// numbers that are not finite, settings that decide the verdict before any
+// frame comes or leave the check area empty, calibration
 // lines that load nothing and a radar without its calibration entry. The
 // node warns with these lines at start-up, drive_report about its parameter
 // file, and check_setup (checkSetup below) about a site file and a
@@ -43,10 +44,17 @@ std::string nearestGateParameter(const std::string& name);
 // that is not a struct.
 std::vector<std::string> parameterProblems(const XmlRpc::XmlRpcValue& params, const ParameterSource& source);
 
-// The problem of `gate`'s check area, led by the place of vertex_list (or of
-// polygon_method) in `source`: polygon mode with a vertex list that forms no
-// polygon, so that nothing is inside the area; else "".
-std::string areaProblem(const Area_Gate& gate, const ParameterSource& source);
+// One line per setting of `gate` that decides every verdict before any frame
+// comes or leaves the check area empty or nowhere, each led by the place of
+// its parameter in `source` and saying what the setting does: polygon mode
+// without a usable vertex list or with vertices that coincide or lie on one
+// line, a place beyond 180 degrees of longitude or 90 of latitude, rectangle
+// extents that leave no length or width or put an edge on the object's other
+// side, area_times 0 or negative, enlarge_times 0, tolerantV 0 or less or 2 or
+// more, check_frame_count 0 or less or above a positive check_frame_number,
+// check_frame_number 0 or negative. The rules are one table
+// (setup_check.cpp); nothing for a sound setting.
+std::vector<std::string> settingProblems(const Area_Gate& gate, const ParameterSource& source);
 
 // "path:line: what" for each skipped line of `report` that names radar
 // `radar` or names no radar; every skipped line for a `radar` of -1.

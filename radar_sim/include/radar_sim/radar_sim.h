@@ -99,8 +99,10 @@ radar_msgs::ChassisMsg chassisMessage(const VehicleState& vehicle, uint32_t seq,
 // it is left at the path or beside it (the bag is written as
 // "<path>.XXXXXX.partial" and renamed onto the path once complete). Unless
 // config.overwrite, a file at the path, also one that appeared while the
-// drive was written, is kept and the bag refused.
-bool writeBag(const SimConfig& config, const Drive& drive, std::string& error);
+// drive was written, is kept and the bag refused. A SIGINT or SIGTERM while
+// the bag is written ends the write at the next sample the same way (false,
+// nothing left), with the signal in `*stopped_by` when it is given.
+bool writeBag(const SimConfig& config, const Drive& drive, std::string& error, int* stopped_by = nullptr);
 
 // Publishes the drive live through `nh`: waits (at most 5 s, or
 // config.wait_for_subscribers) until every subscriber that the master knows
