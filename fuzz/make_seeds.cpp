@@ -12,14 +12,15 @@
 
 #include <radar_msgs/ChassisMsg.h>
 #include <radar_msgs/RadarTarget.h>
+#include <radar_geometry/geodesy.h>
 #include <radar_msgs/target_arrays.h>
 
 #include "gate_frame_input.h"
 
 namespace
 {
-const double kMetresPerDegree = 111319.5;
-const float kDegToRad = 0.017453292f;
+using radar_geometry::kMetresPerDegree;
+const float kDegToRad = radar_geometry::kDegToRadFloat;
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {

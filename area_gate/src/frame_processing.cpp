@@ -73,7 +73,7 @@ radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget&
   const double v_low = std::fabs((1 - tolerantV) * expected_v);
   const double v_high = std::fabs((1 + tolerantV) * expected_v);
 
-  const Mounting mounting(calib_x, calib_y, calib_z, calib_yaw, calib_pitch, calib_roll);
+  const radar_geometry::Mounting mounting(calib_x, calib_y, calib_z, calib_yaw, calib_pitch, calib_roll);
   // The frame handler drops frames with short arrays before they come here;
   // a direct caller gets what a checked read of a short array throws.
   if (shortestTargetArray(radar) < radar.target_count)

@@ -1,52 +1,24 @@
 // Geometry and geodesy helpers of the vehicle frame (x ahead, y to the left).
 #include <cmath>
 
+#include <radar_geometry/geodesy.h>
+
 #include "area_gate/area_gate.h"
-
-namespace
-{
-const double kPi = 3.141592653589793;
-const double kMetresPerDegree = 111319.5;
-}  // namespace
-
-Mounting::Mounting(float pos_x, float pos_y, float pos_z, float yaw, float pitch, float roll)
-  : pos_x(pos_x), pos_y(pos_y), pos_z(pos_z)
-{
-  const float cy = std::cos(yaw), sy = std::sin(yaw);
-  const float cp = std::cos(pitch), sp = std::sin(pitch);
-  const float cr = std::cos(roll), sr = std::sin(roll);
-  r00 = cy * cp;
-  r01 = sy * cr + cy * sp * sr;
-  r02 = sy * sr - cy * sp * cr;
-  r10 = sy * cp;
-  r11 = cy * cr - sy * sp * sr;
-  r12 = sy * sp * cr + cy * sr;
-  r20 = sp;
-  r21 = cp * sr;
-  r22 = cp * cr;
-}
 
 void Area_Gate::tf(float& x, float& y, float& z, float pos_x, float pos_y, float pos_z, float yaw, float pitch,
                    float roll)
 {
-  Mounting(pos_x, pos_y, pos_z, yaw, pitch, roll).apply(x, y, z);
+  radar_geometry::Mounting(pos_x, pos_y, pos_z, yaw, pitch, roll).apply(x, y, z);
 }
 
 pointXY Area_Gate::DistanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double angle)
 {
-  const double north = (B.lat - A.lat) * kMetresPerDegree;
-  const double east = std::cos(kPi * A.lat / 180) * (B.lon - A.lon) * kMetresPerDegree;
-  const double h = kPi * angle / 180;
-  return pointXY{east * std::cos(h) + north * std::sin(h), -east * std::sin(h) + north * std::cos(h)};
+  const radar_geometry::PlaneXY p =
+      radar_geometry::offsetInFrame(radar_geometry::LonLat{A.lon, A.lat}, radar_geometry::LonLat{B.lon, B.lat}, angle);
+  return pointXY{p.x, p.y};
 }
 
-double Area_Gate::heading2enu(double heading)
-{
-  double r = 90 - heading;
-  if (r < 0)
-    r = r + 360;
-  return r;
-}
+double Area_Gate::heading2enu(double heading) { return radar_geometry::compassToEnu(heading); }
 
 int Area_Gate::pnpoly(int nvert, double testx, double testy, const pointXY* vert)
 {
@@ -79,7 +51,7 @@ pointXY Area_Gate::enlargeAlongAlfa(float alfa, float times, pointXY center, poi
     return pointXY{vertex.x, keep * center.y + times * vertex.y};
   // Base point: the foot of the perpendicular from the centre to the line
   // through the vertex in direction a, as the two branches above use.
-  const double r = a * kPi / 180;
+  const double r = a * radar_geometry::kPi / 180;
   const double dx = std::cos(r), dy = std::sin(r);
   const double along = (center.x - vertex.x) * dx + (center.y - vertex.y) * dy;
   const double qx = vertex.x + along * dx, qy = vertex.y + along * dy;

@@ -9,6 +9,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include <radar_geometry/geodesy.h>
 #include <radar_names/radar_list.h>
 
 #include "area_gate/gate_parameters.h"
@@ -18,7 +19,7 @@ namespace
 {
 using XmlRpc::XmlRpcValue;
 
-const float kDegToRad = 0.017453292f;  // as the calibration reader converts
+const float kDegToRad = radar_geometry::kDegToRadFloat;  // as the calibration reader converts
 
 std::string lower(std::string text)
 {
@@ -433,10 +434,19 @@ std::vector<std::string> settingProblems(const Area_Gate& gate, const ParameterS
 std::vector<std::string> calibrationLineProblems(const std::string& path, const CalibrationFileReport& report,
                                                  int radar)
 {
-  std::vector<std::string> problems;
+  std::vector<std::pair<int, std::string>> lines;
   for (const CalibrationSkip& skip : report.skipped)
     if (radar < 0 || skip.radar == radar || skip.radar < 0)
-      problems.push_back(path + ":" + text(skip.line) + ": " + skip.what);
+      lines.emplace_back(skip.line, skip.what);
+  for (const CalibrationWarning& warning : report.warnings)
+    if (radar < 0 || warning.radar == radar)
+      lines.emplace_back(warning.line, warning.what);
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const std::pair<int, std::string>& a, const std::pair<int, std::string>& b)
+                   { return a.first < b.first; });
+  std::vector<std::string> problems;
+  for (const auto& line : lines)
+    problems.push_back(path + ":" + text(line.first) + ": " + line.second);
   return problems;
 }
 

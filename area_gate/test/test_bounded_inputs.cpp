@@ -28,18 +28,18 @@ std::string reason(const HostileFile& file)
   switch (file.kind)
   {
     case HostileFile::kTooManyValues:
-      return "not YAML a reader can hold: more than " + std::to_string(kMaxYamlValues) +
+      return "not YAML a reader can hold: more than " + std::to_string(radar_geometry::kMaxYamlValues) +
              " values with its aliases expanded";
     case HostileFile::kTooDeep:
-      return "not YAML a reader can hold: lists and mappings nested more than " + std::to_string(kMaxYamlDepth) +
-             " deep";
+      return "not YAML a reader can hold: lists and mappings nested more than " +
+             std::to_string(radar_geometry::kMaxYamlDepth) + " deep";
     case HostileFile::kNotRegular:
       return "is not a regular file (a FIFO, a device or a socket), not a parameter file";
     case HostileFile::kFolder:
       return "is a folder, not a parameter file";
     case HostileFile::kTooLarge:
-      return "holds " + std::to_string(file.size) + " bytes, more than the " + std::to_string(kMaxSetupBytes) +
-             " of a parameter file";
+      return "holds " + std::to_string(file.size) + " bytes, more than the " +
+             std::to_string(radar_geometry::kMaxSetupBytes) + " of a parameter file";
   }
   return "";
 }
@@ -50,7 +50,7 @@ protected:
   void SetUp() override
   {
     dir = radar_test_tools::makeTempDir("area_gate_bounded_");
-    files = radar_test_tools::writeHostileFiles(dir, kMaxSetupBytes, kMaxYamlDepth);
+    files = radar_test_tools::writeHostileFiles(dir, radar_geometry::kMaxSetupBytes, radar_geometry::kMaxYamlDepth);
     ASSERT_FALSE(files.empty());
   }
   void TearDown() override { radar_test_tools::removeTree(dir); }
@@ -68,16 +68,16 @@ TEST_F(HostileFiles, TheReaderRefusesEachAtOnce)
     EXPECT_EQ(file.path + ": " + reason(file), loadParamsYaml(file.path, value));
   }
   // At the bound itself the file is read.
-  radar_test_tools::writeFile(dir + "/bound.yaml", "# " + std::string(kMaxSetupBytes - 3, 'x') + "\n");
+  radar_test_tools::writeFile(dir + "/bound.yaml", "# " + std::string(radar_geometry::kMaxSetupBytes - 3, 'x') + "\n");
   std::string text;
-  EXPECT_EQ("", readSetupFile(dir + "/bound.yaml", "a parameter file", text));
-  EXPECT_EQ(kMaxSetupBytes, text.size());
+  EXPECT_EQ("", radar_geometry::readSetupFile(dir + "/bound.yaml", "a parameter file", text));
+  EXPECT_EQ(radar_geometry::kMaxSetupBytes, text.size());
   // The same bounds on a text that comes from no file (a bag's set-up).
   XmlRpc::XmlRpcValue value;
   EXPECT_EQ(reason(files[0]), yamlToXmlRpc(radar_test_tools::aliasNest(), value));
-  EXPECT_EQ(reason(files[2]), yamlToXmlRpc(radar_test_tools::nestedLists(kMaxYamlDepth + 1), value));
-  EXPECT_EQ("", yamlToXmlRpc(radar_test_tools::nestedLists(kMaxYamlDepth - 1), value));
-  EXPECT_EQ(0u, yamlToXmlRpc(std::string(kMaxSetupBytes + 1, ' '), value).find("holds "));
+  EXPECT_EQ(reason(files[2]), yamlToXmlRpc(radar_test_tools::nestedLists(radar_geometry::kMaxYamlDepth + 1), value));
+  EXPECT_EQ("", yamlToXmlRpc(radar_test_tools::nestedLists(radar_geometry::kMaxYamlDepth - 1), value));
+  EXPECT_EQ(0u, yamlToXmlRpc(std::string(radar_geometry::kMaxSetupBytes + 1, ' '), value).find("holds "));
   // Aliases that expand within the bounds are read as rosparam reads them.
   ASSERT_EQ("", yamlToXmlRpc("base: &v [1.0, 2.0]\nvertex_list: *v\n", value));
   EXPECT_EQ(2, value["vertex_list"].size());

@@ -156,6 +156,96 @@ TEST(CalibrationReader, FileContents)
   }
 }
 
+// Lines that load, and the reader's warnings on them: it loads them as it
+// always has and prints nothing more.
+TEST(CalibrationReader, WarnsOfWhatLoadedLinesPassOver)
+{
+  struct Warning
+  {
+    int line;
+    int radar;
+    std::string what;
+  };
+  struct WarningCase
+  {
+    const char* name;
+    std::string text;
+    std::vector<Filled> filled;
+    std::vector<Warning> warnings;
+    std::string printed = "";  // exact standard output
+    size_t skipped = 0;
+  };
+  const std::vector<WarningCase> cases = {
+      {"a clean file",
+       "Radar4D_0 = 1,2,3,4,5,6\nRadar4D_1 = 1.5,2,3,4,5,6\n",
+       {{0, 1, 2, 3, 4, 5, 6}, {1, 1.5f, 2, 3, 4, 5, 6}},
+       {}},
+      {"decimal commas",
+       "Radar4D_0 = 3,4,-0,8,0,5,0,0,0,0,0,0\n",
+       {{0, 3, 4, -0.0f, 8, 0, 5}},
+       {{1, 0,
+         "Radar4D_0 holds 12 numbers between commas, none with a decimal point, where six values are expected: "
+         "decimal commas? Write 3.4, not 3,4 (read as 3, 4, -0, 8, 0, 5)"}}},
+      {"trailing text",
+       "\nRadar4D_1 = 1,2,3,4,5,0.0xyz\n",
+       {{1, 1, 2, 3, 4, 5, 0}},
+       {{2, 1, "Radar4D_1 has text behind its sixth value, which the reader passes over: \"xyz\""}}},
+      {"seven values",
+       "Radar4D_4 = 1.5,2,3,4,5,6,7\n",
+       {{4, 1.5f, 2, 3, 4, 5, 6}},
+       {{1, 4, "Radar4D_4 holds 7 values where six are expected; the first six are read"}}},
+      {"two lines for one radar: the later one is loaded",
+       "Radar4D_5 = 1,2,3,4,5,6\n# again\nRadar4D_5 = -1,-2,-3,-4,-5,-6\n",
+       {{5, -1, -2, -3, -4, -5, -6}},
+       {{3, 5, "Radar4D_5 loaded again: this line replaces line 1"}}},
+      {"a skipped line does not count as the first",
+       "Radar4D_5 = nan,2,3,4,5,6\nRadar4D_5 = 1,2,3,4,5,6\n",
+       {{5, 1, 2, 3, 4, 5, 6}},
+       {},
+       "Radar4D_5 parameter format abnormal\n",
+       1},
+      {"three lines, one with text behind it",
+       "Radar4D_2 = 1,1,1,1,1,1\nRadar4D_2 = 2,2,2,2,2,2 cm\nRadar4D_2 = 3,3,3,3,3,3\n",
+       {{2, 3, 3, 3, 3, 3, 3}},
+       {{2, 2, "Radar4D_2 has text behind its sixth value, which the reader passes over: \"cm\""},
+        {2, 2, "Radar4D_2 loaded again: this line replaces line 1"},
+        {3, 2, "Radar4D_2 loaded again: this line replaces line 2"}}},
+  };
+  TempDir dir;
+  for (const WarningCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("radars.conf", c.text);
+    RadarCalibConfigSet set = untouchedSet();
+    std::string printed;
+    EXPECT_EQ(0, readCapturing(path.c_str(), &set, printed));
+    EXPECT_EQ(c.printed, printed);
+    RadarCalibConfigSet want = untouchedSet();
+    for (const Filled& f : c.filled)
+      want[f.radar] = {true,
+                       f.pos_x,
+                       f.pos_y,
+                       f.pos_z,
+                       f.yaw_deg * 0.017453292f,
+                       f.pitch_deg * 0.017453292f,
+                       f.roll_deg * 0.017453292f};
+    for (int i = 0; i < 6; ++i)
+      expectEntry(set[i], want[i], "entry " + std::to_string(i));
+
+    CalibrationFileReport report;
+    set = untouchedSet();
+    ASSERT_EQ(0, readRadarCalibrationFile(path.c_str(), &set, report));
+    EXPECT_EQ(c.skipped, report.skipped.size());
+    ASSERT_EQ(c.warnings.size(), report.warnings.size());
+    for (size_t i = 0; i < c.warnings.size(); ++i)
+    {
+      EXPECT_EQ(c.warnings[i].line, report.warnings[i].line);
+      EXPECT_EQ(c.warnings[i].radar, report.warnings[i].radar);
+      EXPECT_EQ(c.warnings[i].what, report.warnings[i].what);
+    }
+  }
+}
+
 TEST(CalibrationReader, AnglesBecomeRadiansInSinglePrecision)
 {
   TempDir dir;

@@ -250,3 +250,47 @@ TEST(CheckSetup, SettingsThatDecideTheVerdict)
   }
   radar_test_tools::removeTree(dir);
 }
+
+// Calibration lines the gate loads only in part, or twice: each named with
+// its file and line, exit status 1.
+TEST(CheckSetup, LinesTheReaderHalfReads)
+{
+  const std::string dir = radar_test_tools::makeTempDir("check_setup_lines_");
+  const std::string demo_site = std::string(SOURCE_DIR) + "/../radar_demo/config/sites/demo.yaml";
+  const std::string calib = dir + "/radars.conf";
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    std::string problem;  // after "<calib>:"
+  };
+  const std::vector<Case> cases = {
+      {"decimal commas", "Radar4D_0 = 3,6,0,0,0,5,0,0,0,0,0,0\n",
+       "1: Radar4D_0 holds 12 numbers between commas, none with a decimal point, where six values are expected: "
+       "decimal commas? Write 3.4, not 3,4 (read as 3, 6, 0, 0, 0, 5)"},
+      {"trailing text", "Radar4D_0 = 3.6,0,0.5,0,0,0.0xyz\n",
+       "1: Radar4D_0 has text behind its sixth value, which the reader passes over: \"xyz\""},
+      {"seven whole numbers", "Radar4D_0 = 4,0,1,0,0,0,7\n",
+       "1: Radar4D_0 holds 7 numbers between commas, none with a decimal point, where six values are expected: "
+       "decimal commas? Write 3.4, not 3,4 (read as 4, 0, 1, 0, 0, 0)"},
+      {"seven values with decimal points", "Radar4D_0 = 3.6,0.0,0.5,0.0,0.0,0.0,7.5\n",
+       "1: Radar4D_0 holds 7 values where six are expected; the first six are read"},
+      {"two lines for one radar", "Radar4D_0 = 3.6,0,0.5,0,0,0\n\nRadar4D_0 = 3.5,0,0.5,0,0,0\n",
+       "3: Radar4D_0 loaded again: this line replaces line 1"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    radar_test_tools::writeFile(calib, c.text);
+    NodeProcess program(radar_test_tools::develProgram("area_gate", "check_setup"),
+                        {"--site", demo_site, "--calib", calib, "--radars", "0"});
+    EXPECT_EQ(1, program.wait(kTimeout));
+    const std::vector<std::string> lines = linesOf(program.out());
+    ASSERT_EQ(3u, lines.size()) << program.out();
+    EXPECT_EQ(0u, lines[0].find("radar 0: mounting " + calib + ":")) << lines[0];
+    EXPECT_EQ(calib + ":" + c.problem, lines[1]);
+    EXPECT_EQ("check_setup: " + demo_site + " and " + calib + ": 1 problem", lines[2]);
+    EXPECT_EQ("", program.err());
+  }
+  radar_test_tools::removeTree(dir);
+}

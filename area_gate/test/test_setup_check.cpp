@@ -239,6 +239,23 @@ TEST(SetupCheck, CalibrationProblems)
                 "\" (lines 1, 2 name it but were skipped)" + identity,
             missingEntryProblem(twice, report, 1));
 
+  // Warnings on lines that load, in line order among the skipped lines; a
+  // gate hears of those that load its own radar.
+  const std::string warned = dir.write("warned.conf",
+                                       "Radar4D_1 = 1,2,3,4,5,6 cm\n"
+                                       "Radar4D_0 = 1,2\n"
+                                       "Radar4D_0 = 1,2,3,4,5,6\n"
+                                       "Radar4D_1 = 1,2,3,4,5,6\n");
+  ASSERT_EQ(0, readRadarCalibrationFile(warned.c_str(), &set, report));
+  const std::string text_behind =
+      warned + ":1: Radar4D_1 has text behind its sixth value, which the reader passes over: \"cm\"";
+  const std::string too_few = warned + ":2: Radar4D_0 parameter format abnormal: only 2 of the six values read";
+  const std::string again = warned + ":4: Radar4D_1 loaded again: this line replaces line 1";
+  EXPECT_EQ((std::vector<std::string>{text_behind, too_few, again}), calibrationLineProblems(warned, report, -1));
+  EXPECT_EQ((std::vector<std::string>{text_behind, again}), calibrationLineProblems(warned, report, 1));
+  EXPECT_EQ((std::vector<std::string>{too_few}), calibrationLineProblems(warned, report, 0));
+  EXPECT_EQ("", missingEntryProblem(warned, report, 1));
+
   const std::string missing = dir.path + "/missing.conf";
   EXPECT_EQ(-1, readRadarCalibrationFile(missing.c_str(), &set, report));
   EXPECT_EQ("radar 1: no calibration entry Radar4D_1 loaded from \"" + missing +

@@ -13,6 +13,7 @@
 #include <pcl_conversions/pcl_conversions.h>
 
 #include <boost/make_shared.hpp>
+#include <radar_geometry/geodesy.h>
 #include <ros/serialization.h>
 
 #include "area_gate/area_gate.h"
@@ -22,7 +23,7 @@
 
 namespace
 {
-const double kMetresPerDegree = 111319.5;
+using radar_geometry::kMetresPerDegree;
 const double kLatitude = 31.0;
 
 // A vehicle at (121, 31) heading north at 10 m/s, a mounting with every angle
@@ -38,7 +39,7 @@ void configure(Area_Gate& gate, bool polygon)
   gate.calib_pitch = 0.01f;
   gate.calib_roll = 0.005f;
   const double lat_per_m = 1.0 / kMetresPerDegree;
-  const double lon_per_m = 1.0 / (kMetresPerDegree * std::cos(kLatitude * M_PI / 180.0));
+  const double lon_per_m = 1.0 / (kMetresPerDegree * std::cos(kLatitude * radar_geometry::kPi / 180.0));
   gate.target_longitude = 121.0;
   gate.target_latitude = kLatitude + 30 * lat_per_m;
   gate.tolerantV = 0.3f;
@@ -49,7 +50,7 @@ void configure(Area_Gate& gate, bool polygon)
   if (polygon)
     for (int i = 0; i < 6; ++i)
     {
-      const double a = i * M_PI / 3;
+      const double a = i * radar_geometry::kPi / 3;
       gate.vertex_list.push_back(121.0 + 2.0 * std::sin(a) * lon_per_m);
       gate.vertex_list.push_back(gate.target_latitude + 2.0 * std::cos(a) * lat_per_m);
     }

@@ -44,6 +44,7 @@
 #include <ros/network.h>
 #include <ros/ros.h>
 #include <xmlrpcpp/XmlRpc.h>
+#include <radar_geometry/geodesy.h>
 #include <radar_names/topics.h>
 
 #include "bench_support.h"
@@ -61,7 +62,7 @@ using radar_bench::kLongitude;
 using radar_bench::kSpeed;
 const double kLeadS = 1.0;     // from the subject's subscription to the first frame
 const double kMaxLoss = 0.01;  // sustainable: under 1% of the frames lost
-const double kMetresPerDegree = 111319.5;
+using radar_geometry::kMetresPerDegree;
 
 struct Options
 {

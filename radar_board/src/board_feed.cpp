@@ -36,11 +36,16 @@ double wallNow() { return ros::WallTime::now().toSec(); }
 
 struct BoardFeed::Shared
 {
-  explicit Shared(const std::vector<int>& radars) : board(radars) {}
+  Shared(const std::vector<int>& radars, const ViewModel& view, bool view_from_parameters)
+    : board(radars, view), view_from_parameters(view_from_parameters)
+  {
+  }
 
-  mutable std::mutex lock;  // guards board, status, master, longest_hold_s
+  mutable std::mutex lock;  // guards board, status, view_error, master, longest_hold_s
   Board board;
+  const bool view_from_parameters;
   std::string status = "connecting to the ROS master";
+  std::string view_error;  // why the view's files did not read
   bool master = false;
   double longest_hold_s = 0;
 
@@ -63,7 +68,7 @@ struct BoardFeed::Shared
   {
     std::lock_guard<std::mutex> hold(lock);
     master = answers;
-    status = answers ? "" : "no ROS master at " + ros::master::getURI();
+    status = answers ? view_error : "no ROS master at " + ros::master::getURI();
   }
 
   // Sleeps `seconds` unless the feed is stopped first.
@@ -71,6 +76,22 @@ struct BoardFeed::Shared
   {
     std::unique_lock<std::mutex> hold(stop_lock);
     stop_wake.wait_for(hold, std::chrono::duration<double>(seconds), [this] { return !running; });
+  }
+
+  // The view from the node's private parameters ~sensors_file and
+  // ~calib_file_path, once a master answers.
+  void readView()
+  {
+    std::string sensors_file, calib_file;
+    ros::param::get("~sensors_file", sensors_file);
+    ros::param::get("~calib_file_path", calib_file);
+    ViewModel view;
+    const std::string error = loadViewModel(sensors_file, calib_file, board.radars(), view);
+    std::lock_guard<std::mutex> hold(lock);
+    view_error = error;
+    status = error;
+    if (error.empty())
+      board.setView(view);
   }
 
   void run(std::shared_ptr<Shared> self)
@@ -87,6 +108,8 @@ struct BoardFeed::Shared
         setStatus(answers);
         if (answers && subscribers.empty())
         {
+          if (view_from_parameters)
+            readView();
           ros::NodeHandle nh;
           nh.setCallbackQueue(&queue);
           // The callbacks run on this thread only (the queue is served here).
@@ -94,10 +117,15 @@ struct BoardFeed::Shared
           for (int n : board.radars())
           {
             const std::string number = std::to_string(n);
+            // The radar is the topic's, whatever a verdict names.
             subscribers.push_back(nh.subscribe<radar_check_msgs::Verdict>(
                 "/" + radar_names::verdictTopic(number), 100,
-                [s](const radar_check_msgs::Verdict::ConstPtr& m)
-                { s->update([&](Board& b) { b.addVerdict(*m, wallNow()); }); }));
+                [s, n](const radar_check_msgs::Verdict::ConstPtr& m)
+                { s->update([&](Board& b) { b.addVerdict(n, *m, wallNow()); }); }));
+            subscribers.push_back(nh.subscribe<visualization_msgs::Marker>(
+                "/" + radar_names::checkAreaTopic(number), 10,
+                [s, n](const visualization_msgs::Marker::ConstPtr& m)
+                { s->update([&](Board& b) { b.addCheckArea(n, *m, wallNow()); }); }));
             subscribers.push_back(nh.subscribe<radar_check_msgs::Mounting>(
                 "/" + radar_names::mountingTopic(number), 10,
                 [s](const radar_check_msgs::Mounting::ConstPtr& m)
@@ -122,7 +150,8 @@ struct BoardFeed::Shared
   }
 };
 
-BoardFeed::BoardFeed(const std::vector<int>& radars) : shared_(std::make_shared<Shared>(radars))
+BoardFeed::BoardFeed(const std::vector<int>& radars, const ViewModel& view, bool view_from_parameters)
+  : shared_(std::make_shared<Shared>(radars, view, view_from_parameters))
 {
   if (!ros::isInitialized())
   {

@@ -7,6 +7,8 @@
 // ~radars          radars shown (default 0): a number, a list or "0,1,2"
 // ~sensors_file    each radar's field of view and range, the sensors file
 //                  drive_report --sensors reads (default "": the simulator's)
+// ~calib_file_path the gates' calibration file, each radar's mounting, for the
+//                  OUT OF VIEW state (default "": no radar is OUT OF VIEW)
 // ~vehicle_length, ~vehicle_width (m), ~vehicle_rear (m, x of the rear bumper)
 #include <map>
 #include <string>
@@ -17,7 +19,6 @@
 #include "radar_board/board_feed.h"
 #include "radar_board/view_markers.h"
 #include "radar_names/radar_list.h"
-#include "radar_sim/sensors.h"
 
 int main(int argc, char** argv)
 {
@@ -33,17 +34,17 @@ int main(int argc, char** argv)
     return 2;
   }
   radar_board::ViewSettings view;
-  std::string sensors_file;
+  std::string sensors_file, calib_file;
   pnh.param("sensors_file", sensors_file, sensors_file);
-  if (!sensors_file.empty())
+  pnh.param("calib_file_path", calib_file, calib_file);
+  radar_board::ViewModel model;
+  error = radar_board::loadViewModel(sensors_file, calib_file, radars, model);
+  if (!error.empty())
   {
-    error = radar_sim::loadSensors(sensors_file, view.sensors);
-    if (!error.empty())
-    {
-      ROS_FATAL_STREAM("board_markers: ~sensors_file: " << error);
-      return 2;
-    }
+    ROS_FATAL_STREAM("board_markers: " << error);
+    return 2;
   }
+  view.sensors = model.sensors;
   pnh.param("vehicle_length", view.vehicle_length, view.vehicle_length);
   pnh.param("vehicle_width", view.vehicle_width, view.vehicle_width);
   pnh.param("vehicle_rear", view.vehicle_rear, view.vehicle_rear);
@@ -60,7 +61,7 @@ int main(int argc, char** argv)
         "/check_area_" + std::to_string(n), 10,
         [&areas, n](const visualization_msgs::Marker::ConstPtr& m) { areas[n] = *m; }));
   ros::Publisher pub = nh.advertise<visualization_msgs::MarkerArray>("/board_markers", 2, true);
-  radar_board::BoardFeed feed(radars);
+  radar_board::BoardFeed feed(radars, model);
 
   visualization_msgs::MarkerArray fixed;
   fixed.markers.push_back(radar_board::vehicleOutline(view));

@@ -4,9 +4,14 @@
 // a second. Ends on Ctrl-C or SIGTERM with the last board.
 //
 //   rosrun radar_board board _radars:=0,1,2 [_period:=S]
+//       [_sensors_file:=sensors.yaml _calib_file_path:=radars.conf]
 //
-// ~radars  the radars shown: a number, a list or a string "0,1,2" (default 0)
-// ~period  seconds between two boards (default 0.25 on a terminal, else 1)
+// ~radars           the radars shown: a number, a list or a string "0,1,2" (default 0)
+// ~period           seconds between two boards (default 0.25 on a terminal, else 1)
+// ~sensors_file     each radar's field of view and range, the file drive_report
+//                   --sensors reads (default "": the simulator's 120 degrees, 150 m)
+// ~calib_file_path  the gates' calibration file, each radar's mounting (default
+//                   "": no radar is OUT OF VIEW)
 #include <unistd.h>
 
 #include <atomic>
@@ -47,6 +52,7 @@ int main(int argc, char** argv)
   std::vector<int> radars{0};
   const bool ansi = isatty(STDOUT_FILENO) && std::string(getenv("TERM") ? getenv("TERM") : "dumb") != "dumb";
   double period = ansi ? 0.25 : 1.0;
+  std::string sensors_file, calib_file;
   int kept = 1;
   for (int i = 1; i < argc; ++i)
   {
@@ -77,18 +83,31 @@ int main(int argc, char** argv)
         return 2;
       }
     }
+    else if (name == "sensors_file")
+      sensors_file = value;
+    else if (name == "calib_file_path")
+      calib_file = value;
     else
     {
-      std::fprintf(stderr, "board: unknown parameter ~%s (there are ~radars and ~period)\n", name.c_str());
+      std::fprintf(stderr,
+                   "board: unknown parameter ~%s (there are ~radars, ~period, ~sensors_file and ~calib_file_path)\n",
+                   name.c_str());
       return 2;
     }
+  }
+  radar_board::ViewModel view;
+  const std::string view_error = radar_board::loadViewModel(sensors_file, calib_file, radars, view);
+  if (!view_error.empty())
+  {
+    std::fprintf(stderr, "board: %s\n", view_error.c_str());
+    return 2;
   }
   argc = kept;
   ros::init(argc, argv, "board", ros::init_options::AnonymousName | ros::init_options::NoSigintHandler);
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
 
-  radar_board::BoardFeed feed(radars);
+  radar_board::BoardFeed feed(radars, view);
   int drawn = 0;  // lines of the board on the terminal, redrawn in place
   while (!g_stop && !ros::isShuttingDown())
   {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QFont>
+#include <QStringList>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 #include <xmlrpcpp/XmlRpcValue.h>
 
 #include "radar_names/radar_list.h"
+#include "radar_names/topics.h"
 
 namespace radar_board
 {
@@ -50,13 +52,18 @@ RadarCheckPanel::RadarCheckPanel(QWidget* parent)
   : rviz::Panel(parent),
     radars_field(new QLineEdit(kDefaultRadars)),
     status_label(new QLabel()),
+    notes_label(new QLabel()),
     grid(new QGridLayout()),
     refresh_timer(new QTimer(this))
 {
   radars_field->setObjectName("radars");
   radars_field->setToolTip("the radars shown, e.g. 0,1,2 (each 0 to 5)");
   status_label->setObjectName("status");
+  status_label->setTextFormat(Qt::PlainText);
   status_label->setStyleSheet("color: #d42020; font-weight: bold;");
+  notes_label->setObjectName("notes");
+  notes_label->setTextFormat(Qt::PlainText);
+  notes_label->setStyleSheet("color: #d42020;");
   QHBoxLayout* setting = new QHBoxLayout();
   setting->addWidget(new QLabel("Radars:"));
   setting->addWidget(radars_field);
@@ -64,6 +71,7 @@ RadarCheckPanel::RadarCheckPanel(QWidget* parent)
   layout->addLayout(setting);
   layout->addWidget(status_label);
   layout->addLayout(grid);
+  layout->addWidget(notes_label);
   layout->addStretch(1);
   grid->setHorizontalSpacing(10);
   for (int c = 0; c < 9; ++c)
@@ -112,7 +120,7 @@ void RadarCheckPanel::applyRadars()
 
 void RadarCheckPanel::showRadars(const std::vector<int>& radars)
 {
-  feed.reset(new BoardFeed(radars));
+  feed.reset(new BoardFeed(radars, ViewModel(), true));
   for (const std::vector<QLabel*>& row : labels_)
     for (QLabel* label : row)
       delete label;  // also takes it out of the grid
@@ -133,12 +141,13 @@ void RadarCheckPanel::showRadars(const std::vector<int>& radars)
     for (int c = 0; c < 8; ++c)
     {
       QLabel* label = new QLabel("-");
+      label->setTextFormat(Qt::PlainText);  // figures from messages are never markup
       label->setObjectName(QString("%1_%2").arg(kColumns[c]).arg(n));
       label->setFont(c == 0 ? big : figures);
       if (c == 0)
       {
         label->setAlignment(Qt::AlignCenter);
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance("NO DATA") + 16);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance("OUT OF VIEW") + 16);
       }
       // The panel as wide from the start as once the mounting estimate
       // comes, so that the docked panel does not narrow rviz's view then.
@@ -161,6 +170,7 @@ void RadarCheckPanel::refresh()
   const BoardFeed::Snapshot s = feed->snapshot();
   status_label->setText(QString::fromStdString(s.status));
   status_label->setVisible(!s.status.empty());
+  QStringList notes;
   for (size_t i = 0; i < s.rows.size() && i < labels_.size(); ++i)
   {
     const Row& row = s.rows[i];
@@ -168,8 +178,17 @@ void RadarCheckPanel::refresh()
       labels_[i][c + 1]->setText(QString::fromStdString(rowText(row, c)));
     labels_[i][1]->setStyleSheet(
         QString("color: white; background: %1; padding: 2px 6px;").arg(stateColour(row.state)));
-    labels_[i][1]->setToolTip(row.setup.empty() ? QString() : QString::fromStdString("set-up: " + row.setup));
+    // A tooltip that looks like markup is shown as markup: the problems
+    // escaped inside one that is.
+    labels_[i][1]->setToolTip(row.setup.empty()
+                                  ? QString()
+                                  : "<qt>" + QString::fromStdString("set-up: " + row.setup).toHtmlEscaped() + "</qt>");
+    if (!row.misnamed.empty())
+      notes << QString::fromStdString("radar " + std::to_string(row.radar) + " on " +
+                                      radar_names::verdictTopic(row.radar) + ": " + row.misnamed);
   }
+  notes_label->setText(notes.join("\n"));
+  notes_label->setVisible(!notes.isEmpty());
 }
 }  // namespace radar_board
 

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <radar_geometry/geodesy.h>
+
 namespace radar_board
 {
 namespace
 {
-const double kPi = 3.14159265358979323846;
+using radar_geometry::kPi;
 const int kWedgeSteps = 24;
 const double kAreaStep = 0.12;   // each further radar's outline is this share larger
 const double kTextHeight = 2.2;  // m
@@ -76,7 +78,7 @@ visualization_msgs::Marker fieldOfView(const ViewSettings& view, int radar)
 {
   visualization_msgs::Marker m =
       base("radar_" + std::to_string(radar), "field of view", radar, visualization_msgs::Marker::TRIANGLE_LIST);
-  const radar_sim::SensorParams& sensor = view.sensors.of(radar);
+  const radar_geometry::RadarView& sensor = view.sensors.of(radar);
   const double half = sensor.field_of_view * kPi / 360.0, range = sensor.max_range;
   for (int i = 0; i < kWedgeSteps; ++i)
   {
@@ -95,13 +97,7 @@ std::vector<visualization_msgs::Marker> checkArea(const visualization_msgs::Mark
   if (gate_area.points.size() < 2)
     return {};
   double cx = 0, cy = 0, min_y = 1e9;
-  for (const geometry_msgs::Point& p : gate_area.points)
-  {
-    cx += p.x;
-    cy += p.y;
-  }
-  cx /= gate_area.points.size();
-  cy /= gate_area.points.size();
+  outlineMiddle(gate_area, cx, cy);
   const double scale = 1 + kAreaStep * index;
   visualization_msgs::Marker area =
       base(gate_area.header.frame_id, "check area", row.radar, visualization_msgs::Marker::LINE_STRIP);
@@ -127,6 +123,7 @@ std::vector<visualization_msgs::Marker> legend(const ViewSettings& view, const s
                                                   {State::kFail, "FAIL"},
                                                   {State::kWait, "WAIT: fewer frames than needed"},
                                                   {State::kNoData, "NO DATA / STALE"},
+                                                  {State::kOutOfView, "OUT OF VIEW"},
                                                   {State::kSetup, "SETUP: set-up error"}};
   std::vector<visualization_msgs::Marker> lines;
   // Ahead and to the left of the vehicle: the top left of the view from
@@ -143,13 +140,13 @@ std::vector<visualization_msgs::Marker> legend(const ViewSettings& view, const s
   for (const auto& s : states)
     add(s.second, colour(stateColour(s.first)));
   // The radars by their field of view and range, in the order first shown.
-  std::vector<std::pair<std::string, const radar_sim::SensorParams*>> wedges;
+  std::vector<std::pair<std::string, const radar_geometry::RadarView*>> wedges;
   for (int radar : radars)
   {
-    const radar_sim::SensorParams& sensor = view.sensors.of(radar);
+    const radar_geometry::RadarView& sensor = view.sensors.of(radar);
     auto same = std::find_if(
         wedges.begin(), wedges.end(),
-        [&](const std::pair<std::string, const radar_sim::SensorParams*>& w)
+        [&](const std::pair<std::string, const radar_geometry::RadarView*>& w)
         { return w.second->field_of_view == sensor.field_of_view && w.second->max_range == sensor.max_range; });
     if (same == wedges.end())
       wedges.emplace_back(std::to_string(radar), &sensor);

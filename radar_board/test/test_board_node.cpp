@@ -1,7 +1,7 @@
 // The terminal board program for the panel tests' feed: the same rows as
 // plain lines on a pipe and redrawn in place on a terminal (through
-// script(1)'s pseudo-terminal), and a missing master shown, against a master
-// of the test's own.
+// script(1)'s pseudo-terminal), a missing master shown, and a real gate's
+// start-up problem shown as SETUP, against a master of the test's own.
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +9,7 @@
 #include <ros/ros.h>
 
 #include "feed_publisher.h"
+#include "radar_board/board_rows.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
 #include "radar_test_tools/wait_until.h"
@@ -87,7 +88,7 @@ TEST(BoardNode, RedrawnInPlaceOnATerminal)
   // Each board after the first moves up over the one before (the header,
   // the status line and six rows) and ends by clearing the rest.
   EXPECT_NE(std::string::npos, out.find("\033[8A")) << out;
-  EXPECT_NE(std::string::npos, out.find("\033[1;97;48;5;28mPASS    \033[0m"));
+  EXPECT_NE(std::string::npos, out.find("\033[1;97;48;5;28mPASS       \033[0m"));
   EXPECT_NE(std::string::npos, out.find("\033[K\r\n"));
 }
 
@@ -105,11 +106,36 @@ TEST(BoardNode, NoMasterIsShownAndCtrlCEndsIt)
 
 TEST(BoardNode, BadParameters)
 {
-  for (const char* arg : {"_radars:=0,9", "_period:=0", "_period:=soon", "_rate:=4"})
+  for (const char* arg : {"_radars:=0,9", "_period:=0", "_period:=soon", "_rate:=4",
+                          "_calib_file_path:=/nonexistent/radars.conf", "_sensors_file:=/nonexistent/sensors.yaml"})
   {
     SCOPED_TRACE(arg);
     NodeProcess board(develProgram("radar_board", "board"), {arg});
     EXPECT_EQ(2, board.wait(kTimeout));
     EXPECT_NE(std::string::npos, board.err().find("board: ")) << board.err();
   }
+}
+
+// A real gate started with a misspelt key: the problem it puts on
+// /diagnostics shows on its row as SETUP with the problem, cut to a screen's
+// width.
+TEST(BoardNode, AGatesStartUpProblemShowsAsSetup)
+{
+  const std::string dir = makeTempDir("radar_board_setup_");
+  writeFile(dir + "/default.conf", "Radar4D_2 = 0,0,0,0,0,0\n");
+  ros::param::del("/show_RadarTargets");  // what another test's command line left
+  NodeProcess gate(develProgram("area_gate", "area_gate"), {"_radar_num:=2", "_tolerantv:=0.3"}, dir);
+  NodeProcess board(develProgram("radar_board", "board"), {"_radars:=2", "_period:=0.2"});
+  EXPECT_TRUE(board.waitForOut("set-up: ", kTimeout)) << board.out() << board.err() << gate.err();
+  EXPECT_EQ(0, board.interrupt(kTimeout)) << board.err();
+  EXPECT_EQ(0, gate.interrupt(kTimeout)) << gate.err();
+  const std::string row = plainRow(board.out(), 2);
+  EXPECT_EQ(0u, row.find("2      SETUP ")) << row;
+  const size_t at = row.find("set-up: ");
+  ASSERT_NE(std::string::npos, at) << row;
+  const std::string problems = row.substr(at + 8);
+  EXPECT_NE(std::string::npos, problems.find("tolerantv: not a parameter of this node; did you mean tolerantV?"))
+      << problems;
+  EXPECT_LE(problems.size(), radar_board::kMaxTextChars + 3) << problems;
+  removeTree(dir);
 }

@@ -1,6 +1,9 @@
-// The board's rows for feeds of verdicts, diagnostics and mountings, and the
-// board as terminal text: tables without a master.
+// The board's rows for feeds of verdicts, check areas, diagnostics and
+// mountings, with and without the radars' view, message text made fit for a
+// screen, and the board as terminal text: tables without a master.
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,11 @@ using namespace radar_board;
 
 namespace
 {
-radar_check_msgs::Verdict verdict(int radar, float area_x, bool passed, int window_length = 5, int window_needed = 3)
+radar_check_msgs::Verdict verdict(int radar, float area_x, bool passed, int window_length = 5, int window_needed = 3,
+                                  double stamp_s = 0)
 {
   radar_check_msgs::Verdict v;
+  v.header.stamp = ros::Time(stamp_s);
   v.radar_topic = "Radar_point_" + std::to_string(radar);
   v.area_x = area_x;
   v.passed = passed;
@@ -42,7 +47,24 @@ diagnostic_msgs::DiagnosticArray status(const std::string& name, const std::stri
   return a;
 }
 
-// A message of the feed at a wall time (s).
+// The gate's check area: a rectangle 4 m long and 3 m wide whose middle is
+// `y` (m, left positive) across the vehicle, closed as the gate draws it.
+visualization_msgs::Marker area(double x, double y)
+{
+  visualization_msgs::Marker m;
+  for (const std::pair<double, double>& corner :
+       std::vector<std::pair<double, double>>{{-2, -1.5}, {2, -1.5}, {2, 1.5}, {-2, 1.5}, {-2, -1.5}})
+  {
+    geometry_msgs::Point p;
+    p.x = x + corner.first;
+    p.y = y + corner.second;
+    m.points.push_back(p);
+  }
+  return m;
+}
+
+// A message of the feed at a wall time (s); verdicts and areas on the topic
+// of radar `radar`.
 struct Step
 {
   double at_s;
@@ -50,28 +72,26 @@ struct Step
   {
     kVerdict,
     kDiagnostics,
-    kMounting
+    kMounting,
+    kArea
   } kind;
   radar_check_msgs::Verdict verdict;
   diagnostic_msgs::DiagnosticArray diagnostics;
   radar_check_msgs::Mounting mounting;
+  visualization_msgs::Marker area;
+  int radar;
 };
 
-Step at(double s, const radar_check_msgs::Verdict& v)
+// A verdict on the topic of the radar it names (as verdict() builds them),
+// or on radar `on_topic`'s.
+Step at(double s, const radar_check_msgs::Verdict& v, int on_topic = -1)
 {
-  Step step{s, Step::kVerdict, v, {}, {}};
-  return step;
+  const int named = std::stoi(v.radar_topic.substr(std::string("Radar_point_").size()));
+  return Step{s, Step::kVerdict, v, {}, {}, {}, on_topic < 0 ? named : on_topic};
 }
-Step at(double s, const diagnostic_msgs::DiagnosticArray& d)
-{
-  Step step{s, Step::kDiagnostics, {}, d, {}};
-  return step;
-}
-Step at(double s, const radar_check_msgs::Mounting& m)
-{
-  Step step{s, Step::kMounting, {}, {}, m};
-  return step;
-}
+Step at(double s, const diagnostic_msgs::DiagnosticArray& d) { return Step{s, Step::kDiagnostics, {}, d, {}, {}, 0}; }
+Step at(double s, const radar_check_msgs::Mounting& m) { return Step{s, Step::kMounting, {}, {}, m, {}, 0}; }
+Step at(double s, const visualization_msgs::Marker& a, int radar) { return Step{s, Step::kArea, {}, {}, {}, a, radar}; }
 
 radar_check_msgs::Mounting mounting(int radar, double yaw, double calib_yaw, double pitch, double calib_pitch)
 {
@@ -84,14 +104,16 @@ radar_check_msgs::Mounting mounting(int radar, double yaw, double calib_yaw, dou
   return m;
 }
 
-Row rowAfter(const std::vector<Step>& feed, double now_s, int radar = 0)
+void feedBoard(Board& board, const std::vector<Step>& feed)
 {
-  Board board({radar, 5});
   for (const Step& s : feed)
     switch (s.kind)
     {
       case Step::kVerdict:
-        board.addVerdict(s.verdict, s.at_s);
+        board.addVerdict(s.radar, s.verdict, s.at_s);
+        break;
+      case Step::kArea:
+        board.addCheckArea(s.radar, s.area, s.at_s);
         break;
       case Step::kDiagnostics:
         board.addDiagnostics(s.diagnostics, s.at_s);
@@ -100,7 +122,29 @@ Row rowAfter(const std::vector<Step>& feed, double now_s, int radar = 0)
         board.addMounting(s.mounting, s.at_s);
         break;
     }
+}
+
+Row rowAfter(const std::vector<Step>& feed, double now_s, int radar = 0)
+{
+  Board board({radar, 5});
+  feedBoard(board, feed);
   return board.rows(now_s).front();
+}
+
+// The example vehicle's view, read as the board's programs read it: radar 0
+// at the front looking ahead, radar 1 at the front left corner looking 45
+// degrees left, radar 5 at the rear looking back; 120 degrees and 150 m each
+// (the simulator's).
+ViewModel exampleView()
+{
+  const std::string calib = ::testing::TempDir() + "/board_rows_radars.conf";
+  std::ofstream(calib) << "Radar4D_0 = 3.6,0.0,0.5,0.0,0.0,0.0\n"
+                          "Radar4D_1 = 3.4,0.8,0.5,45.0,0.0,0.0\n"
+                          "Radar4D_5 = -1.1,0.0,0.5,180.0,0.0,0.0\n";
+  ViewModel view;
+  EXPECT_EQ("", loadViewModel("", calib, {0, 1, 5}, view));
+  std::remove(calib.c_str());
+  return view;
 }
 }  // namespace
 
@@ -330,7 +374,7 @@ TEST(BoardRows, FiguresOlderThanTwoSecondsShowNone)
 TEST(BoardRows, RowsInTheOrderGiven)
 {
   Board board({4, 0, 2});
-  board.addVerdict(verdict(2, 10, true), 1);
+  board.addVerdict(2, verdict(2, 10, true), 1);
   const std::vector<Row> rows = board.rows(1);
   ASSERT_EQ(3u, rows.size());
   EXPECT_EQ(4, rows[0].radar);
@@ -339,43 +383,305 @@ TEST(BoardRows, RowsInTheOrderGiven)
   EXPECT_EQ(State::kPass, rows[2].state);
 }
 
-TEST(BoardRows, RadarOfName)
-{
-  const std::pair<const char*, int> cases[] = {
-      {"Radar_point_0", 0},           {"/Radar_point_5", 5},  {"show_RadarTargets: Radar_point_3", 3},
-      {"gate_2: Radar_point_2", 2},   {"Radar_point_01", 1},  // a gate started with radar_num "01"
-      {"gate_1: Radar_point_001", 1}, {"Radar_point_05", 5},  {"Radar_point_00", 0},
-      {"Radar_point_6", -1},          {"Radar_point_06", -1}, {"Radar_point_12", -1},
-      {"Radar_point_", -1},           {"Radar_point_ 1", -1}, {"Radar_point_+1", -1},
-      {"Radar_point_1a", -1},         {"xRadar_point_1", -1}, {"", -1}};
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.first);
-    EXPECT_EQ(c.second, radarOfName(c.first));
-  }
-}
-
 TEST(BoardText, PlainAndAnsi)
 {
-  Board board({0, 3});
-  board.addVerdict(verdict(0, 12.25f, true), 1);
+  Board board({0, 3, 5}, exampleView());
+  board.addCheckArea(0, area(12.25, 0), 1);
+  board.addVerdict(0, verdict(0, 12.25f, true), 1);
+  board.addCheckArea(5, area(12.25, 0), 1);
+  board.addVerdict(5, verdict(5, 12.25f, false), 1);
   const std::vector<Row> rows = board.rows(1);
   const std::string plain = boardText(rows, "no ROS master at http://127.0.0.1:1", false);
   EXPECT_EQ(
       "no ROS master at http://127.0.0.1:1\n"
-      "radar  state     distance   pass   nearest   fps  offset   lost  mounting\n"
-      "0      PASS        12.2 m   100%    12.2 m     -       -      -  -\n"
-      "3      NO DATA          -      -         -     -       -      -  -\n",
+      "radar  state        distance   pass   nearest   fps  offset   lost  mounting\n"
+      "0      PASS           12.2 m   100%    12.2 m     -       -      -  -\n"
+      "3      NO DATA             -      -         -     -       -      -  -\n"
+      "5      OUT OF VIEW    12.2 m      -         -     -       -      -  -\n",
       plain);
   EXPECT_EQ(std::string::npos, plain.find('\033'));
 
   const std::string ansi = boardText(rows, "", true);
   EXPECT_EQ(0u, ansi.find("radar  state"));  // no status line when the status is empty
-  EXPECT_NE(std::string::npos, ansi.find("\033[1;97;48;5;28mPASS    \033[0m"));
-  EXPECT_NE(std::string::npos, ansi.find("\033[1;97;48;5;244mNO DATA \033[0m"));
+  EXPECT_NE(std::string::npos, ansi.find("\033[1;97;48;5;28mPASS       \033[0m"));
+  EXPECT_NE(std::string::npos, ansi.find("\033[1;97;48;5;244mNO DATA    \033[0m"));
+  EXPECT_NE(std::string::npos, ansi.find("\033[1;97;48;5;248mOUT OF VIEW\033[0m"));
   size_t lines = 0, cleared = 0;
   for (size_t at = 0; (at = ansi.find('\n', at)) != std::string::npos; ++at, ++lines)
     cleared += at >= 3 && ansi.compare(at - 3, 3, "\033[K") == 0;
-  EXPECT_EQ(3u, lines);
+  EXPECT_EQ(4u, lines);
   EXPECT_EQ(lines, cleared);
+}
+
+// With the view known, a radar that should not see the object is OUT OF
+// VIEW whatever its verdict says; SETUP, NO DATA and STALE come first, PASS,
+// WAIT and FAIL after. The object 3 m to the right of the path.
+TEST(BoardRows, OutOfViewInTheOrderOfStates)
+{
+  const auto setup = [](int radar)
+  {
+    const std::string name = "Radar_point_" + std::to_string(radar);
+    return status("gate: " + name, name, {{"setup problems", "unknown key check_frame_cont"}});
+  };
+  struct Case
+  {
+    const char* name;
+    std::vector<Step> feed;
+    int radar;
+    double now_s;
+    State state;
+  } cases[] = {
+      {"front radar, object 30 m ahead, passing",
+       {at(1, area(30, -3), 0), at(1, verdict(0, 30, true))},
+       0,
+       1.5,
+       State::kPass},
+      {"front radar, object 30 m ahead, failing",
+       {at(1, area(30, -3), 0), at(1, verdict(0, 30, false))},
+       0,
+       1.5,
+       State::kFail},
+      {"front radar, the first frames",
+       {at(1, area(80, -3), 0), at(1, verdict(0, 80, false, 1, 3))},
+       0,
+       1.5,
+       State::kWait},
+      {"front radar, object beside", {at(1, area(0, -3), 0), at(1, verdict(0, 0, false))}, 0, 1.5, State::kOutOfView},
+      {"front radar, object 20 m behind, passing",
+       {at(1, area(-20, -3), 0), at(1, verdict(0, -20, true))},
+       0,
+       1.5,
+       State::kOutOfView},
+      {"front left radar, object 10 m ahead on the right",
+       {at(1, area(10, -3), 1), at(1, verdict(1, 10, false))},
+       1,
+       1.5,
+       State::kOutOfView},
+      {"front left radar, object 60 m ahead",
+       {at(1, area(60, -3), 1), at(1, verdict(1, 60, true))},
+       1,
+       1.5,
+       State::kPass},
+      {"rear radar on the approach", {at(1, area(30, -3), 5), at(1, verdict(5, 30, false))}, 5, 1.5, State::kOutOfView},
+      {"rear radar, object 20 m behind, failing",
+       {at(1, area(-20, -3), 5), at(1, verdict(5, -20, false))},
+       5,
+       1.5,
+       State::kFail},
+      {"beyond the range", {at(1, area(160, 0), 0), at(1, verdict(0, 160, false))}, 0, 1.5, State::kOutOfView},
+      {"set-up problems before out of view",
+       {at(1, area(30, -3), 5), at(1, verdict(5, 30, false)), at(1, setup(5))},
+       5,
+       1.5,
+       State::kSetup},
+      {"stale before out of view", {at(1, area(30, -3), 5), at(1, verdict(5, 30, false))}, 5, 3.01, State::kStale},
+      {"no check area: by the verdict", {at(1, verdict(5, 30, false))}, 5, 1.5, State::kFail},
+      {"a check area over 2 s older than the verdict: by the verdict",
+       {at(1, area(30, -3), 5), at(3.5, verdict(5, 30, false))},
+       5,
+       4,
+       State::kFail},
+      {"the latest area decides",
+       {at(1, area(30, -3), 5), at(1, verdict(5, 30, false)), at(2, area(-20, -3), 5), at(2, verdict(5, -20, true))},
+       5,
+       2.5,
+       State::kPass},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Board board({c.radar}, exampleView());
+    feedBoard(board, c.feed);
+    EXPECT_STREQ(stateWord(c.state), stateWord(board.rows(c.now_s).front().state));
+    // Without the view no row is OUT OF VIEW: the verdict decides.
+    Board blind({c.radar});
+    feedBoard(blind, c.feed);
+    EXPECT_NE(State::kOutOfView, blind.rows(c.now_s).front().state);
+  }
+}
+
+TEST(BoardRows, StatesInTheirOrderWithWordAndColour)
+{
+  const std::vector<std::pair<State, const char*>> order = {
+      {State::kSetup, "SETUP"}, {State::kNoData, "NO DATA"},
+      {State::kStale, "STALE"}, {State::kOutOfView, "OUT OF VIEW"},
+      {State::kPass, "PASS"},   {State::kWait, "WAIT"},
+      {State::kFail, "FAIL"}};
+  for (size_t i = 0; i < order.size(); ++i)
+  {
+    SCOPED_TRACE(order[i].second);
+    EXPECT_EQ(static_cast<int>(i), static_cast<int>(order[i].first));
+    EXPECT_STREQ(order[i].second, stateWord(order[i].first));
+  }
+  // Out of view is grey, as no finding: its red, green and blue alike, and
+  // apart from NO DATA and STALE.
+  const std::string grey = stateColour(State::kOutOfView);
+  EXPECT_EQ(grey.substr(1, 2), grey.substr(3, 2));
+  EXPECT_EQ(grey.substr(1, 2), grey.substr(5, 2));
+  EXPECT_NE(grey, stateColour(State::kStale));
+  EXPECT_NE(grey, stateColour(State::kFail));
+}
+
+// The pass figure with the view known is the pass ratio in view; the pass
+// figures begin again with each pass of the object.
+TEST(BoardRows, PassFiguresInViewAndPerPass)
+{
+  // Radar 0 (front): in view 60, 30 and 10 m ahead (two pass), out of view
+  // beside and behind (failing).
+  const std::vector<std::pair<float, bool>> drive = {{60, true}, {30, false}, {10, true}, {0, false}, {-20, false}};
+  std::vector<Step> one_drive;
+  double t = 1;
+  for (const auto& f : drive)
+  {
+    one_drive.push_back(at(t, area(f.first, -3), 0));
+    one_drive.push_back(at(t, verdict(0, f.first, f.second, 5, 3, t)));
+    t += 0.1;
+  }
+  // The next drive of the recording starts 80 m before the object, at once.
+  std::vector<Step> two_drives = one_drive;
+  for (const float x : {80.f, 76.f, 72.f, 68.f})
+  {
+    two_drives.push_back(at(t, area(x, -3), 0));
+    two_drives.push_back(at(t, verdict(0, x, false, 5, 3, t)));
+    t += 0.1;
+  }
+  // Or after a pause of 5 s, beside the object.
+  std::vector<Step> after_a_gap = one_drive;
+  t += 5;
+  after_a_gap.push_back(at(t, area(-5, -3), 0));
+  after_a_gap.push_back(at(t, verdict(0, -5, true, 5, 3, t)));
+  struct Case
+  {
+    const char* name;
+    const std::vector<Step>& feed;
+    bool view;
+    const char* pass_ratio;
+    const char* nearest_pass;
+  } cases[] = {
+      {"in view: 2 of the 3 frames in view", one_drive, true, "67%", "10.0 m"},
+      {"without the view: 2 of 5", one_drive, false, "40%", "10.0 m"},
+      {"the next drive: its own pass", two_drives, true, "0%", "-"},
+      {"the next drive without the view", two_drives, false, "0%", "-"},
+      {"after a gap: a pass with no frame in view", after_a_gap, true, "-", "-5.0 m"},
+      {"after a gap without the view", after_a_gap, false, "100%", "-5.0 m"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Board board({0}, c.view ? exampleView() : ViewModel());
+    feedBoard(board, c.feed);
+    const Row row = board.rows(t).front();
+    EXPECT_EQ(c.pass_ratio, row.pass_ratio);
+    EXPECT_EQ(c.nearest_pass, row.nearest_pass);
+  }
+}
+
+// The radar is the topic's: a verdict naming another radar counts for the
+// topic's radar, and the mismatch is counted and shown, not believed.
+TEST(BoardRows, TheTopicDecidesTheRadar)
+{
+  Board board({0, 5});
+  radar_check_msgs::Verdict v = verdict(5, 30, true);
+  board.addVerdict(0, v, 1);
+  board.addVerdict(0, v, 1.1);
+  v.radar_topic = "Radar_point_5\033[2J";
+  board.addVerdict(0, v, 1.2);
+  board.addVerdict(0, verdict(0, 29, true), 1.3);
+  const std::vector<Row> rows = board.rows(1.5);
+  EXPECT_EQ(State::kPass, rows[0].state);
+  EXPECT_EQ("29.0 m", rows[0].distance);
+  EXPECT_EQ("3 verdicts name \"Radar_point_5?[2J\"", rows[0].misnamed);
+  EXPECT_EQ(State::kNoData, rows[1].state);
+  EXPECT_EQ("", rows[1].misnamed);
+  const std::string text = boardText(rows, "", false);
+  EXPECT_NE(std::string::npos, text.find("  on verdict_0: 3 verdicts name \"Radar_point_5?[2J\"\n")) << text;
+  EXPECT_EQ(std::string::npos, text.find('\033'));
+  // A verdict naming its own radar with leading zeros is no mismatch.
+  Board zeros({1});
+  radar_check_msgs::Verdict z = verdict(1, 30, true);
+  z.radar_topic = "Radar_point_01";
+  zeros.addVerdict(1, z, 1);
+  EXPECT_EQ("", zeros.rows(1).front().misnamed);
+}
+
+TEST(PlainText, ControlCharactersReplacedAndCut)
+{
+  struct Case
+  {
+    const char* name;
+    std::string text;
+    size_t max_chars;
+    std::string expected;
+  } cases[] = {
+      {"plain", "no chassis", 160, "no chassis"},
+      {"escape sequence", "a\033[31mred", 160, "a?[31mred"},
+      {"line ends and tabs", "a\nb\r\tc", 160, "a?b??c"},
+      {"DEL", "a\x7f", 160, "a?"},
+      {"C1 control in UTF-8 (CSI)",
+       "a\xc2\x9b"
+       "2J",
+       160, "a?2J"},
+      {"a raw C1 byte",
+       "a\x9b"
+       "2J",
+       160, "a?2J"},
+      {"degree sign kept", "yaw 1\xc2\xb0", 160, "yaw 1\xc2\xb0"},
+      {"a cut UTF-8 sequence", "a\xe2\x82", 160, "a??"},
+      {"an overlong encoding of ESC", "\xc0\x9b", 160, "??"},
+      {"cut to the width", "abcdef", 4, "abcd..."},
+      {"as wide as allowed", "abcd", 4, "abcd"},
+      {"cut counts characters, not bytes", "\xc2\xb0\xc2\xb0\xc2\xb0", 2, "\xc2\xb0\xc2\xb0..."},
+      {"empty", "", 4, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.expected, plainText(c.text, c.max_chars));
+  }
+}
+
+// A start-up problem the gate reports on /diagnostics shows as SETUP with
+// the problem, fit for a screen however it came.
+TEST(BoardRows, SetupShowsTheGatesProblemAsPlainText)
+{
+  Board board({2});
+  const std::string huge(10 * 1000 * 1000, 'x');
+  board.addDiagnostics(
+      status("gate_2: Radar_point_2", "Radar_point_2",
+             {{"setup problems", "site file: unknown key \"check_frame_cont\"\033]0;owned\007; " + huge},
+              {"frames lost", "3\0334"}}),
+      1);
+  const Row row = board.rows(1.5).front();
+  EXPECT_EQ(State::kSetup, row.state);
+  EXPECT_EQ(0u, row.setup.find("site file: unknown key \"check_frame_cont\"?]0;owned?; xxx"));
+  EXPECT_EQ(kMaxTextChars + 3, row.setup.size());
+  EXPECT_EQ("...", row.setup.substr(row.setup.size() - 3));
+  EXPECT_EQ("3?4", row.lost);
+  const std::string text = boardText({row}, "", true);
+  EXPECT_LT(text.size(), 1000u);
+  EXPECT_EQ(std::string::npos, text.find("\033]")) << "only the board's own colour codes";
+}
+
+TEST(ViewModelFiles, ReadOrRefusedWithTheParameter)
+{
+  ViewModel view;
+  EXPECT_EQ("", loadViewModel("", "", {0}, view));
+  EXPECT_FALSE(view.known());
+  const std::string missing = "/nonexistent/radars.conf";
+  EXPECT_EQ(0u, loadViewModel("", missing, {0}, view).find("~calib_file_path: "));
+  EXPECT_EQ(0u, loadViewModel("/nonexistent/sensors.yaml", "", {0}, view).find("~sensors_file: "));
+
+  // A calibration file of radar 0 only: the view of radar 0, none of radar 3.
+  const std::string dir = ::testing::TempDir();
+  const std::string calib = dir + "/board_view_radars.conf", sensors = dir + "/board_view_sensors.yaml";
+  std::ofstream(calib) << "Radar4D_0 = 3.6,0.0,0.5,0.0,0.0,0.0\n";
+  std::ofstream(sensors) << "field_of_view: 20\nmax_range: 40\n";
+  ASSERT_EQ("", loadViewModel(sensors, calib, {0}, view));
+  ASSERT_TRUE(view.known());
+  EXPECT_DOUBLE_EQ(20, view.sensors.of(0).field_of_view);
+  const std::string error = loadViewModel("", calib, {0, 3}, view);
+  EXPECT_EQ(0u, error.find("~calib_file_path: ")) << error;
+  EXPECT_NE(std::string::npos, error.find("Radar4D_3")) << error;
+  std::remove(calib.c_str());
+  std::remove(sensors.c_str());
 }

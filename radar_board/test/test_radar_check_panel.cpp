@@ -1,8 +1,15 @@
 // The "Radar Check" panel made through pluginlib in offscreen Qt against a
 // master of the test's own: every state from the verdicts fed to it, the
-// figures beside them, its setting through a save and load of an rviz
-// configuration file, and a GUI thread that the feed never holds up.
+// figures beside them, OUT OF VIEW from the files its private parameters
+// name, text from messages shown as plain text, the radar taken from the
+// topic, its setting through a save and load of an rviz configuration file,
+// and a GUI thread that the feed never holds up.
 #include <string>
+
+#include <fstream>
+
+#include <radar_check_msgs/Verdict.h>
+#include <visualization_msgs/Marker.h>
 
 #include <QLineEdit>
 #include <QVariant>
@@ -73,9 +80,10 @@ TEST(RadarCheckPanel, ShowsEveryStateAndTheFigures)
     const QLabel* state = panel->findChild<QLabel*>(QString("state_%1").arg(n));
     ASSERT_TRUE(state);
     const char* colour = "";
-    for (int s = 0; s < 6; ++s)
+    for (int s = 0; s <= static_cast<int>(radar_board::State::kFail); ++s)
       if (kExpectedStates[n] == std::string(radar_board::stateWord(static_cast<radar_board::State>(s))))
         colour = radar_board::stateColour(static_cast<radar_board::State>(s));
+    ASSERT_NE(std::string(""), colour);
     EXPECT_NE(-1, state->styleSheet().indexOf(colour)) << state->styleSheet().toStdString();
   }
   EXPECT_TRUE(panel->findChild<QLabel*>("status")->isHidden());
@@ -152,4 +160,96 @@ TEST(RadarCheckPanel, SettingSurvivesASaveAndLoadOfTheConfiguration)
   radars->editingFinished();
   EXPECT_EQ("NO DATA", labelText(*panel, "state_4"));
   EXPECT_NE(-1, radars->toolTip().indexOf("7")) << radars->toolTip().toStdString();
+}
+
+// The files of the program's private parameters give the view: the rear
+// radar on the approach is OUT OF VIEW. Text from /diagnostics and names
+// from verdicts are plain text in every label: markup shows as written.
+TEST(RadarCheckPanel, OutOfViewAndPlainTextFromMessages)
+{
+  // The example vehicle's mountings: 0 front, 1 and 2 the front corners, 3
+  // and 4 the rear corners, 5 at the rear looking back.
+  const std::string calib = radar_test_tools::makeTempDir("radar_board_view_") + "/radars.conf";
+  std::ofstream(calib) << "Radar4D_0 = 3.6,0.0,0.5,0.0,0.0,0.0\nRadar4D_1 = 3.4,0.8,0.5,45.0,0.0,0.0\n"
+                          "Radar4D_2 = 3.4,-0.8,0.5,-45.0,0.0,0.0\nRadar4D_3 = -0.9,0.8,0.5,135.0,0.0,0.0\n"
+                          "Radar4D_4 = -0.9,-0.8,0.5,-135.0,0.0,0.0\nRadar4D_5 = -1.1,0.0,0.5,180.0,0.0,0.0\n";
+  ros::param::set("~calib_file_path", calib);
+  std::unique_ptr<rviz::Panel> panel = loadPanel();
+  ros::NodeHandle nh;
+  ros::Publisher verdicts0 = nh.advertise<radar_check_msgs::Verdict>("/verdict_0", 10);
+  ros::Publisher verdicts5 = nh.advertise<radar_check_msgs::Verdict>("/verdict_5", 10);
+  ros::Publisher area5 = nh.advertise<visualization_msgs::Marker>("/check_area_5", 10);
+  ros::Publisher diagnostics = nh.advertise<diagnostic_msgs::DiagnosticArray>("/diagnostics", 10);
+  ASSERT_TRUE(waitServing(
+      [&]
+      {
+        return verdicts0.getNumSubscribers() > 0 && verdicts5.getNumSubscribers() > 0 &&
+               area5.getNumSubscribers() > 0 && diagnostics.getNumSubscribers() > 0;
+      },
+      kTimeout));
+  const std::string badge = "<span style=\"background:#1fa33a\">PASS</span>";
+  const std::string image = "<img src=\"x\">";
+  const auto publish = [&]
+  {
+    // Radar 5 (rear) on the approach, the object 30 m ahead, 3 m right.
+    visualization_msgs::Marker area;
+    for (const double dy : {-1.5, 1.5})
+      for (const double dx : {-2.0, 2.0})
+      {
+        geometry_msgs::Point p;
+        p.x = 30 + dx;
+        p.y = -3 + dy;
+        area.points.push_back(p);
+      }
+    area5.publish(area);
+    radar_check_msgs::Verdict v;
+    v.radar_topic = "Radar_point_5";
+    v.area_x = 30;
+    v.window_length = 5;
+    v.window_needed = 3;
+    verdicts5.publish(v);
+    // On radar 0's topic, a verdict naming radar 5 in markup.
+    v.radar_topic = "<b>Radar_point_5</b>";
+    v.passed = true;
+    verdicts0.publish(v);
+    diagnostic_msgs::DiagnosticStatus s;
+    s.name = "gate: Radar_point_0";
+    s.hardware_id = "Radar_point_0";
+    diagnostic_msgs::KeyValue kv;
+    kv.key = "frames lost";
+    kv.value = badge;
+    s.values.push_back(kv);
+    kv.key = "setup problems";
+    kv.value = image;
+    s.values.push_back(kv);
+    diagnostic_msgs::DiagnosticArray a;
+    a.status.push_back(s);
+    diagnostics.publish(a);
+  };
+  EXPECT_TRUE(waitServing(
+      [&]
+      {
+        publish();
+        ros::WallDuration(0.02).sleep();
+        return labelText(*panel, "state_5") == "OUT OF VIEW" && labelText(*panel, "lost_0") == badge;
+      },
+      kTimeout))
+      << labelText(*panel, "state_5") << " " << labelText(*panel, "lost_0");
+  for (const char* name : {"state_0", "lost_0", "distance_0", "pass_ratio_0", "mounting_0", "status", "notes"})
+  {
+    SCOPED_TRACE(name);
+    const QLabel* label = panel->findChild<QLabel*>(name);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(Qt::PlainText, label->textFormat());
+  }
+  EXPECT_EQ("SETUP", labelText(*panel, "state_0"));    // the set-up problems of radar 0's gate
+  EXPECT_EQ("NO DATA", labelText(*panel, "state_3"));  // radar 0's verdicts named no other row
+  const QString tip = panel->findChild<QLabel*>("state_0")->toolTip();
+  EXPECT_NE(-1, tip.indexOf("&lt;img src=&quot;x&quot;&gt;")) << tip.toStdString();
+  EXPECT_EQ(-1, tip.indexOf("<img")) << tip.toStdString();
+  const QLabel* notes = panel->findChild<QLabel*>("notes");
+  EXPECT_FALSE(notes->isHidden());
+  EXPECT_NE(-1, notes->text().indexOf("verdict_0: ")) << notes->text().toStdString();
+  EXPECT_NE(-1, notes->text().indexOf("<b>Radar_point_5</b>")) << notes->text().toStdString();
+  ros::param::del("~calib_file_path");
 }

@@ -23,7 +23,7 @@ TEST(ViewMarkers, WedgesSpanEachRadarsFieldOfViewOutToItsRange)
                               "field_of_view: 100\nmax_range: 90\n"
                               "radars:\n  2: {field_of_view: 60, max_range: 40}\n  5: {max_range: 30}\n");
   ViewSettings from_file;
-  ASSERT_EQ("", radar_sim::loadSensors(file, from_file.sensors));
+  ASSERT_EQ("", radar_geometry::loadSensors(file, from_file.sensors));
   radar_test_tools::removeTree(dir);
   struct Case
   {

@@ -173,7 +173,7 @@ TEST(Demo, OnATerminalTheBoardAndALogOfTheLines)
   // The board: its header and one row per radar with a state, no verdict
   // line; the gates' figures from /diagnostics (fps, pairing offset, frames
   // lost) read under the keys the gates publish them with.
-  EXPECT_NE(std::string::npos, screen.find("radar  state     distance")) << screen;
+  EXPECT_NE(std::string::npos, screen.find("radar  state        distance")) << screen;
   for (int n = 0; n < 6; ++n)
   {
     std::istringstream lines(screen);

@@ -8,14 +8,18 @@
 #include <limits>
 #include <numeric>
 
+#include <radar_geometry/geodesy.h>
+#include <radar_geometry/mounting.h>
+
 #include "area_gate/area_gate.h"
 
 namespace radar_mounting
 {
 namespace
 {
-const double kPi = 3.141592653589793;
-const double kDeg = kPi / 180;
+using radar_geometry::kPi;
+using radar_geometry::Mounting;
+const double kDeg = radar_geometry::kDegToRad;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The yaw search of the radial-speed fit: this far either side of the

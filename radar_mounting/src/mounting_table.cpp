@@ -3,12 +3,11 @@
 #include "radar_mounting/mounting_table.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <iomanip>
+#include <limits>
 #include <sstream>
 
+#include <radar_geometry/calibration_line.h>
 #include <radar_names/topics.h>
 
 namespace radar_mounting
@@ -42,13 +41,7 @@ std::vector<Row> rows(const MountingEstimate& e)
 
 std::string topic(const MountingEstimate& e) { return radar_names::radarTopic(e.radar); }
 
-// A calibration value as the file gives it.
-std::string value(double v)
-{
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4f", v);
-  return text;
-}
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 }  // namespace
 
 std::string mountingTable(const std::vector<MountingEstimate>& estimates)
@@ -109,22 +102,13 @@ std::string correctedCalibration(const std::string& text, const std::vector<Moun
   bool ends_with_newline = text.empty() || text.back() == '\n';
   while (std::getline(in, line))
   {
-    // A data line as the gate's reader takes it: no "#", "Radar4D_", the
-    // radar number, the first "=" behind it and six numbers "%f,%f,...".
-    const size_t key = line.find("Radar4D_");
-    const size_t assign = key == std::string::npos ? key : line.find('=', key);
-    float v[6];
-    int consumed = 0;
+    // Only a line the gate loads is rewritten.
+    const radar_geometry::CalibrationLine parsed = radar_geometry::parseCalibrationLine(line);
     size_t match = estimates.size();
-    if (line.find('#') == std::string::npos && assign != std::string::npos &&
-        std::sscanf(line.c_str() + assign + 1, "%f,%f,%f,%f,%f,%f%n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                    &consumed) == 6)
-    {
-      const int radar = std::atoi(line.c_str() + key + std::strlen("Radar4D_"));
+    if (parsed.kind == radar_geometry::CalibrationLine::kLoaded)
       for (size_t i = 0; i < estimates.size(); ++i)
-        if (estimates[i].radar == radar)
+        if (estimates[i].radar == parsed.radar)
           match = i;
-    }
     if (match == estimates.size())
     {
       out << line << "\n";
@@ -132,27 +116,9 @@ std::string correctedCalibration(const std::string& text, const std::vector<Moun
     }
     const MountingEstimate& e = estimates[match];
     written[match] = true;
-    // The six values as written, each replaced where the estimate has one.
-    std::vector<std::string> fields;
-    const std::string values = line.substr(assign + 1, consumed);
-    std::istringstream split(values);
-    for (std::string f; std::getline(split, f, ',');)
-      fields.push_back(f);
-    auto replace = [&](size_t i, double estimate)
-    {
-      if (!std::isfinite(estimate))
-        return;
-      const size_t lead = fields[i].find_first_not_of(" \t");
-      fields[i] = fields[i].substr(0, lead == std::string::npos ? 0 : lead) + value(estimate);
-    };
-    replace(0, e.x_m);
-    replace(1, e.y_m);
-    replace(3, e.yaw_deg);
-    replace(4, e.pitch_deg);
-    out << line.substr(0, assign + 1);
-    for (size_t i = 0; i < fields.size(); ++i)
-      out << (i ? "," : "") << fields[i];
-    out << line.substr(assign + 1 + consumed) << "\n";
+    // The observable values replaced; a value that is not (NaN) stays as written.
+    out << radar_geometry::rewriteCalibrationLine(line, parsed, {e.x_m, e.y_m, kNaN, e.yaw_deg, e.pitch_deg, kNaN})
+        << "\n";
   }
   std::string result = out.str();
   if (!ends_with_newline && !result.empty())
@@ -164,10 +130,11 @@ std::string correctedCalibration(const std::string& text, const std::vector<Moun
     const MountingEstimate& e = estimates[i];
     if (!result.empty() && result.back() != '\n')
       result += "\n";
-    auto pick = [](double estimate, double calib) { return value(std::isfinite(estimate) ? estimate : calib); };
-    result += "Radar4D_" + std::to_string(e.radar) + " = " + pick(e.x_m, e.calib_x_m) + "," + pick(e.y_m, e.calib_y_m) +
-              "," + value(e.calib_z_m) + "," + pick(e.yaw_deg, e.calib_yaw_deg) + "," +
-              pick(e.pitch_deg, e.calib_pitch_deg) + "," + value(e.calib_roll_deg) + "\n";
+    auto pick = [](double estimate, double calib) { return std::isfinite(estimate) ? estimate : calib; };
+    result += radar_geometry::calibrationLineText(
+                  e.radar, {pick(e.x_m, e.calib_x_m), pick(e.y_m, e.calib_y_m), e.calib_z_m,
+                            pick(e.yaw_deg, e.calib_yaw_deg), pick(e.pitch_deg, e.calib_pitch_deg), e.calib_roll_deg}) +
+              "\n";
   }
   return result;
 }

@@ -52,19 +52,18 @@ inline RadarCalibConfigSet exampleSet()
 }
 
 // The true mountings: `calib` with the offsets added.
-inline std::vector<radar_sim::Mounting> trueMountings(const RadarCalibConfigSet& calib,
-                                                      const std::vector<Offset>& offsets)
+inline std::vector<radar_geometry::Mounting> trueMountings(const RadarCalibConfigSet& calib,
+                                                           const std::vector<Offset>& offsets)
 {
-  std::vector<radar_sim::Mounting> mountings;
+  std::vector<radar_geometry::Mounting> mountings;
   for (const RadarCalibConfig& c : calib)
-    mountings.push_back(radar_sim::Mounting{c.pos_x, c.pos_y, c.pos_z, c.yaw, c.pitch, c.roll});
+    mountings.push_back(mountingOf(c));
   for (const Offset& o : offsets)
   {
-    radar_sim::Mounting& m = mountings[o.radar];
-    m.yaw += o.yaw_deg * kDeg;
-    m.pitch += o.pitch_deg * kDeg;
-    m.x += o.x;
-    m.y += o.y;
+    const radar_geometry::Mounting& m = mountings[o.radar];
+    mountings[o.radar] = radar_geometry::Mounting(static_cast<float>(m.pos_x + o.x), static_cast<float>(m.pos_y + o.y),
+                                                  m.pos_z, static_cast<float>(m.yaw + o.yaw_deg * kDeg),
+                                                  static_cast<float>(m.pitch + o.pitch_deg * kDeg), m.roll);
   }
   return mountings;
 }
@@ -73,7 +72,7 @@ inline std::vector<radar_sim::Mounting> trueMountings(const RadarCalibConfigSet&
 // chassis sample of the same instant to an estimator calibrated as `calib`.
 // `reported` receives per radar number the frames that reported the object.
 inline std::vector<radar_mounting::MountingEstimator> runDrive(const radar_sim::SimConfig& config,
-                                                               const std::vector<radar_sim::Mounting>& truth,
+                                                               const std::vector<radar_geometry::Mounting>& truth,
                                                                const RadarCalibConfigSet& calib,
                                                                std::vector<int>* reported = nullptr)
 {

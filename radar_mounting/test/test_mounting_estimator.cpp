@@ -29,14 +29,14 @@ void checkDrive(const Case& c, double heading_noise, double speed_noise)
   SCOPED_TRACE(c.name);
   const radar_sim::SimConfig config = sim_drive::demoDrive(heading_noise, speed_noise);
   const RadarCalibConfigSet calib = sim_drive::exampleSet();
-  const std::vector<radar_sim::Mounting> truth = sim_drive::trueMountings(calib, c.offsets);
+  const std::vector<radar_geometry::Mounting> truth = sim_drive::trueMountings(calib, c.offsets);
   std::vector<int> reported;
   const std::vector<radar_mounting::MountingEstimator> estimators =
       sim_drive::runDrive(config, truth, calib, &reported);
   for (const radar_mounting::MountingEstimator& estimator : estimators)
   {
     const radar_mounting::MountingEstimate e = estimator.estimate();
-    const radar_sim::Mounting& t = truth[e.radar];
+    const radar_geometry::Mounting& t = truth[e.radar];
     SCOPED_TRACE("radar " + std::to_string(e.radar));
     ASSERT_TRUE(std::isfinite(e.yaw_deg));
     EXPECT_NEAR(std::remainder(e.yaw_deg - t.yaw / sim_drive::kDeg, 360.0), 0, kYawToleranceDeg);
@@ -48,8 +48,8 @@ void checkDrive(const Case& c, double heading_noise, double speed_noise)
     {
       ASSERT_TRUE(std::isfinite(e.pitch_deg) && std::isfinite(e.x_m));
       EXPECT_NEAR(e.pitch_deg, t.pitch / sim_drive::kDeg, kPitchToleranceDeg);
-      EXPECT_NEAR(e.x_m, t.x, kPositionTolerance);
-      EXPECT_NEAR(e.y_m, t.y, kPositionTolerance);
+      EXPECT_NEAR(e.x_m, t.pos_x, kPositionTolerance);
+      EXPECT_NEAR(e.y_m, t.pos_y, kPositionTolerance);
     }
     else
     {
@@ -91,7 +91,7 @@ TEST(MountingEstimator, ObjectNeverInView)
   radar_sim::SimConfig config = sim_drive::demoDrive();
   config.radars = {0, 5};
   const RadarCalibConfigSet calib = sim_drive::exampleSet();
-  const std::vector<radar_sim::Mounting> truth = sim_drive::trueMountings(calib, {{0, 2, 1, 0.1, 0}});
+  const std::vector<radar_geometry::Mounting> truth = sim_drive::trueMountings(calib, {{0, 2, 1, 0.1, 0}});
   std::vector<radar_mounting::MountingEstimator> estimators = sim_drive::runDrive(config, truth, calib);
   for (radar_mounting::MountingEstimator& estimator : estimators)
   {
@@ -117,7 +117,7 @@ TEST(MountingEstimator, ObjectNeverInView)
 TEST(MountingEstimator, SpeedScaleAndStandstill)
 {
   const RadarCalibConfigSet calib = sim_drive::exampleSet();
-  const std::vector<radar_sim::Mounting> truth = sim_drive::trueMountings(calib, {});
+  const std::vector<radar_geometry::Mounting> truth = sim_drive::trueMountings(calib, {});
   struct ScaleCase
   {
     const char* name;

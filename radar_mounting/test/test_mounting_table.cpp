@@ -1,10 +1,14 @@
 // The mounting table, its CSV, the corrected calibration file (read back by
 // the gate's own reader), the message and the diagnostic level.
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,59 @@ TEST(CorrectedCalibration, ReplacesOnlyTheEstimatedValues)
   // A file without a final line end keeps it that way.
   EXPECT_EQ(radar_mounting::correctedCalibration("Radar4D_1 = 1,2,3,4,5,6", {estimate(1, 4, 4.5, 5, kNaN)}),
             "Radar4D_1 = 1,2,3,4.5000,5,6");
+}
+
+// --write-calib writes into a line exactly when the gate's reader loads it:
+// a line the gate skips stays as written, and the radar gets a line of its
+// own at the end.
+TEST(CorrectedCalibration, RewritesOnlyLinesTheGateLoads)
+{
+  const std::vector<std::string> lines = {
+      "Radar4D_2 = 3.4,-0.8,0.5,-45.0,0.0,0.0",
+      "Radar4D_2 = nan,-0.8,0.5,-45.0,0.0,0.0",
+      "Radar4D_2 = 3.4,-0.8,0.5,inf,0.0,0.0",
+      "Radar4D_2 = 3.4,-0.8,1e400,-45.0,0.0,0.0",
+      "Radar4D_2 = 3.4,-0.8,0.5,-45.0,3.5e38,0.0",
+      "radar4d_2 = 3.4,-0.8,0.5,-45.0,0.0,0.0",
+      "Radar4D_2 = 3.4,-0.8,0.5,-45.0,0.0,0.0 # new bracket",
+      "Radar4D_2 = 3.4,-0.8,0.5,-45.0,0.0",
+      "Radar4D_2 = 3.4 ,-0.8,0.5,-45.0,0.0,0.0",
+      "Radar4D_2 3.4,-0.8,0.5,-45.0,0.0,0.0",
+      "Radar4D_2 = 3.4,-0.8,0.5,-45.0,0.0,0.0xyz",
+      "Radar4D_2 = 3.4,-0.8,0.5,-45.0,0.0,0.0,7",
+      "Radar4D_2 = 3,4,-0,8,0,5,-45,0,0,0,0,0",
+  };
+  const MountingEstimate two = estimate(2, -45, -44.5, 0, kNaN);
+  for (const std::string& line : lines)
+  {
+    SCOPED_TRACE(line);
+    char path[] = "/tmp/mounting_line_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << line << "\n";
+    RadarCalibConfigSet set = {};
+    CalibrationFileReport report;
+    ASSERT_EQ(0, readRadarCalibrationFile(path, &set, report));
+    std::remove(path);
+    const bool loaded = report.entry_line[2] == 1;
+
+    const std::string corrected = radar_mounting::correctedCalibration(line + "\n", {two});
+    const std::string first = corrected.substr(0, corrected.find('\n') + 1);
+    if (loaded)
+    {
+      EXPECT_EQ(corrected, first) << "no line added";
+      EXPECT_NE(first, line + "\n") << "the yaw written in";
+      EXPECT_NE(first.find("-44.5000"), std::string::npos) << first;
+    }
+    else
+    {
+      EXPECT_EQ(first, line + "\n") << "the skipped line as written";
+      EXPECT_EQ(corrected.substr(first.size()), "Radar4D_2 = 0.0000,0.0000,0.0000,-44.5000,0.0000,0.0000\n");
+    }
+    // The gate loads the estimate from the corrected file either way.
+    EXPECT_FLOAT_EQ(readBack(corrected)[2].yaw, -44.5f * 0.017453292f);
+  }
 }
 
 TEST(MountingTable, RowsAndReasons)

@@ -1,5 +1,7 @@
-// The radar-number and radar-list reader (radar_names/radar_list.h).
+// The radar-number and radar-list reader (radar_names/radar_list.h) and the
+// reading of a topic or status name back into its radar (topics.h).
 #include "radar_names/radar_list.h"
+#include "radar_names/topics.h"
 
 #include <algorithm>
 
@@ -89,6 +91,32 @@ RadarListResult parseRadarList(const std::string& text, std::vector<int>& radars
   result.item.clear();
   result.radar = -1;
   return result;
+}
+
+std::string radarNumberOfTopic(const std::string& name, const std::string& prefix, NameForm form)
+{
+  std::string tail = name;
+  if (form == NameForm::kResolved)
+  {
+    const size_t colon = tail.rfind(": ");
+    if (colon != std::string::npos)
+      tail = tail.substr(colon + 2);
+    const size_t slash = tail.rfind('/');
+    if (slash != std::string::npos)
+      tail = tail.substr(slash + 1);
+  }
+  else if (!tail.empty() && tail[0] == '/')
+    tail = tail.substr(1);
+  if (tail.compare(0, prefix.size(), prefix) != 0)
+    return "";
+  const std::string number = tail.substr(prefix.size());
+  return isRadarIndex(number) ? number : "";
+}
+
+int radarOfTopic(const std::string& name, const std::string& prefix, NameForm form)
+{
+  const std::string number = radarNumberOfTopic(name, prefix, form);
+  return number.empty() ? -1 : static_cast<int>(digitsValue(number));
 }
 
 bool parseRadars(const XmlRpc::XmlRpcValue& value, std::vector<int>& radars, std::string& error)

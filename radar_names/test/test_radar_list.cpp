@@ -135,4 +135,54 @@ TEST(Topics, NamesEndInTheRadarNumberAsWritten)
   EXPECT_EQ("enlarge_area_4", radar_names::enlargeAreaTopic("4"));
   EXPECT_EQ(std::string("/Chassis_RTK"), radar_names::kChassisTopic);
 }
+TEST(Topics, RadarOfTopicInEachForm)
+{
+  using radar_names::NameForm;
+  struct Case
+  {
+    const char* name;
+    const char* prefix;
+    NameForm form;
+    const char* number;  // as written, "" for no radar
+  };
+  const char* const radar = radar_names::kRadarPrefix;
+  const Case cases[] = {
+      {"Radar_point_0", radar, NameForm::kResolved, "0"},
+      {"/Radar_point_5", radar, NameForm::kResolved, "5"},
+      {"/ns/Radar_point_4", radar, NameForm::kResolved, "4"},
+      {"show_RadarTargets: Radar_point_3", radar, NameForm::kResolved, "3"},
+      {"gate_2: Radar_point_2", radar, NameForm::kResolved, "2"},
+      {"Radar_point_01", radar, NameForm::kResolved, "01"},  // a gate started with radar_num "01"
+      {"gate_1: Radar_point_001", radar, NameForm::kResolved, "001"},
+      {"Radar_point_00", radar, NameForm::kResolved, "00"},
+      {"Radar_point_6", radar, NameForm::kResolved, ""},
+      {"Radar_point_06", radar, NameForm::kResolved, ""},
+      {"Radar_point_12", radar, NameForm::kResolved, ""},
+      {"Radar_point_", radar, NameForm::kResolved, ""},
+      {"Radar_point_ 1", radar, NameForm::kResolved, ""},
+      {"Radar_point_+1", radar, NameForm::kResolved, ""},
+      {"Radar_point_1a", radar, NameForm::kResolved, ""},
+      {"xRadar_point_1", radar, NameForm::kResolved, ""},
+      {"Radar_point_1/x", radar, NameForm::kResolved, ""},
+      {"", radar, NameForm::kResolved, ""},
+      {"Radar_point_3", radar, NameForm::kTopic, "3"},
+      {"/Radar_point_03", radar, NameForm::kTopic, "03"},
+      {"/ns/Radar_point_3", radar, NameForm::kTopic, ""},  // a bag's topic under a namespace is no gate's
+      {"gate: Radar_point_3", radar, NameForm::kTopic, ""},
+      {"//Radar_point_3", radar, NameForm::kTopic, ""},
+      {"/sim_truth_2", radar_names::kTruthPrefix, NameForm::kTopic, "2"},
+      {"/sim_truth_9", radar_names::kTruthPrefix, NameForm::kTopic, ""},
+      {"/verdict_5", radar_names::kVerdictPrefix, NameForm::kResolved, "5"},
+      {"/verdict_5", radar, NameForm::kResolved, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.number, radar_names::radarNumberOfTopic(c.name, c.prefix, c.form));
+    // The value is the number's, independent of its leading zeros.
+    const int value = *c.number ? std::stoi(c.number) : -1;
+    EXPECT_EQ(value, radar_names::radarOfTopic(c.name, c.prefix, c.form));
+  }
+  EXPECT_EQ(2, radar_names::radarOfTopic("gate_2: Radar_point_2"));  // the defaults: a radar topic, resolved
+}
 }  // namespace

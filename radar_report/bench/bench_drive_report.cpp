@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include <radar_geometry/geodesy.h>
 #include <rosbag/bag.h>
 #include <radar_names/topics.h>
 #include <rosbag/view.h>
@@ -42,7 +43,7 @@
 
 namespace
 {
-const double kMetresPerDegree = 111319.5;
+using radar_geometry::kMetresPerDegree;
 const double kRadarRate = 20;  // frames per s
 const int kChassisPerFrame = 5;
 const float kSpeed = 10;  // m/s, heading north

@@ -15,6 +15,7 @@
 
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
+#include <radar_geometry/geodesy.h>
 #include <radar_names/topics.h>
 
 #include "area_gate/frame_pairing.h"
@@ -33,7 +34,7 @@ namespace
 // the local plane.
 PlanePoint onPlane(const PlanePoint& vehicle, double heading_enu, const pointXY& p)
 {
-  const double h = heading_enu * M_PI / 180;
+  const double h = heading_enu * radar_geometry::kPi / 180;
   return PlanePoint{static_cast<float>(vehicle.east + p.x * std::cos(h) - p.y * std::sin(h)),
                     static_cast<float>(vehicle.north + p.x * std::sin(h) + p.y * std::cos(h))};
 }
@@ -63,7 +64,7 @@ struct RadarChannel
 
   Area_Gate gate;
   RadarRun* run;
-  const radar_sim::SensorModel* sensors = nullptr;
+  const radar_geometry::SensorModel* sensors = nullptr;
   int radar_number = 0;
   // Index in recorded order of the message being fed; past the last while the
   // pairing finishes.
@@ -551,7 +552,7 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
     channel->sensors = &setup.sensors;
     channel->radar_number = found[i].first;
     const Area_Gate& g = channel->gate;
-    run.mounting = radar_sim::Mounting{g.calib_x, g.calib_y, g.calib_z, g.calib_yaw, g.calib_pitch, g.calib_roll};
+    run.mounting = radar_geometry::Mounting{g.calib_x, g.calib_y, g.calib_z, g.calib_yaw, g.calib_pitch, g.calib_roll};
     report.summary.radars[radar_names::radarTopic(run.radar_num)].radar_topic = radar_names::radarTopic(run.radar_num);
     channels.push_back(std::move(channel));
     topics.push_back(run.topic);

@@ -5,10 +5,11 @@
 #include <limits>
 #include <sstream>
 
+#include <radar_geometry/sensors.h>
+
 #include "area_gate/gate_parameters.h"
 #include "area_gate/params_yaml.h"
 #include "area_gate/setup_check.h"
-#include "radar_sim/sensors.h"
 
 namespace radar_report
 {
@@ -120,7 +121,7 @@ std::string setupFromOptions(const ReportOptions& options, const std::string& de
 std::string applyReportOptions(const ReportOptions& options, GateSetup& setup)
 {
   setup.pass_distance = options.pass_distance;
-  return options.sensors_file.empty() ? "" : radar_sim::loadSensors(options.sensors_file, setup.sensors);
+  return options.sensors_file.empty() ? "" : radar_geometry::loadSensors(options.sensors_file, setup.sensors);
 }
 
 }  // namespace radar_report

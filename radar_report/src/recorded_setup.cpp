@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include <radar_geometry/geodesy.h>
 #include <rosbag/bag.h>
 #include <rosbag/view.h>
 
@@ -63,7 +64,8 @@ std::string mountingText(const RadarCalibConfig& c)
 {
   char text[160];
   std::snprintf(text, sizeof text, "%g,%g,%g m, yaw %g, pitch %g, roll %g deg", c.pos_x, c.pos_y, c.pos_z,
-                c.yaw * 57.29577951308232, c.pitch * 57.29577951308232, c.roll * 57.29577951308232);
+                c.yaw * radar_geometry::kRadToDeg, c.pitch * radar_geometry::kRadToDeg,
+                c.roll * radar_geometry::kRadToDeg);
   return c.loaded ? text : "no entry";
 }
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include <radar_geometry/geodesy.h>
 #include <radar_names/topics.h>
 
 #include "radar_mounting/mounting_table.h"
@@ -431,7 +432,7 @@ std::string summaryTable(const radar_summary::DriveSummary& summary)
   return s.str();
 }
 
-const double kDegPerRad = 180 / M_PI;
+const double kDegPerRad = radar_geometry::kRadToDeg;
 
 std::string setupSection(const BagReport& report, const GateSetup& setup, const PageSetup& page)
 {
@@ -467,11 +468,12 @@ std::string setupSection(const BagReport& report, const GateSetup& setup, const 
        "<th>range m</th></tr>";
   for (const RadarRun& run : report.radars)
   {
-    const radar_sim::Mounting& m = run.mounting;
-    const radar_sim::SensorParams& sensor = setup.sensors.of(std::stoi(run.radar_num));
-    s << "<tr>" << cell(radar_names::radarTopic(run.radar_num)) << cell(num(m.x)) << cell(num(m.y)) << cell(num(m.z))
-      << cell(num(m.yaw * kDegPerRad)) << cell(num(m.pitch * kDegPerRad)) << cell(num(m.roll * kDegPerRad))
-      << cell(num(sensor.field_of_view, 0)) << cell(num(sensor.max_range, 0)) << "</tr>";
+    const radar_geometry::Mounting& m = run.mounting;
+    const radar_geometry::RadarView& sensor = setup.sensors.of(std::stoi(run.radar_num));
+    s << "<tr>" << cell(radar_names::radarTopic(run.radar_num)) << cell(num(m.pos_x)) << cell(num(m.pos_y))
+      << cell(num(m.pos_z)) << cell(num(m.yaw * kDegPerRad)) << cell(num(m.pitch * kDegPerRad))
+      << cell(num(m.roll * kDegPerRad)) << cell(num(sensor.field_of_view, 0)) << cell(num(sensor.max_range, 0))
+      << "</tr>";
   }
   s << "</table>";
   return s.str();

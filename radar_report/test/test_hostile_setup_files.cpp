@@ -30,18 +30,18 @@ std::string reason(const HostileFile& file, const std::string& what)
   switch (file.kind)
   {
     case HostileFile::kTooManyValues:
-      return "not YAML a reader can hold: more than " + std::to_string(kMaxYamlValues) +
+      return "not YAML a reader can hold: more than " + std::to_string(radar_geometry::kMaxYamlValues) +
              " values with its aliases expanded";
     case HostileFile::kTooDeep:
-      return "not YAML a reader can hold: lists and mappings nested more than " + std::to_string(kMaxYamlDepth) +
-             " deep";
+      return "not YAML a reader can hold: lists and mappings nested more than " +
+             std::to_string(radar_geometry::kMaxYamlDepth) + " deep";
     case HostileFile::kNotRegular:
       return "is not a regular file (a FIFO, a device or a socket), not " + what;
     case HostileFile::kFolder:
       return "is a folder, not " + what;
     case HostileFile::kTooLarge:
-      return "holds " + std::to_string(file.size) + " bytes, more than the " + std::to_string(kMaxSetupBytes) + " of " +
-             what;
+      return "holds " + std::to_string(file.size) + " bytes, more than the " +
+             std::to_string(radar_geometry::kMaxSetupBytes) + " of " + what;
   }
   return "";
 }
@@ -52,7 +52,7 @@ protected:
   void SetUp() override
   {
     dir = radar_test_tools::makeTempDir("drive_report_hostile_");
-    files = radar_test_tools::writeHostileFiles(dir, kMaxSetupBytes, kMaxYamlDepth);
+    files = radar_test_tools::writeHostileFiles(dir, radar_geometry::kMaxSetupBytes, radar_geometry::kMaxYamlDepth);
     ASSERT_FALSE(files.empty());
     radar_test_tools::writeFile(dir + "/radars.conf", "Radar4D_0 = 0,0,0,0,0,0\n");
   }

@@ -6,12 +6,16 @@
 #include <cmath>
 #include <random>
 
+#include <radar_geometry/geodesy.h>
+
 namespace radar_sim
 {
 namespace
 {
-const double kPi = 3.141592653589793;
-const double kDegToRad = kPi / 180;
+using radar_geometry::inView;
+using radar_geometry::kDegToRad;
+using radar_geometry::kMetresPerDegree;
+using radar_geometry::radarFromVehicle;
 
 // Clutter keeps this far from the object (m), and this far from it under a
 // yaw error of up to kYawError in any radar (m): wider than a check area of
@@ -39,7 +43,7 @@ Vec3 minus(const Vec3& a, const Vec3& b) { return Vec3{a.x - b.x, a.y - b.y, a.z
 
 double norm(const Vec3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
-Vec3 mountingPoint(const Mounting& m) { return Vec3{m.x, m.y, m.z}; }
+Vec3 mountingPoint(const Mounting& m) { return Vec3{m.pos_x, m.pos_y, m.pos_z}; }
 
 // One generator per purpose, seeded from the drive's seed and the purpose's
 // own numbers, so that no result depends on what was drawn before it.
@@ -68,25 +72,11 @@ SimTarget measure(const Vec3& radar_point, double range_rate, float intensity, c
 }
 }  // namespace
 
-Vec3 radarFromVehicle(const Mounting& m, const Vec3& p)
-{
-  const Vec3 d = minus(p, mountingPoint(m));
-  // Rz(-yaw)
-  const double cy = std::cos(m.yaw), sy = std::sin(m.yaw);
-  const Vec3 a{cy * d.x + sy * d.y, -sy * d.x + cy * d.y, d.z};
-  // Ry(pitch): the gate turns with Ry(-pitch), so undo it with Ry(pitch).
-  const double cp = std::cos(m.pitch), sp = std::sin(m.pitch);
-  const Vec3 b{cp * a.x + sp * a.z, a.y, -sp * a.x + cp * a.z};
-  // Rx(-roll)
-  const double cr = std::cos(m.roll), sr = std::sin(m.roll);
-  return Vec3{b.x, cr * b.y + sr * b.z, -sr * b.y + cr * b.z};
-}
-
 VehicleState vehicleAt(const DriveParams& drive, double t)
 {
   VehicleState v;
   v.t = t;
-  const double h0 = (90 - drive.heading) * kDegToRad;  // counter-clockwise from east
+  const double h0 = radar_geometry::compassToEnuRadians(drive.heading);  // counter-clockwise from east
   v.yaw_rate = -drive.turn_rate * kDegToRad;
   v.enu_angle = h0 + v.yaw_rate * t;
   // Start: the object lies start_distance ahead and lateral_offset right.
@@ -128,7 +118,7 @@ double rangeRate(const VehicleState& vehicle, const Mounting& m, const Vec3& veh
 {
   // The mounting point moves with v + w x t (vehicle frame).
   const Vec3 v = rotateZ(Vec3{vehicle.velocity_east, vehicle.velocity_north, 0}, -vehicle.enu_angle);
-  const Vec3 radar_velocity{v.x - vehicle.yaw_rate * m.y, v.y + vehicle.yaw_rate * m.x, 0};
+  const Vec3 radar_velocity{v.x - vehicle.yaw_rate * m.pos_y, v.y + vehicle.yaw_rate * m.pos_x, 0};
   const Vec3 point_velocity = rotateZ(world_velocity, -vehicle.enu_angle);
   const Vec3 d = minus(vehicle_point, mountingPoint(m));
   const double range = norm(d);
@@ -136,11 +126,6 @@ double rangeRate(const VehicleState& vehicle, const Mounting& m, const Vec3& veh
     return 0;
   const Vec3 rel = minus(point_velocity, radar_velocity);
   return (rel.x * d.x + rel.y * d.y + rel.z * d.z) / range;
-}
-
-bool inView(const SensorParams& sensor, const Vec3& p)
-{
-  return norm(p) <= sensor.max_range && std::fabs(std::atan2(p.y, p.x)) <= sensor.field_of_view * kDegToRad / 2;
 }
 
 ObjectTruth objectTruth(const SensorParams& sensor, const Mounting& m, const VehicleState& vehicle)
@@ -191,7 +176,7 @@ bool nearObjectUnderYawError(const DriveParams& drive, const std::vector<Mountin
       {
         const double e = steps == 0 ? 0 : yaw_error * i / steps;
         const Vec3 turned = rotateZ(arm, e);
-        if (std::hypot(turned.x + m.x - object.x, turned.y + m.y - object.y) < clearance)
+        if (std::hypot(turned.x + m.pos_x - object.x, turned.y + m.pos_y - object.y) < clearance)
           return true;
       }
     }
@@ -227,7 +212,7 @@ Drive::Drive(const DriveParams& drive_params, const SensorParams& sensor_params,
 
   // Oncoming vehicles in the lane to the left, 3 to 5 m from the path at the
   // start, at 5 to 15 m/s.
-  const double h0 = (90 - drive.heading) * kDegToRad;
+  const double h0 = radar_geometry::compassToEnuRadians(drive.heading);
   const VehicleState start = vehicleAt(drive, 0);
   const double reach = drive.start_distance + std::fabs(drive.speed) * duration;
   for (int i = 0; i < sensor.movers; ++i)

@@ -301,7 +301,7 @@ bool loadMountings(const std::string& path, const std::vector<int>& radars, std:
     }
   mountings.clear();
   for (const RadarCalibConfig& c : calib)
-    mountings.push_back(Mounting{c.pos_x, c.pos_y, c.pos_z, c.yaw, c.pitch, c.roll});
+    mountings.push_back(mountingOf(c));
   return true;
 }
 

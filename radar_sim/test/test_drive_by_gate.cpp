@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <ros/package.h>
 
+#include <radar_geometry/geodesy.h>
+
 #include "area_gate/area_gate.h"
 #include "radar_sim/radar_sim.h"
 #include "radar_test_tools/drive_expectation.h"
@@ -47,7 +49,7 @@ struct GateSetup
 struct GateRun
 {
   GateSetup setup;
-  radar_sim::Mounting mounting;
+  radar_geometry::Mounting mounting;
   std::vector<radar_check_msgs::SimTruth> truths;
   std::vector<radar_check_msgs::Verdict> verdicts;
 };
@@ -64,9 +66,9 @@ void configure(Area_Gate& gate, const GateSetup& s, const radar_sim::SimConfig& 
   gate.check_frame_number = s.site.check_frame_number;
   // The area centre, shifted in the vehicle frame of a drive heading north
   // (x north, y west).
-  const double lat = config.drive.target_latitude + s.site.shift_x / radar_sim::kMetresPerDegree;
-  const double lon = config.drive.target_longitude -
-                     s.site.shift_y / (radar_sim::kMetresPerDegree * std::cos(config.drive.target_latitude * kDeg));
+  const double lat = config.drive.target_latitude + s.site.shift_x / radar_geometry::kMetresPerDegree;
+  const double lon = config.drive.target_longitude - s.site.shift_y / (radar_geometry::kMetresPerDegree *
+                                                                       std::cos(config.drive.target_latitude * kDeg));
   if (!s.polygon)
   {
     gate.polygon_method = 0;
@@ -80,8 +82,8 @@ void configure(Area_Gate& gate, const GateSetup& s, const radar_sim::SimConfig& 
   }
   // The same rectangle as surveyed corners.
   gate.polygon_method = 1;
-  const double dn = s.site.dis_x_far / radar_sim::kMetresPerDegree;
-  const double de = s.site.dis_y_right / (radar_sim::kMetresPerDegree * std::cos(lat * kDeg));
+  const double dn = s.site.dis_x_far / radar_geometry::kMetresPerDegree;
+  const double de = s.site.dis_y_right / (radar_geometry::kMetresPerDegree * std::cos(lat * kDeg));
   gate.vertex_list = {lon - de, lat - dn, lon + de, lat - dn, lon + de, lat + dn, lon - de, lat + dn};
 }
 
@@ -89,7 +91,7 @@ void configure(Area_Gate& gate, const GateSetup& s, const radar_sim::SimConfig& 
 // radar with a gate of its own.
 std::vector<GateRun> runDrive(const radar_sim::SimConfig& config, const std::vector<GateSetup>& setups)
 {
-  std::vector<radar_sim::Mounting> mountings;
+  std::vector<radar_geometry::Mounting> mountings;
   std::string error;
   EXPECT_TRUE(radar_sim::loadMountings(exampleCalibration(), config.radars, mountings, error)) << error;
   const radar_sim::Drive drive = radar_sim::makeDrive(config, mountings);
@@ -123,7 +125,7 @@ std::vector<Expected> expectedKept(const GateRun& run, const radar_sim::SimConfi
     kept.push_back(radar_test_tools::expectKept(
         t, config.drive.speed, run.setup.site,
         radar_test_tools::Noise{config.sensor.position_noise, config.sensor.velocity_noise}, run.setup.yaw_error,
-        run.mounting.x, run.mounting.y));
+        run.mounting.pos_x, run.mounting.pos_y));
   return kept;
 }
 
@@ -196,13 +198,13 @@ TEST(DriveByGate, EveryRadarKeepsTheObjectWhereTheTruthSays)
 // Where the front radars lose the object, from the mounting geometry alone:
 // the distance ahead at which the measured radial speed falls below the
 // band, or the object leaves the field of view, whichever comes first.
-double lossDistance(const radar_sim::Mounting& m, const radar_sim::SimConfig& config, double tolerant)
+double lossDistance(const radar_geometry::Mounting& m, const radar_sim::SimConfig& config, double tolerant)
 {
   const double lateral = -config.drive.lateral_offset;  // object y in the vehicle frame
   double lost = -1e9;
   for (double x = 80; x > 0; x -= 0.001)
   {
-    const double dx = x - m.x, dy = lateral - m.y;
+    const double dx = x - m.pos_x, dy = lateral - m.pos_y;
     const double measured = dx / std::hypot(dx, dy);
     const double expected = x / std::hypot(x, lateral);
     const bool in_view =

@@ -38,8 +38,7 @@ Vec3 gateTf(const Mounting& m, const Vec3& radar_point)
 {
   float x = static_cast<float>(radar_point.x), y = static_cast<float>(radar_point.y),
         z = static_cast<float>(radar_point.z);
-  Area_Gate::tf(x, y, z, static_cast<float>(m.x), static_cast<float>(m.y), static_cast<float>(m.z),
-                static_cast<float>(m.yaw), static_cast<float>(m.pitch), static_cast<float>(m.roll));
+  Area_Gate::tf(x, y, z, m.pos_x, m.pos_y, m.pos_z, m.yaw, m.pitch, m.roll);
   return Vec3{x, y, z};
 }
 
@@ -66,7 +65,7 @@ TEST(Mounting, VehiclePointsRoundTripThroughTheGateTransform)
     for (const Vec3& p : points)
     {
       SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
-      const Vec3 back = gateTf(c.mounting, radar_sim::radarFromVehicle(c.mounting, p));
+      const Vec3 back = gateTf(c.mounting, radar_geometry::radarFromVehicle(c.mounting, p));
       EXPECT_NEAR(p.x, back.x, 1e-4);
       EXPECT_NEAR(p.y, back.y, 1e-4);
       EXPECT_NEAR(p.z, back.z, 1e-4);
@@ -77,7 +76,7 @@ TEST(Mounting, ATurnedMountingSeesAheadOffItsAxis)
 {
   // A radar turned 90 degrees left sees a point ahead of the vehicle on its
   // right (negative y).
-  const Vec3 r = radar_sim::radarFromVehicle(asGate(0, 0, 0, 90, 0, 0), Vec3{10, 0, 0});
+  const Vec3 r = radar_geometry::radarFromVehicle(asGate(0, 0, 0, 90, 0, 0), Vec3{10, 0, 0});
   EXPECT_NEAR(0, r.x, 1e-6);
   EXPECT_NEAR(-10, r.y, 1e-6);
 }
@@ -179,7 +178,7 @@ TEST(Sensor, FieldOfViewAndRange)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.seen, radar_sim::inView(s, c.p));
+    EXPECT_EQ(c.seen, radar_geometry::inView(s, c.p));
   }
 }
 

@@ -115,18 +115,17 @@ void DriveSummary::add(const radar_check_msgs::Verdict& verdict, const FrameFact
 
   // The pass of the object this frame belongs to, if any.
   const double distance = std::isnan(facts.distance_m) ? std::fabs(verdict.area_x) : facts.distance_m;
-  if (row.in_pass && !(distance <= pass_distance_m))
-    row.in_pass = false;
-  if (!row.in_pass && distance <= pass_distance_m && verdict.area_x > 0)
+  row.pass_tracker.pass_distance_m = pass_distance_m;
+  const PassTracker::Step step = row.pass_tracker.add(verdict.header.stamp.toSec(), distance);
+  if (step == PassTracker::Step::kBegins)
   {
-    row.in_pass = true;
     PassRow pass;
     pass.number = static_cast<uint32_t>(row.passes.size() + 1);
     pass.start_stamp = verdict.header.stamp;
     pass.closest_m = distance;
     row.passes.push_back(pass);
   }
-  PassRow* pass = row.in_pass ? &row.passes.back() : nullptr;
+  PassRow* pass = step == PassTracker::Step::kOutside ? nullptr : &row.passes.back();
   if (pass)
   {
     ++pass->frames;

@@ -19,6 +19,7 @@
 #include <radar_check_msgs/Verdict.h>
 #include <radar_msgs/ChassisMsg.h>
 #include <radar_msgs/RadarTarget.h>
+#include <radar_geometry/mounting.h>
 
 #include "area_gate/gate_health.h"
 #include "area_gate/radar_calib_config.h"
@@ -69,35 +70,6 @@ struct CheckArea
   // The outlines of the check-area, configured-polygon and scaled-polygon
   // markers, in this order and not closed; empty where the kind draws none.
   std::array<std::vector<pointXY>, 3> outlines() const;
-};
-
-// A radar's mounting transform with its sines and cosines worked out once:
-// apply() gives, to the bit, what Area_Gate::tf gives for the same values.
-struct Mounting
-{
-  Mounting(float pos_x, float pos_y, float pos_z, float yaw, float pitch, float roll);
-  void apply(float& x, float& y, float& z) const
-  {
-    const float rx = r00 * x - r01 * y + r02 * z;
-    const float ry = r10 * x + r11 * y - r12 * z;
-    const float rz = r20 * x + r21 * y + r22 * z;
-    x = rx + pos_x;
-    y = ry + pos_y;
-    z = rz + pos_z;
-  }
-  // The x and y that apply() gives, to the bit, without z.
-  void applyXY(float& x, float& y, float z) const
-  {
-    const float rx = r00 * x - r01 * y + r02 * z;
-    const float ry = r10 * x + r11 * y - r12 * z;
-    x = rx + pos_x;
-    y = ry + pos_y;
-  }
-
-  // Rz(yaw) * Ry(-pitch) * Rx(roll), with the signs of the second column of
-  // the first row and the third column of the second row taken out.
-  float r00, r01, r02, r10, r11, r12, r20, r21, r22;
-  float pos_x, pos_y, pos_z;
 };
 
 class Area_Gate

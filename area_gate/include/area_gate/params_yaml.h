@@ -1,11 +1,7 @@
 // Reads a YAML parameter file, as `rosparam dump` writes it and
 // `<rosparam file=...>` loads it, into an XmlRpc value with the types that
-// rosparam would give each entry on the parameter server; and the bounded
-// reading of every set-up file and text (site and what-if parameter files,
-// sensors files, the set-up recorded in a bag): a regular file only, at most
-// kMaxSetupBytes, YAML of at most kMaxYamlValues values with its aliases
-// expanded, so that a FIFO, a device, a huge file or a nest of aliases is
-// refused at once instead of blocking or filling the memory.
+// rosparam would give each entry on the parameter server, read within the
+// bounds of radar_geometry/setup_file.h.
 #ifndef AREA_GATE_PARAMS_YAML_H
 #define AREA_GATE_PARAMS_YAML_H
 
@@ -14,31 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <radar_geometry/setup_file.h>
 #include <xmlrpcpp/XmlRpcValue.h>
-
-namespace YAML
-{
-class Node;
-}
-
-// The largest set-up file or text read, bytes (1 MiB; a site file holds a
-// few hundred).
-constexpr size_t kMaxSetupBytes = 1 << 20;
-// The most values (scalars, lists and mappings) a YAML text may hold with
-// every alias expanded, and the deepest nesting of lists and mappings.
-constexpr size_t kMaxYamlValues = 100000;
-constexpr int kMaxYamlDepth = 64;
-
-// The text of the file at `path` (what: "a parameter file", for messages),
-// read only when it is a regular file of at most kMaxSetupBytes; it is opened
-// without blocking, so a FIFO is refused as at once as a device or a folder.
-// Returns "" or a one-line reason led by the path.
-std::string readSetupFile(const std::string& path, const std::string& what, std::string& text);
-
-// Parses the YAML `text` into `root` when it holds at most kMaxSetupBytes and,
-// with its aliases expanded, at most kMaxYamlValues values nested at most
-// kMaxYamlDepth deep. Returns "" or a one-line reason ("not YAML: ...").
-std::string loadYaml(const std::string& text, YAML::Node& root);
 
 // Plain scalars resolve as rosparam's YAML 1.1 reader resolves them: true,
 // yes, on (any case form) and their opposites are booleans; decimal, 0x, 0o

@@ -5,13 +5,17 @@
 // contain "#" anywhere, and lines without "Radar4D_", are ignored. A line
 // with a radar number outside 0 to 5, fewer than six values, or a value that
 // is not a finite float ("nan", "inf", 1e400) is reported as abnormal and
-// loads nothing.
+// loads nothing. Each line is read by radar_geometry's calibration line
+// grammar; the file's checks before opening, the set and the report are
+// this reader's.
 #ifndef AREA_GATE_RADAR_CALIB_CONFIG_H
 #define AREA_GATE_RADAR_CALIB_CONFIG_H
 
 #include <array>
 #include <string>
 #include <vector>
+
+#include <radar_geometry/mounting.h>
 
 // One radar's move from its own frame into the vehicle frame:
 // p' = Rz(yaw) * Ry(-pitch) * Rx(roll) * p + (pos_x, pos_y, pos_z).
@@ -28,6 +32,9 @@ struct RadarCalibConfig
 
 // Indexed by radar number, 0 to 5.
 using RadarCalibConfigSet = std::array<RadarCalibConfig, 6>;
+
+// The mounting of an entry: its six values.
+radar_geometry::Mounting mountingOf(const RadarCalibConfig& entry);
 
 // Fills the entries that valid lines of the file at `path` name; entries no
 // valid line names are left as they are. Messages go to standard output: why
@@ -50,6 +57,18 @@ struct CalibrationSkip
   std::string what;
 };
 
+// A line that loads, yet holds what the reader passes over (text behind the
+// sixth value, more than six values, decimal commas), or loads a radar that
+// an earlier line loaded too (the later line wins).
+struct CalibrationWarning
+{
+  int line;   // 1 first
+  int radar;  // the radar it loads
+  // In one line, starting with the key as written; e.g. "Radar4D_3 loaded
+  // again: this line replaces line 2".
+  std::string what;
+};
+
 // What readRadarCalibrationFile found in a file.
 struct CalibrationFileReport
 {
@@ -65,7 +84,8 @@ struct CalibrationFileReport
   // The line (1 first) of the valid line that last filled each entry; 0 for
   // an entry no valid line filled.
   std::array<int, 6> entry_line{};
-  std::vector<CalibrationSkip> skipped;  // in file order
+  std::vector<CalibrationSkip> skipped;      // in file order
+  std::vector<CalibrationWarning> warnings;  // in file order
 
   // Why the file could not be read, in a few words ("cannot be read: no such
   // file or no permission"); empty for kNone.
@@ -77,7 +97,8 @@ struct CalibrationFileReport
 int readRadarCalibrationFile(const char* path, RadarCalibConfigSet* set, CalibrationFileReport& report);
 
 // Prints on standard output what readRadarCalibrationConfig prints about the
-// file at `path` that `report` describes.
+// file at `path` that `report` describes: the warnings are not printed (the
+// gate logs them with the skipped lines).
 void printCalibrationReport(const char* path, const CalibrationFileReport& report);
 
 #endif  // AREA_GATE_RADAR_CALIB_CONFIG_H

@@ -57,7 +57,9 @@ std::vector<std::string> parameterProblems(const XmlRpc::XmlRpcValue& params, co
 std::vector<std::string> settingProblems(const Area_Gate& gate, const ParameterSource& source);
 
 // "path:line: what" for each skipped line of `report` that names radar
-// `radar` or names no radar; every skipped line for a `radar` of -1.
+// `radar` or names no radar, and for each warning on a line that loads
+// `radar`, in the order of their lines; every skipped line and warning for a
+// `radar` of -1.
 std::vector<std::string> calibrationLineProblems(const std::string& path, const CalibrationFileReport& report,
                                                  int radar);
 

@@ -1,5 +1,5 @@
-// The board's messages from ROS: subscribes to verdict_<n>, mounting_<n> and
-// /diagnostics on a thread of its own with a callback queue of its own, and
+// The board's messages from ROS: subscribes to verdict_<n>, check_area_<n>,
+// mounting_<n> and /diagnostics on a thread of its own with a callback queue of its own, and
 // feeds a Board. Nothing here waits for the caller's thread or makes it
 // wait: the subscriptions are made only once a master answers, on the feed's
 // thread (roscpp's subscribe waits for the master), the caller only copies
@@ -21,8 +21,13 @@ class BoardFeed
 {
 public:
   // Needs ros::init to have run (the status says so otherwise). Topics are
-  // resolved in the global namespace: /verdict_<n>, /mounting_<n>.
-  explicit BoardFeed(const std::vector<int>& radars);
+  // resolved in the global namespace: /verdict_<n>, /check_area_<n>,
+  // /mounting_<n>. `view`: the radars' fields of view and mountings; with
+  // `view_from_parameters`, read instead from the node's private parameters
+  // ~sensors_file and ~calib_file_path (loadViewModel) once a master
+  // answers, a file that does not read being the feed's status.
+  explicit BoardFeed(const std::vector<int>& radars, const ViewModel& view = ViewModel(),
+                     bool view_from_parameters = false);
   ~BoardFeed();
   BoardFeed(const BoardFeed&) = delete;
   BoardFeed& operator=(const BoardFeed&) = delete;
@@ -31,7 +36,7 @@ public:
   {
     std::vector<Row> rows;
     // Empty while the master answers; else what is wrong, e.g.
-    // "no ROS master at http://127.0.0.1:11311".
+    // "no ROS master at http://127.0.0.1:11311", "~sensors_file: ...".
     std::string status;
     bool master = false;
   };

@@ -4,7 +4,10 @@
 // difference), refreshed four times a second from the board's feed. It reads
 // ROS topics only, never rviz's visualization manager, so it works in any Qt
 // program that ran ros::init. The radars shown are its setting "Radars"
-// (e.g. "0,1,2"), kept in the rviz configuration.
+// (e.g. "0,1,2"), kept in the rviz configuration; the radars' fields of
+// view and mountings, for OUT OF VIEW, come from the program's private
+// parameters ~sensors_file and ~calib_file_path (drive_view.launch sets
+// them on rviz). Text from messages is shown as plain text.
 #ifndef RADAR_BOARD_RADAR_CHECK_PANEL_H
 #define RADAR_BOARD_RADAR_CHECK_PANEL_H
 
@@ -37,11 +40,13 @@ public:
   double longestFeedHoldS() const { return feed ? feed->longestHoldS() : 0.0; }
 
   // Child widgets, named for tests and style sheets: "radars" (the
-  // setting), "status" (the feed's status), and per shown radar n the
+  // setting), "status" (the feed's status), "notes" (verdicts that name
+  // another radar than their topic's), and per shown radar n the
   // labels "state_<n>", "distance_<n>", "pass_ratio_<n>", "nearest_pass_<n>",
   // "fps_<n>", "offset_<n>", "lost_<n>", "mounting_<n>".
   QLineEdit* radars_field;
   QLabel* status_label;
+  QLabel* notes_label;
   QGridLayout* grid;
   QTimer* refresh_timer;
   std::unique_ptr<BoardFeed> feed;

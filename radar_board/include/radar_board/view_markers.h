@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <radar_geometry/sensors.h>
 #include <visualization_msgs/Marker.h>
 #include <visualization_msgs/MarkerArray.h>
 
 #include "radar_board/board_rows.h"
-#include "radar_sim/sensors.h"
 
 namespace radar_board
 {
@@ -24,7 +24,7 @@ struct ViewSettings
   double vehicle_rear = -1.0;   // m, x of the rear bumper in the vehicle frame
   // Each radar's field of view and range (the sensors file's; default the
   // simulator's).
-  radar_sim::SensorModel sensors;
+  radar_geometry::SensorModel sensors;
 };
 
 // The vehicle's outline: a closed white line strip at z = 0 in the vehicle frame.

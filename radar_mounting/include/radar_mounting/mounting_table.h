@@ -33,10 +33,11 @@ extern const char kMountingCsvHeader[];
 void writeMountingCsv(std::ostream& out, const std::vector<MountingEstimate>& estimates);
 
 // The calibration file `text` (the gate's format) with each estimated radar's
-// observable yaw, pitch and position (x, y) written into its lines; every
-// other value, line, comment and radar stays as it was. A radar without a
-// valid line gets one at the end, its other values those of `estimate`'s
-// calibration.
+// observable yaw, pitch and position (x, y) written into the lines that the
+// gate loads for it (radar_geometry's calibration line grammar); every other
+// value, line, comment and radar stays as it was, a line the gate skips
+// included. A radar without a line the gate loads gets one at the end, its
+// other values those of `estimate`'s calibration.
 std::string correctedCalibration(const std::string& text, const std::vector<MountingEstimate>& estimates);
 
 // The radar_check_msgs/Mounting of an estimate.

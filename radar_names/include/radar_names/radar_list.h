@@ -9,10 +9,10 @@
 
 #include <xmlrpcpp/XmlRpcValue.h>
 
+#include "radar_names/radar_number.h"
+
 namespace radar_names
 {
-constexpr int kMaxRadar = 5;
-
 // A radar number as text: decimal digits only, leading zeros allowed, of value
 // 0 to 5 ("3", "03", "0"; not " 3", "-1", "0009", "").
 bool isRadarIndex(const std::string& text);

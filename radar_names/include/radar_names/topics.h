@@ -1,8 +1,8 @@
-// The topic names the radar check programs share. Per-radar names end in the
-// radar number as text (the gate keeps its radar_num as given, so "01" gives
-// "Radar_point_01"); the int overloads write the plain decimal number.
-// Relative names resolve in the node's namespace; the chassis topic is
-// global.
+// The topic names the radar check programs share, and the one reading of a
+// name back into its radar. Per-radar names end in the radar number as text
+// (the gate keeps its radar_num as given, so "01" gives "Radar_point_01");
+// the int overloads write the plain decimal number. Relative names resolve in
+// the node's namespace; the chassis topic is global.
 #ifndef RADAR_NAMES_TOPICS_H
 #define RADAR_NAMES_TOPICS_H
 
@@ -39,6 +39,27 @@ inline std::string cloudTopic(int radar) { return cloudTopic(std::to_string(rada
 inline std::string verdictTopic(int radar) { return verdictTopic(std::to_string(radar)); }
 inline std::string truthTopic(int radar) { return truthTopic(std::to_string(radar)); }
 inline std::string mountingTopic(int radar) { return mountingTopic(std::to_string(radar)); }
+
+// The forms of a name that ends in a per-radar name "<prefix><n>".
+enum class NameForm
+{
+  // "<prefix><n>" or "/<prefix><n>": the gate's topic, relative or global, as
+  // a bag records it (drive_report).
+  kTopic,
+  // Also under a namespace ("/ns/<prefix><n>") and after a node's "<node>: "
+  // as in a /diagnostics status name (the board).
+  kResolved,
+};
+
+// The radar number as written after `prefix` ("3", "01"), a radar number as
+// isRadarIndex (radar_list.h) reads it; "" when `name` is no such name. In
+// the radar_names library.
+std::string radarNumberOfTopic(const std::string& name, const std::string& prefix = kRadarPrefix,
+                               NameForm form = NameForm::kResolved);
+// Its value, 0 to 5, or -1 when `name` is no such name ("Radar_point_01" is
+// radar 1, "Radar_point_6" none).
+int radarOfTopic(const std::string& name, const std::string& prefix = kRadarPrefix,
+                 NameForm form = NameForm::kResolved);
 }  // namespace radar_names
 
 #endif  // RADAR_NAMES_TOPICS_H

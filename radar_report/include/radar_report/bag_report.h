@@ -12,12 +12,13 @@
 
 #include <radar_check_msgs/SimTruth.h>
 #include <radar_check_msgs/Verdict.h>
+#include <radar_geometry/mounting.h>
+#include <radar_geometry/sensors.h>
 #include <rosbag/bag.h>
 
 #include "area_gate/area_gate.h"
 #include "area_gate/frame_pairing.h"
 #include "radar_mounting/mounting_estimator.h"
-#include "radar_sim/sensors.h"
 #include "radar_summary/drive_summary.h"
 
 namespace radar_report
@@ -57,7 +58,7 @@ struct RadarRun
   // sensor model puts the object in the radar's view.
   std::vector<radar_summary::FrameFacts> facts;
   // The radar's mounting as the calibration file gives it.
-  radar_sim::Mounting mounting;
+  radar_geometry::Mounting mounting;
   // The radar's mounting as estimated from its pairs (report_mounting.h),
   // and the radial-speed residuals of its standing detections before and
   // after the correction.
@@ -99,7 +100,7 @@ struct GateSetup
 {
   Area_Gate gate;
   std::string calib_file;
-  radar_sim::SensorModel sensors;
+  radar_geometry::SensorModel sensors;
   double pass_distance = 100;  // m, for the passes of the object
   // Radar number ("0") -> its own gate, for a set-up recorded per radar;
   // the radars not in it take `gate`.

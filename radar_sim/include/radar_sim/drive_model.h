@@ -10,21 +10,14 @@
 #include <cstdint>
 #include <vector>
 
+#include <radar_geometry/mounting.h>
+#include <radar_geometry/sensors.h>
+
 namespace radar_sim
 {
-struct Vec3
-{
-  double x = 0, y = 0, z = 0;
-};
-
-// A radar's mounting on the vehicle, as the calibration file gives it: the
-// move from the radar frame into the vehicle frame is
-// Rz(yaw) * Ry(-pitch) * Rx(roll) * p + (x, y, z). Metres and radians.
-struct Mounting
-{
-  double x = 0, y = 0, z = 0;
-  double yaw = 0, pitch = 0, roll = 0;
-};
+// Points and mountings of the vehicle frame, as the gate has them.
+using radar_geometry::Mounting;
+using radar_geometry::Vec3;
 
 // The path: the object stands start_distance ahead of the vehicle origin and
 // lateral_offset to its right at time 0; the vehicle then drives at a
@@ -45,11 +38,9 @@ struct DriveParams
   double speed_noise = 0;
 };
 
-// What the radars see and how well.
-struct SensorParams
+// What the radars see (field_of_view, max_range) and how well.
+struct SensorParams : radar_geometry::RadarView
 {
-  double field_of_view = 120;        // degrees, full azimuth
-  double max_range = 150;            // m
   double detection_probability = 1;  // per frame, 0 to 1
   int clutter = 6;                   // standing clutter targets per frame (at most)
   int movers = 1;                    // other vehicles
@@ -98,15 +89,7 @@ struct RadarFrame
 };
 
 // Height of the standing object above the road, m.
-const double kObjectHeight = 0.5;
-
-// Metres per degree of latitude (and of longitude at the equator), as the gate
-// converts positions.
-const double kMetresPerDegree = 111319.5;
-
-// Inverse of the gate's mounting transform: a vehicle-frame point in the
-// radar's frame, Rx(-roll) * Ry(pitch) * Rz(-yaw) * (p - (x, y, z)).
-Vec3 radarFromVehicle(const Mounting& mounting, const Vec3& p);
+using radar_geometry::kObjectHeight;
 
 // The vehicle's pose and velocity at simulated time t.
 VehicleState vehicleAt(const DriveParams& drive, double t);
@@ -120,9 +103,6 @@ Vec3 vehicleFromWorld(const VehicleState& vehicle, const Vec3& world);
 // up; m/s).
 double rangeRate(const VehicleState& vehicle, const Mounting& mounting, const Vec3& vehicle_point,
                  const Vec3& world_velocity);
-
-// Whether a radar-frame point lies inside the field of view and range.
-bool inView(const SensorParams& sensor, const Vec3& radar_point);
 
 // The object as the radar at `mounting` sees it (reported left false).
 ObjectTruth objectTruth(const SensorParams& sensor, const Mounting& mounting, const VehicleState& vehicle);

@@ -21,6 +21,8 @@
 #include <radar_check_msgs/SimTruth.h>
 #include <radar_check_msgs/Verdict.h>
 
+#include "radar_summary/passes.h"
+
 namespace radar_summary
 {
 // What is known of a verdict's frame beyond the verdict itself.
@@ -53,10 +55,9 @@ struct AwaitingTruth  // a verdict whose truth has not come
 // late is taken to have none).
 const size_t kMaxAwaiting = 1024;
 
-// One pass of the object: it starts with the first frame in which the
-// check area's centre lies ahead of the vehicle (area_x > 0) within the pass
-// distance, and ends with the last frame before it is farther than that
-// again (normally behind the vehicle), or with the drive.
+// One pass of the object, as PassTracker (passes.h) divides a radar's
+// frames: one approach and the drive away, while the object is within the
+// pass distance; or up to the drive's end.
 struct PassRow
 {
   uint32_t number = 0;    // 1, 2, ... per radar
@@ -121,9 +122,9 @@ struct RadarRow
   uint64_t modelled_in_view = 0;
   uint64_t passed_in_view = 0;
   // The passes of the object, in order; the last one is open while
-  // in_pass.
+  // pass_tracker.inPass().
   std::vector<PassRow> passes;
-  bool in_pass = false;
+  PassTracker pass_tracker;
 
   // Stamps of the last two verdicts and of the last ground truth (radar
   // frame stamps), for knowing when a drive is in.
@@ -152,10 +153,11 @@ public:
   // `radar_topics`: the rows the table always holds, even when no verdict
   // arrived for them (a radar that delivered nothing is a finding). Verdicts
   // and truth of other radars add rows of their own. `pass_distance_m`: how
-  // near (m) the check area's centre comes ahead for a pass of the object.
-  explicit DriveSummary(const std::vector<std::string>& radar_topics = {}, double pass_distance_m = 100);
+  // near (m) the check area's centre comes for a pass of the object.
+  explicit DriveSummary(const std::vector<std::string>& radar_topics = {}, double pass_distance_m = kPassDistanceM);
 
-  // Enters a verdict, with what is known of its frame beyond the verdict.
+  // Enters a verdict, with what is known of its frame beyond the verdict;
+  // its stamp and distance decide its pass.
   void add(const radar_check_msgs::Verdict& verdict, const FrameFacts& facts = FrameFacts());
   void addTruth(const radar_check_msgs::SimTruth& truth);
 

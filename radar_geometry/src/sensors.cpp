@@ -1,14 +1,17 @@
 // Reading the sensors file and the in-view decision.
-#include "radar_sim/sensors.h"
+#include "radar_geometry/sensors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include <area_gate/params_yaml.h>
+#include <radar_names/radar_number.h>
 #include <yaml-cpp/yaml.h>
 
-namespace radar_sim
+#include "radar_geometry/geodesy.h"
+#include "radar_geometry/setup_file.h"
+
+namespace radar_geometry
 {
 namespace
 {
@@ -25,7 +28,7 @@ std::string readNumber(const YAML::Node& node, const std::string& name, double l
 
 // field_of_view and max_range of a mapping into `sensor`; other keys than
 // those and `extra` are an error.
-std::string readSensor(const YAML::Node& map, const std::string& where, SensorParams& sensor,
+std::string readSensor(const YAML::Node& map, const std::string& where, RadarView& sensor,
                        const std::vector<std::string>& extra)
 {
   for (const auto& entry : map)
@@ -46,7 +49,13 @@ std::string readSensor(const YAML::Node& map, const std::string& where, SensorPa
 }
 }  // namespace
 
-const SensorParams& SensorModel::of(int radar) const
+bool inView(const RadarView& view, const Vec3& p)
+{
+  return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) <= view.max_range &&
+         std::fabs(std::atan2(p.y, p.x)) <= view.field_of_view * kDegToRad / 2;
+}
+
+const RadarView& SensorModel::of(int radar) const
 {
   const auto it = radars.find(radar);
   return it == radars.end() ? fallback : it->second;
@@ -54,7 +63,7 @@ const SensorParams& SensorModel::of(int radar) const
 
 bool SensorModel::inView(int radar, const Mounting& mounting, double x, double y) const
 {
-  return radar_sim::inView(of(radar), radarFromVehicle(mounting, Vec3{x, y, object_height}));
+  return radar_geometry::inView(of(radar), radarFromVehicle(mounting, Vec3{x, y, object_height}));
 }
 
 std::string loadSensors(const std::string& path, SensorModel& model)
@@ -83,13 +92,13 @@ std::string loadSensors(const std::string& path, SensorModel& model)
     for (auto it = radars.begin(); error.empty() && radars && it != radars.end(); ++it)
     {
       const std::string key = it->first.as<std::string>();
-      if (key.size() != 1 || key[0] < '0' || key[0] > '5')
-        error = "radars: \"" + key + "\" is not a radar number from 0 to 5";
+      if (key.size() != 1 || key[0] < '0' || key[0] > '0' + radar_names::kMaxRadar)
+        error = "radars: \"" + key + "\" is not a radar number from 0 to " + std::to_string(radar_names::kMaxRadar);
       else if (!it->second.IsMap())
         error = "radars: " + key + ": expected a mapping of field_of_view and max_range";
       else
       {
-        SensorParams sensor = model.fallback;
+        RadarView sensor = model.fallback;
         error = readSensor(it->second, "radars: " + key + ": ", sensor, {});
         model.radars[key[0] - '0'] = sensor;
       }
@@ -101,4 +110,4 @@ std::string loadSensors(const std::string& path, SensorModel& model)
     return path + ": " + e.what();
   }
 }
-}  // namespace radar_sim
+}  // namespace radar_geometry

@@ -1,0 +1,12 @@
+// The range of radar numbers, for code that needs no more of radar_names
+// (the calibration line grammar of radar_geometry): radars are numbered 0 to
+// kMaxRadar.
+#ifndef RADAR_NAMES_RADAR_NUMBER_H
+#define RADAR_NAMES_RADAR_NUMBER_H
+
+namespace radar_names
+{
+constexpr int kMaxRadar = 5;
+}  // namespace radar_names
+
+#endif  // RADAR_NAMES_RADAR_NUMBER_H
