@@ -56,26 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
 
   Area_Gate gate;
-  gate.polygon_method = in.polygon_method & 1;
-  gate.check_frame_count = in.check_frame_count;
-  gate.check_frame_number = in.check_frame_number;
-  gate.area_times = in.area_times;
-  gate.tolerantV = in.tolerantV;
-  gate.enlarge_angle = in.enlarge_angle;
-  gate.enlarge_times = in.enlarge_times;
-  gate.dis_x_far = in.dis_x_far;
-  gate.dis_x_close = in.dis_x_close;
-  gate.dis_y_left = in.dis_y_left;
-  gate.dis_y_right = in.dis_y_right;
-  gate.target_longitude = in.target_longitude;
-  gate.target_latitude = in.target_latitude;
-  gate.calib_x = in.calib[0];
-  gate.calib_y = in.calib[1];
-  gate.calib_z = in.calib[2];
-  gate.calib_yaw = in.calib[3];
-  gate.calib_pitch = in.calib[4];
-  gate.calib_roll = in.calib[5];
-  gate.vertex_list = in.vertex_list;
+  gate.core.params.polygon_method = in.polygon_method & 1;
+  gate.core.params.check_frame_count = in.check_frame_count;
+  gate.core.params.check_frame_number = in.check_frame_number;
+  gate.core.params.area_times = in.area_times;
+  gate.core.params.tolerantV = in.tolerantV;
+  gate.core.params.enlarge_angle = in.enlarge_angle;
+  gate.core.params.enlarge_times = in.enlarge_times;
+  gate.core.params.dis_x_far = in.dis_x_far;
+  gate.core.params.dis_x_close = in.dis_x_close;
+  gate.core.params.dis_y_left = in.dis_y_left;
+  gate.core.params.dis_y_right = in.dis_y_right;
+  gate.core.params.target_longitude = in.target_longitude;
+  gate.core.params.target_latitude = in.target_latitude;
+  gate.core.mounting =
+      radar_geometry::Mounting(in.calib[0], in.calib[1], in.calib[2], in.calib[3], in.calib[4], in.calib[5]);
+  gate.core.params.vertex_list = in.vertex_list;
   if (!gate.parametersUsable())
     return 0;
   if (Area_Gate::shortestTargetArray(radar) < radar.target_count)

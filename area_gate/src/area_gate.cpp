@@ -1,11 +1,11 @@
-// Start-up of the node: parameters, calibration, topic wiring and the spin.
+// Start-up of the node: parameters, calibration, topic wiring and the spin;
+// the geometry under the node's names.
 #include "area_gate/area_gate.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
+#include <radar_geometry/geodesy.h>
 #include <radar_names/radar_list.h>
 #include <radar_names/topics.h>
 #include <visualization_msgs/Marker.h>
@@ -13,7 +13,9 @@
 
 #include "area_gate/frame_pairing.h"
 #include "area_gate/gate_inputs.h"
+#include "area_gate/gate_messages.h"
 #include "area_gate/gate_parameters.h"
+#include "area_gate/pairing_log.h"
 #include "area_gate/radar_calib_config.h"
 #include "area_gate/setup_check.h"
 
@@ -21,17 +23,50 @@ Area_Gate* Area_Gate::self = nullptr;
 
 bool Area_Gate::isRadarIndex(const std::string& text) { return radar_names::isRadarIndex(text); }
 
+size_t Area_Gate::shortestTargetArray(const radar_msgs::RadarTarget& radar)
+{
+  return area_gate::shortestTargetArray(radar);
+}
+
+double Area_Gate::groundSpeed(const radar_msgs::ChassisMsg& chassis) { return area_gate::groundSpeed(chassis); }
+
+void Area_Gate::tf(float& x, float& y, float& z, float pos_x, float pos_y, float pos_z, float yaw, float pitch,
+                   float roll)
+{
+  radar_geometry::Mounting(pos_x, pos_y, pos_z, yaw, pitch, roll).apply(x, y, z);
+}
+
+pointXY Area_Gate::DistanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double angle)
+{
+  return area_gate::distanceFromA2BXY(A, B, angle);
+}
+
+double Area_Gate::heading2enu(double heading) { return radar_geometry::compassToEnu(heading); }
+
+int Area_Gate::pnpoly(int nvert, double testx, double testy, const pointXY* vert)
+{
+  return area_gate::pnpoly(nvert, testx, testy, vert);
+}
+
+float Area_Gate::findbigger(float a, float b) { return area_gate::findbigger(a, b); }
+
+float Area_Gate::findsmaller(float a, float b) { return area_gate::findsmaller(a, b); }
+
+pointXY Area_Gate::enlargeAlongAlfa(float alfa, float times, pointXY center, pointXY vertex)
+{
+  return area_gate::enlargeAlongAlfa(alfa, times, center, vertex);
+}
+
 // `self` stays with the node's one instance: the gates made for checking
 // parameters or judging recorded frames never take it over.
-Area_Gate::Area_Gate()
-{
-  std::string calib_file_path;
-  readParameters(XmlRpc::XmlRpcValue(), calib_file_path);
-}
+Area_Gate::Area_Gate() {}
 
 Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
 {
   self = this;
+  // Several gates start at once: each start-up line says whose it is.
+  const std::string& name = ros::this_node::getName();
+  log_prefix = (name.compare(0, 1, "/") == 0 ? name.substr(1) : name) + ": ";
   std::string calib_file_path;
   readParameters(pnh, calib_file_path);
   if (!parametersUsable())
@@ -39,9 +74,9 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
     exit_status = 1;
     return;
   }
-  for (const std::string& problem : settingProblems(*this, ParameterSource()))
+  for (const std::string& problem : settingProblems(core.params, ParameterSource()))
   {
-    ROS_WARN_STREAM(problem);
+    ROS_WARN_STREAM(log_prefix << problem);
     health.setup_problems.push_back(problem);
   }
   // The reader's own messages on standard output; loadCalibration has
@@ -52,21 +87,21 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
   // Every frame and sample passes the pairing's guard and pacing before the
   // synchroniser pairs them.
   PairingLimits limits;
-  limits.max_pair_offset_s = max_pair_offset;
+  limits.max_pair_offset_s = core.params.max_pair_offset;
   FramePairing pairing([this](const radar_msgs::RadarTarget::ConstPtr& radar,
                               const radar_msgs::ChassisMsg::ConstPtr& chassis) { return callback(radar, chassis); },
-                       limits);
-  GateInputs inputs(nh, radar_names::radarTopic(radar_num), pairing);
+                       limits, pairingLog(limits));
+  GateInputs inputs(nh, radar_names::radarTopic(core.params.radar_num), pairing);
   inputs.radar_sub.registerCallback([this](const radar_msgs::RadarTarget::ConstPtr&)
                                     { health.recordRadarFrame(ros::WallTime::now().toSec()); });
 
-  pub_cloud = nh.advertise<sensor_msgs::PointCloud2>(radar_names::cloudTopic(radar_num), 100);
-  pub_check_area = nh.advertise<visualization_msgs::Marker>(radar_names::checkAreaTopic(radar_num), 10);
-  pub_ori_area = nh.advertise<visualization_msgs::Marker>(radar_names::oriAreaTopic(radar_num), 10);
-  pub_enlarge_area = nh.advertise<visualization_msgs::Marker>(radar_names::enlargeAreaTopic(radar_num), 10);
-  pub_verdict = nh.advertise<radar_check_msgs::Verdict>(radar_names::verdictTopic(radar_num), 100);
+  pub_cloud = nh.advertise<sensor_msgs::PointCloud2>(radar_names::cloudTopic(core.params.radar_num), 100);
+  pub_check_area = nh.advertise<visualization_msgs::Marker>(radar_names::checkAreaTopic(core.params.radar_num), 10);
+  pub_ori_area = nh.advertise<visualization_msgs::Marker>(radar_names::oriAreaTopic(core.params.radar_num), 10);
+  pub_enlarge_area = nh.advertise<visualization_msgs::Marker>(radar_names::enlargeAreaTopic(core.params.radar_num), 10);
+  pub_verdict = nh.advertise<radar_check_msgs::Verdict>(radar_names::verdictTopic(core.params.radar_num), 100);
 
-  GateDiagnostics diagnostics(nh, pnh, radar_names::radarTopic(radar_num), health, pairing.counts());
+  GateDiagnostics diagnostics(nh, pnh, radar_names::radarTopic(core.params.radar_num), health, pairing.counts());
 
   ros::spin();
 }
@@ -78,42 +113,21 @@ void Area_Gate::readParameters(ros::NodeHandle& pnh, std::string& calib_file_pat
   readParameters(params, calib_file_path);
   for (const std::string& problem : parameterProblems(params, ParameterSource()))
   {
-    ROS_WARN_STREAM(problem);
+    ROS_WARN_STREAM(log_prefix << problem);
     health.setup_problems.push_back(problem);
   }
 }
 
 void Area_Gate::readParameters(const XmlRpc::XmlRpcValue& params, std::string& calib_file_path)
 {
-  // pub_name's default follows the radar_num read before it.
-  for (const GateParameter& p : gateParameters())
-  {
-    setGateParameterDefault(p, *this, calib_file_path);
-    readGateParameter(params, p, *this, calib_file_path);
-  }
-}
-
-std::string Area_Gate::parameterRefusal() const
-{
-  if (!isRadarIndex(radar_num))
-    return "radar_num \"" + radar_num + "\" is not a radar number: it must be a decimal number from 0 to 5";
-  if (polygon_method != 0 && polygon_method != 1)
-    return "polygon_method " + std::to_string(polygon_method) +
-           " is not a check area kind: it must be 0 (rectangle) or 1 (polygon)";
-  if (!(max_pair_offset >= 0) || !std::isfinite(max_pair_offset))
-  {
-    std::ostringstream text;
-    text << "max_pair_offset " << max_pair_offset << " is not a time bound: it must be 0 (no bound) or more seconds";
-    return text.str();
-  }
-  return "";
+  readGateParameters(params, core.params, calib_file_path);
 }
 
 bool Area_Gate::parametersUsable() const
 {
   const std::string refusal = parameterRefusal();
   if (!refusal.empty())
-    ROS_ERROR_STREAM(refusal);
+    ROS_ERROR_STREAM(log_prefix << refusal);
   return refusal.empty();
 }
 
@@ -122,27 +136,22 @@ CalibrationFileReport Area_Gate::loadCalibration(const std::string& calib_file_p
   RadarCalibConfigSet calib = {};
   CalibrationFileReport report;
   readRadarCalibrationFile(calib_file_path.c_str(), &calib, report);
-  const int index = std::atoi(radar_num.c_str());
+  const int index = std::atoi(core.params.radar_num.c_str());
   for (const std::string& problem : calibrationLineProblems(calib_file_path, report, index))
   {
-    ROS_WARN_STREAM(problem);
+    ROS_WARN_STREAM(log_prefix << problem);
     health.setup_problems.push_back(problem);
   }
   const std::string missing = missingEntryProblem(calib_file_path, report, index);
   if (!missing.empty())
   {
-    ROS_WARN_STREAM(missing);
+    ROS_WARN_STREAM(log_prefix << missing);
     health.setup_problems.push_back(missing);
   }
-  const RadarCalibConfig& entry = calib[index];
-  calib_x = entry.pos_x;
-  calib_y = entry.pos_y;
-  calib_z = entry.pos_z;
-  calib_yaw = entry.yaw;
-  calib_pitch = entry.pitch;
-  calib_roll = entry.roll;
-  ROS_DEBUG_STREAM("radar " << radar_num << " mounting: " << calib_x << " " << calib_y << " " << calib_z << " "
-                            << calib_yaw << " " << calib_pitch << " " << calib_roll << ", cloud frame id \"" << pub_name
-                            << "\"");
+  core.mounting = mountingOf(calib[index]);
+  const radar_geometry::Mounting& c = core.mounting;
+  ROS_DEBUG_STREAM("radar " << core.params.radar_num << " mounting: " << c.pos_x << " " << c.pos_y << " " << c.pos_z
+                            << " " << c.yaw << " " << c.pitch << " " << c.roll << ", cloud frame id \""
+                            << core.params.pub_name << "\"");
   return report;
 }

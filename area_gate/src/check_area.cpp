@@ -1,70 +1,64 @@
 // The check area of one frame: which kind it is, where it lies in the vehicle
 // frame, which points are inside it and which outlines the markers draw. The
 // one place that knows the area kinds.
-#include <ros/console.h>
+#include "area_gate/gate_core.h"
 
-#include "area_gate/area_gate.h"
-
-CheckArea::Kind Area_Gate::areaKind() const
+namespace area_gate
 {
-  const size_t n = vertex_list.size();
-  if (polygon_method == 0)
-    return CheckArea::kRectangle;
-  return n >= 6 && n % 2 == 0 ? CheckArea::kPolygon : CheckArea::kUnusable;
-}
-
-CheckArea Area_Gate::checkArea(pointLONandLAT vehicle, double heading)
+void GateCore::checkArea(pointLONandLAT vehicle, double heading, CheckArea& area) const
 {
-  const size_t m = vertex_list.size() / 2;
-  CheckArea area;
-  area.vertex_xy.resize(m);
-  area.kind = areaKind();
+  const size_t m = params.vertex_list.size() / 2;
+  area.kind = params.areaKind();
+  area.area_x = area.area_y = 0;
+  area.rect_x_low = area.rect_x_high = area.rect_y_low = area.rect_y_high = 0;
+  area.vertex_xy.assign(m, pointXY{0, 0});
+  area.scaled_xy.clear();
+  area.check_xy.clear();
 
   switch (area.kind)
   {
     case CheckArea::kRectangle:
     {
-      const pointXY target = DistanceFromA2BXY(vehicle, pointLONandLAT{target_longitude, target_latitude}, heading);
+      const pointXY target =
+          distanceFromA2BXY(vehicle, pointLONandLAT{params.target_longitude, params.target_latitude}, heading);
       area.area_x = static_cast<float>(target.x);
       area.area_y = static_cast<float>(target.y);
-      area.rect_x_high = area.area_x + area_times * dis_x_far;
-      area.rect_x_low = area.area_x - area_times * dis_x_close;
-      area.rect_y_high = area.area_y + area_times * dis_y_left;
-      area.rect_y_low = area.area_y - area_times * dis_y_right;
+      area.rect_x_high = area.area_x + params.area_times * params.dis_x_far;
+      area.rect_x_low = area.area_x - params.area_times * params.dis_x_close;
+      area.rect_y_high = area.area_y + params.area_times * params.dis_y_left;
+      area.rect_y_low = area.area_y - params.area_times * params.dis_y_right;
       break;
     }
     case CheckArea::kPolygon:
     {
+      const std::vector<double>& list = params.vertex_list;
       float sum_x = 0, sum_y = 0;
       for (size_t i = 0; i < m; ++i)
       {
-        area.vertex_xy[i] =
-            DistanceFromA2BXY(vehicle, pointLONandLAT{vertex_list[2 * i], vertex_list[2 * i + 1]}, heading);
+        area.vertex_xy[i] = distanceFromA2BXY(vehicle, pointLONandLAT{list[2 * i], list[2 * i + 1]}, heading);
         sum_x += area.vertex_xy[i].x;  // added in double precision, kept in single
         sum_y += area.vertex_xy[i].y;
       }
-      center_x = sum_x / m;
-      center_y = sum_y / m;
+      const float center_x = sum_x / m, center_y = sum_y / m;
       area.area_x = center_x;
       area.area_y = center_y;
       const pointXY center{center_x, center_y};
+      const float times = params.area_times;
       area.scaled_xy.resize(m);
       area.check_xy.resize(m);
       for (size_t j = 0; j < m; ++j)
       {
-        area.scaled_xy[j].x = area_times * area.vertex_xy[j].x + static_cast<double>((1 - area_times) * center_x);
-        area.scaled_xy[j].y = area_times * area.vertex_xy[j].y + static_cast<double>((1 - area_times) * center_y);
-        area.check_xy[j] = enlargeAlongAlfa(enlarge_angle, enlarge_times, center, area.scaled_xy[j]);
+        area.scaled_xy[j].x = times * area.vertex_xy[j].x + static_cast<double>((1 - times) * center_x);
+        area.scaled_xy[j].y = times * area.vertex_xy[j].y + static_cast<double>((1 - times) * center_y);
+        area.check_xy[j] = enlargeAlongAlfa(params.enlarge_angle, params.enlarge_times, center, area.scaled_xy[j]);
       }
       break;
     }
     case CheckArea::kUnusable:
-      ROS_ERROR(">>>>> number of vertexes of polygon error!");
       break;
   }
-  vertex_xy = area.vertex_xy;
-  return area;
 }
+}  // namespace area_gate
 
 bool CheckArea::contains(float x, float y) const
 {
@@ -73,7 +67,7 @@ bool CheckArea::contains(float x, float y) const
     case kRectangle:
       return rect_x_low <= x && x <= rect_x_high && rect_y_low <= y && y <= rect_y_high;
     case kPolygon:
-      return Area_Gate::pnpoly(static_cast<int>(check_xy.size()), x, y, check_xy.data()) == 1;
+      return area_gate::pnpoly(static_cast<int>(check_xy.size()), x, y, check_xy.data()) == 1;
     case kUnusable:
       break;
   }

@@ -2,9 +2,8 @@
 #include "area_gate/frame_pairing.h"
 
 #include <algorithm>
+#include <sstream>
 #include <utility>
-
-#include <ros/console.h>
 
 namespace
 {
@@ -114,8 +113,51 @@ const char* StampGuard::describe(Decision decision)
   return "";
 }
 
-FramePairing::FramePairing(Handler handler, const PairingLimits& limits)
-  : limits_(limits), handler_(std::move(handler)), guard_(limits)
+std::string PairingEvent::warning(const PairingLimits& limits) const
+{
+  std::ostringstream text;
+  switch (cause)
+  {
+    case kFarStamp:
+    case kOutOfLine:
+      text << "dropped " << kStreamNames[stream] << " " << seq << " stamped " << stamp.sec << " s " << stamp.nsec
+           << " ns: " << StampGuard::describe(decision);
+      break;
+    case kRoomFull:
+      if (stream == StampGuard::kRadar)
+        text << "dropped the oldest waiting radar frame: " << limits.max_held_frames
+             << " frames wait for chassis samples to catch up";
+      else
+        text << "dropped the oldest waiting chassis sample: " << limits.max_held_samples
+             << " samples wait for radar frames to catch up";
+      break;
+    case kNoSample:
+      text << "a radar frame found no chassis sample within max_pair_offset (" << limits.max_pair_offset_s
+           << " s) and got no verdict";
+      break;
+    case kJump:
+      text << "the stamps jumped: far " << kStreamNames[stream]
+           << "s near each other make the new time; pairing starts again at " << stamp << " s";
+      break;
+    case kCauses:
+      break;
+  }
+  return text.str();
+}
+
+std::string PairingWarnings::warning(const PairingEvent& event, double now_s)
+{
+  double& last = last_warning_s_[event.stream][event.cause];
+  bool& warned = warned_[event.stream][event.cause];
+  if (warned && now_s - last < limits_.warn_interval_s)
+    return "";
+  warned = true;
+  last = now_s;
+  return event.warning(limits_);
+}
+
+FramePairing::FramePairing(Handler handler, const PairingLimits& limits, EventHandler events)
+  : limits_(limits), handler_(std::move(handler)), guard_(limits), events_(std::move(events))
 {
   startSync();
 }
@@ -123,23 +165,19 @@ FramePairing::FramePairing(Handler handler, const PairingLimits& limits)
 void FramePairing::addRadar(const FrameEvent& frame)
 {
   ++counts_.received;
+  receipt_ = frame.getReceiptTime();
   if (admit(StampGuard::kRadar, frame.getConstMessage()->header, frame.getReceiptTime()))
     arrive<StampGuard::kRadar>(frame, held_frames_, limits_.max_held_frames);
 }
 
 void FramePairing::addChassis(const SampleEvent& sample)
 {
+  receipt_ = sample.getReceiptTime();
   if (admit(StampGuard::kChassis, sample.getConstMessage()->header, sample.getReceiptTime()))
     arrive<StampGuard::kChassis>(sample, held_samples_, limits_.max_held_samples);
 }
 
-void FramePairing::finish()
-{
-  counts_.no_sample += held_frames_.size();
-  held_frames_.clear();
-  loseFramesInSync(in_sync_.size());
-  startSync();
-}
+void FramePairing::finish() { startSync(); }
 
 template <int S, typename Event>
 void FramePairing::arrive(const Event& event, std::deque<Event>& held, size_t max_held)
@@ -155,15 +193,11 @@ void FramePairing::arrive(const Event& event, std::deque<Event>& held, size_t ma
   {
     held.pop_front();
     if (S == StampGuard::kRadar)
-    {
       ++counts_.waiting_room_full;
-      if (mayWarn(static_cast<StampGuard::Stream>(S), kCauseRoomFull))
-        ROS_WARN_STREAM("dropped the oldest waiting radar frame: " << max_held
-                                                                   << " frames wait for chassis samples to catch up");
-    }
-    else if (mayWarn(static_cast<StampGuard::Stream>(S), kCauseRoomFull))
-      ROS_WARN_STREAM("dropped the oldest waiting chassis sample: " << max_held
-                                                                    << " samples wait for radar frames to catch up");
+    PairingEvent full;
+    full.cause = PairingEvent::kRoomFull;
+    full.stream = static_cast<StampGuard::Stream>(S);
+    report(full);
   }
   // What of the other stream it lets in goes first: its partner may be among
   // them. Releasing one stream never holds up the other, so one pass does.
@@ -200,41 +234,41 @@ void FramePairing::noteInSync(const FrameEvent& frame) { in_sync_.push_back(fram
 
 bool FramePairing::admit(StampGuard::Stream stream, const std_msgs::Header& header, const ros::Time& receipt)
 {
-  const StampGuard::Decision decision = guard_.check(stream, header.stamp, receipt);
-  Cause cause;
-  switch (decision)
+  PairingEvent event;
+  event.stream = stream;
+  event.seq = header.seq;
+  event.stamp = header.stamp;
+  event.decision = guard_.check(stream, header.stamp, receipt);
+  switch (event.decision)
   {
     case StampGuard::Decision::kAccept:
       return true;
     case StampGuard::Decision::kAcceptJump:
-      if (mayWarn(stream, kCauseJump))
-        ROS_WARN_STREAM("the stamps jumped: far " << kStreamNames[stream]
-                                                  << "s near each other make the new time; pairing starts again at "
-                                                  << header.stamp << " s");
+      event.cause = PairingEvent::kJump;
+      report(event);
       startSync();
       return true;
     case StampGuard::Decision::kDropOutOfLine:
-      cause = kCauseOutOfLine;
+      event.cause = PairingEvent::kOutOfLine;
       if (stream == StampGuard::kRadar)
         ++counts_.out_of_line;
       break;
     default:
-      cause = kCauseFar;
+      event.cause = PairingEvent::kFarStamp;
       if (stream == StampGuard::kRadar)
         ++counts_.far_stamp;
       break;
   }
-  if (mayWarn(stream, cause))
-    ROS_WARN_STREAM("dropped " << kStreamNames[stream] << " " << header.seq << " stamped " << header.stamp.sec << " s "
-                               << header.stamp.nsec << " ns: " << StampGuard::describe(decision));
+  report(event);
   return false;
 }
 
 void FramePairing::startSync()
 {
-  // Messages waiting or counted here belong to the time the streams left.
-  counts_.no_sample += held_frames_.size();
-  loseFramesInSync(in_sync_.size());
+  // Messages waiting or in the synchroniser belong to the time the streams
+  // left.
+  loseFrames(held_frames_.size() + in_sync_.size());
+  in_sync_.clear();
   ahead_[0].clear();
   ahead_[1].clear();
   held_frames_.clear();
@@ -248,13 +282,19 @@ void FramePairing::startSync()
 
 void FramePairing::loseFramesInSync(size_t count)
 {
+  in_sync_.erase(in_sync_.begin(), in_sync_.begin() + static_cast<std::ptrdiff_t>(count));
+  loseFrames(count);
+}
+
+void FramePairing::loseFrames(size_t count)
+{
   if (count == 0)
     return;
   counts_.no_sample += count;
-  in_sync_.erase(in_sync_.begin(), in_sync_.begin() + static_cast<std::ptrdiff_t>(count));
-  if (mayWarn(StampGuard::kRadar, kCauseNoSample))
-    ROS_WARN_STREAM("a radar frame found no chassis sample within max_pair_offset (" << limits_.max_pair_offset_s
-                                                                                     << " s) and got no verdict");
+  PairingEvent lost;
+  lost.cause = PairingEvent::kNoSample;
+  lost.frames = count;
+  report(lost);
 }
 
 void FramePairing::onPair(const radar_msgs::RadarTarget::ConstPtr& radar,
@@ -272,12 +312,10 @@ void FramePairing::onPair(const radar_msgs::RadarTarget::ConstPtr& radar,
     ++counts_.short_arrays;
 }
 
-bool FramePairing::mayWarn(StampGuard::Stream stream, Cause cause)
+void FramePairing::report(PairingEvent event) const
 {
-  const double now = ros::WallTime::now().toSec();
-  if (warned_[stream][cause] && now - last_warning_s_[stream][cause] < limits_.warn_interval_s)
-    return false;
-  warned_[stream][cause] = true;
-  last_warning_s_[stream][cause] = now;
-  return true;
+  if (!events_)
+    return;
+  event.receipt = receipt_;
+  events_(event);
 }

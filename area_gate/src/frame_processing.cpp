@@ -1,32 +1,20 @@
-// Per-frame work of the node: the check area, the radial speed gate, the
-// area test, the window of recent frames and the verdict.
-#include <algorithm>
-#include <cmath>
+// Per-frame work of the node: the core's verdict on each pair, the printed
+// line, and the cloud, markers and verdict published.
+#include <cstring>
 #include <iostream>
 
 #include <pcl_conversions/pcl_conversions.h>
 #include <radar_names/topics.h>
+#include <ros/console.h>
 
 #include "area_gate/area_gate.h"
+#include "area_gate/gate_messages.h"
 #include "area_gate/verdict_line.h"
-
-size_t Area_Gate::shortestTargetArray(const radar_msgs::RadarTarget& radar)
-{
-  return std::min({radar.x.size(), radar.y.size(), radar.z.size(), radar.radial_velocity.size(),
-                   radar.f32_array_8.size(), radar.intensity.size(), radar.target_class.size(),
-                   radar.target_flag.size()});
-}
-
-double Area_Gate::groundSpeed(const radar_msgs::ChassisMsg& chassis)
-{
-  return std::sqrt(
-      static_cast<double>(chassis.velocity_x * chassis.velocity_x + chassis.velocity_y * chassis.velocity_y));
-}
 
 bool Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
                          const radar_msgs::ChassisMsg::ConstPtr& chassis)
 {
-  const size_t shortest = shortestTargetArray(*radar);
+  const size_t shortest = area_gate::shortestTargetArray(*radar);
   if (shortest < radar->target_count)
   {
     ROS_WARN_STREAM_THROTTLE(1.0, "dropped radar frame " << radar->header.seq << ": target_count "
@@ -34,124 +22,95 @@ bool Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
                                                          << shortest << " elements");
     return false;
   }
-  CheckArea area;
-  const radar_check_msgs::Verdict verdict = processFrame(*radar, *chassis, area);
-  std::cout << verdictLine(verdict) << std::endl;
+  const area_gate::FrameResult& result = processFrame(*radar, *chassis);
+  area_gate::fillVerdict(result, radar_names::radarTopic(core.params.radar_num), radar->header.frame_id, verdict_msg);
+  writeVerdictLine(verdict_msg, verdict_line);
+  std::cout << verdict_line << std::endl;
 
-  pcl::toROSMsg(cloud, cloud_msg);
-  cloud_msg.header.frame_id = pub_name;
-  cloud_msg.header.stamp = ros::Time::now();
-  pub_cloud.publish(cloud_msg);
-
-  const std::array<visualization_msgs::Marker, 3> markers = areaMarkers(area);
-  pub_check_area.publish(markers[0]);
-  pub_ori_area.publish(markers[1]);
-  pub_enlarge_area.publish(markers[2]);
-  pub_verdict.publish(verdict);
-  health.recordVerdict(verdict, ros::WallTime::now().toSec());
+  // The cloud and the markers cost a message each; nobody listening, nobody
+  // misses them.
+  if (pub_cloud.getNumSubscribers() > 0)
+  {
+    fillCloudMessage(result, cloud_msg);
+    cloud_msg.header.frame_id = core.params.pub_name;
+    cloud_msg.header.stamp = ros::Time::now();
+    pub_cloud.publish(cloud_msg);
+  }
+  ros::Publisher* const marker_pubs[3] = {&pub_check_area, &pub_ori_area, &pub_enlarge_area};
+  bool markers_heard = false;
+  for (const ros::Publisher* pub : marker_pubs)
+    markers_heard = markers_heard || pub->getNumSubscribers() > 0;
+  if (markers_heard)
+  {
+    const std::array<visualization_msgs::Marker, 3> markers = areaMarkers(result.area);
+    for (int i = 0; i < 3; ++i)
+      if (marker_pubs[i]->getNumSubscribers() > 0)
+        marker_pubs[i]->publish(markers[i]);
+  }
+  pub_verdict.publish(verdict_msg);
+  health.recordVerdict(verdict_msg, ros::WallTime::now().toSec());
   return true;
+}
+
+const area_gate::FrameResult& Area_Gate::processFrame(const radar_msgs::RadarTarget& radar,
+                                                      const radar_msgs::ChassisMsg& chassis)
+{
+  const area_gate::FrameResult& result =
+      core.processFrame(area_gate::frameView(radar), area_gate::chassisView(chassis));
+  if (result.area.kind == CheckArea::kUnusable)
+    ROS_ERROR(">>>>> number of vertexes of polygon error!");
+  return result;
 }
 
 radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget& radar,
                                                   const radar_msgs::ChassisMsg& chassis, CheckArea& area)
 {
-  cloud.clear();
-  cloud.height = 1;
-  kept_count = 0;
-  min_x = 999;
-  max_x = -999;
-  center_x = 0;
-  center_y = 0;
+  const area_gate::FrameResult& result = processFrame(radar, chassis);
+  area = result.area;
+  return verdictOf(result, radar);
+}
 
-  const double speed = groundSpeed(chassis);
-  const double heading = heading2enu(chassis.heading);
-  area = checkArea(pointLONandLAT{chassis.longitude, chassis.latitude}, heading);
-  const float area_x = area.area_x, area_y = area.area_y;
-
-  // Squares and sum in single precision, the root and the division in double.
-  expected_v = area_x * speed / std::sqrt(static_cast<double>(area_x * area_x + area_y * area_y));
-  const double v_low = std::fabs((1 - tolerantV) * expected_v);
-  const double v_high = std::fabs((1 + tolerantV) * expected_v);
-
-  const radar_geometry::Mounting mounting(calib_x, calib_y, calib_z, calib_yaw, calib_pitch, calib_roll);
-  // The frame handler drops frames with short arrays before they come here;
-  // a direct caller gets what a checked read of a short array throws.
-  if (shortestTargetArray(radar) < radar.target_count)
-    throw std::out_of_range("radar frame " + std::to_string(radar.header.seq) +
-                            ": an array is shorter than target_count");
-  // The radial speed is the same in every frame: the speed gate comes first,
-  // over all targets without a branch (the targets that pass it are random
-  // to a branch predictor), then the position in the vehicle frame of those
-  // it lets through, and the whole target only for those that are kept.
-  in_band.resize(radar.target_count);
-  size_t passed = 0;
-  for (uint32_t k = 0; k < radar.target_count; ++k)
-  {
-    const double v = std::fabs(radar.radial_velocity[k]);
-    in_band[passed] = k;
-    passed += static_cast<size_t>((v_low < v) & (v < v_high));
-  }
-  for (size_t i = 0; i < passed; ++i)
-  {
-    const uint32_t k = in_band[i];
-    const float radial_velocity = radar.radial_velocity[k];
-    float x = radar.x[k], y = radar.y[k], z = radar.z[k];
-    mounting.apply(x, y, z);
-    if (!area.contains(x, y))
-      continue;
-    pcl::PointXYZINormal p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.normal_x = radial_velocity;
-    p.normal_y = radar.f32_array_8[k];
-    p.normal_z = static_cast<float>(radar.target_flag[k]);
-    p.intensity = radar.intensity[k];
-    p.curvature = static_cast<float>(radar.target_class[k]);
-    cloud.push_back(p);
-    ++kept_count;
-    min_x = findsmaller(min_x, p.x);
-    max_x = findbigger(max_x, p.x);
-  }
-
+radar_check_msgs::Verdict Area_Gate::verdictOf(const area_gate::FrameResult& result,
+                                               const radar_msgs::RadarTarget& radar) const
+{
   radar_check_msgs::Verdict verdict;
-  verdict.header.stamp = radar.header.stamp;
-  verdict.header.frame_id = radar.header.frame_id;
-  verdict.radar_topic = radar_names::radarTopic(radar_num);
-  verdict.seq = radar.header.seq;
-  verdict.chassis_stamp = chassis.header.stamp;
-  verdict.kept = kept_count;
-  verdict.area_x = area_x;
-  verdict.max_x = max_x;
-  verdict.min_x = min_x;
-  verdict.window_kept = recordFrame(kept_count != 0 ? 1 : 0);
-  verdict.window_length = history_length;
-  verdict.window_needed = check_frame_count;
-  verdict.passed = verdict.window_kept >= check_frame_count;
+  area_gate::fillVerdict(result, radar_names::radarTopic(core.params.radar_num), radar.header.frame_id, verdict);
   return verdict;
 }
 
-long long Area_Gate::recordFrame(int kept)
+void Area_Gate::fillCloudMessage(const area_gate::FrameResult& result, sensor_msgs::PointCloud2& msg)
 {
-  history_sum += kept;
-  ++history_length;
-  if (check_frame_number < 0)
-    return history_sum;
-  const size_t length = static_cast<size_t>(check_frame_number);
-  if (frame_history.size() < length)
+  using Point = pcl::PointXYZINormal;
+  // What pcl::toROSMsg writes for a cloud of these points but the points:
+  // the fields, the point step and the byte order.
+  static const sensor_msgs::PointCloud2 layout = []
   {
-    frame_history.push_back(kept);
-    return history_sum;
-  }
-  --history_length;
-  if (length == 0)  // the frame leaves the window at once
+    sensor_msgs::PointCloud2 m;
+    pcl::toROSMsg(pcl::PointCloud<Point>(), m);
+    return m;
+  }();
+  if (msg.fields.size() != layout.fields.size())
+    msg.fields = layout.fields;
+  const size_t n = result.kept.size();
+  msg.height = 1;
+  msg.width = static_cast<uint32_t>(n);
+  msg.is_bigendian = layout.is_bigendian;
+  msg.point_step = layout.point_step;
+  msg.row_step = static_cast<uint32_t>(layout.point_step * n);
+  msg.is_dense = layout.is_dense;
+  msg.data.resize(sizeof(Point) * n);
+  for (size_t i = 0; i < n; ++i)
   {
-    history_sum -= kept;
-    return history_sum;
+    const area_gate::KeptTarget& t = result.kept[i];
+    Point p;  // its padding as a point of a pcl cloud has it
+    p.x = t.x;
+    p.y = t.y;
+    p.z = t.z;
+    p.normal_x = t.radial_velocity;
+    p.normal_y = t.f32_array_8;
+    p.normal_z = static_cast<float>(t.target_flag);
+    p.intensity = t.intensity;
+    p.curvature = static_cast<float>(t.target_class);
+    std::memcpy(&msg.data[sizeof(Point) * i], &p, sizeof(Point));
   }
-  // A full window: the new entry takes the oldest one's place.
-  history_sum -= frame_history[history_oldest];
-  frame_history[history_oldest] = kept;
-  history_oldest = (history_oldest + 1) % length;
-  return history_sum;
 }

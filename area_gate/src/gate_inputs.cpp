@@ -7,7 +7,8 @@ constexpr uint32_t GateInputs::kRadarQueue;
 constexpr uint32_t GateInputs::kChassisQueue;
 
 GateInputs::GateInputs(ros::NodeHandle& nh, const std::string& radar_topic, FramePairing& pairing)
-  : radar_sub(nh, radar_topic, kRadarQueue), chassis_sub(nh, radar_names::kChassisTopic, kChassisQueue)
+  : radar_sub(nh, radar_topic, kRadarQueue, ros::TransportHints().tcpNoDelay()),
+    chassis_sub(nh, radar_names::kChassisTopic, kChassisQueue, ros::TransportHints().tcpNoDelay())
 {
   radar_sub.registerCallback(&FramePairing::addRadar, &pairing);
   chassis_sub.registerCallback(&FramePairing::addChassis, &pairing);

@@ -1,26 +1,22 @@
-// Geometry and geodesy helpers of the vehicle frame (x ahead, y to the left).
+// Plane geometry of the check area in the vehicle frame (x ahead, y to the
+// left): the geodetic offset in the area's point type, the area test and the
+// polygon stretch.
 #include <cmath>
 
 #include <radar_geometry/geodesy.h>
 
-#include "area_gate/area_gate.h"
+#include "area_gate/check_area.h"
 
-void Area_Gate::tf(float& x, float& y, float& z, float pos_x, float pos_y, float pos_z, float yaw, float pitch,
-                   float roll)
+namespace area_gate
 {
-  radar_geometry::Mounting(pos_x, pos_y, pos_z, yaw, pitch, roll).apply(x, y, z);
-}
-
-pointXY Area_Gate::DistanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double angle)
+pointXY distanceFromA2BXY(pointLONandLAT A, pointLONandLAT B, double angle)
 {
   const radar_geometry::PlaneXY p =
       radar_geometry::offsetInFrame(radar_geometry::LonLat{A.lon, A.lat}, radar_geometry::LonLat{B.lon, B.lat}, angle);
   return pointXY{p.x, p.y};
 }
 
-double Area_Gate::heading2enu(double heading) { return radar_geometry::compassToEnu(heading); }
-
-int Area_Gate::pnpoly(int nvert, double testx, double testy, const pointXY* vert)
+int pnpoly(int nvert, double testx, double testy, const pointXY* vert)
 {
   int c = 0;
   for (int i = 0, j = nvert - 1; i < nvert; j = i++)
@@ -35,11 +31,7 @@ int Area_Gate::pnpoly(int nvert, double testx, double testy, const pointXY* vert
   return c;
 }
 
-float Area_Gate::findbigger(float a, float b) { return a >= b ? a : b; }
-
-float Area_Gate::findsmaller(float a, float b) { return a <= b ? a : b; }
-
-pointXY Area_Gate::enlargeAlongAlfa(float alfa, float times, pointXY center, pointXY vertex)
+pointXY enlargeAlongAlfa(float alfa, float times, pointXY center, pointXY vertex)
 {
   float a = static_cast<float>(std::fmod(static_cast<double>(alfa), 180.0));
   if (a < 0)
@@ -57,3 +49,4 @@ pointXY Area_Gate::enlargeAlongAlfa(float alfa, float times, pointXY center, poi
   const double qx = vertex.x + along * dx, qy = vertex.y + along * dy;
   return pointXY{keep * qx + times * vertex.x, keep * qy + times * vertex.y};
 }
+}  // namespace area_gate

@@ -203,7 +203,7 @@ std::vector<std::string> parameterProblems(const XmlRpcValue& params, const Para
                          (nearest.empty() ? "" : "; did you mean " + nearest + "?"));
       continue;
     }
-    Area_Gate gate;
+    area_gate::GateParameters gate;
     std::string calib_file_path;
     const bool read = readGateParameter(params, *p, gate, calib_file_path);
     const std::string non_finite = nonFiniteGateParameter(params, *p);
@@ -235,7 +235,7 @@ std::string whereOf(const ParameterSource& source, const std::vector<std::string
 struct SettingRule
 {
   std::vector<std::string> keys;  // the parameters whose line leads the problem, first found first
-  std::function<std::string(const Area_Gate&)> broken;
+  std::function<std::string(const area_gate::GateParameters&)> broken;
   std::string reason;
 };
 
@@ -247,10 +247,11 @@ const double kSamePlaceDeg = 1e-9;
 
 // A rectangle extent that is negative while the rectangle still has a length
 // or width: the edge lies on the object's other side.
-SettingRule negativeExtent(const char* name, float Area_Gate::*extent, float Area_Gate::*opposite)
+SettingRule negativeExtent(const char* name, float area_gate::GateParameters::*extent,
+                           float area_gate::GateParameters::*opposite)
 {
   return {{name},
-          [=](const Area_Gate& g)
+          [=](const area_gate::GateParameters& g)
           {
             return g.areaKind() == CheckArea::kRectangle && g.*extent < 0 && g.*extent + g.*opposite > 0
                        ? std::string(name) + " " + text(g.*extent) + " is negative"
@@ -262,11 +263,11 @@ SettingRule negativeExtent(const char* name, float Area_Gate::*extent, float Are
 
 // The two extents of one direction of the rectangle that leave it no length
 // (or width).
-SettingRule noExtent(const char* a, float Area_Gate::*first, const char* b, float Area_Gate::*second,
-                     const char* length)
+SettingRule noExtent(const char* a, float area_gate::GateParameters::*first, const char* b,
+                     float area_gate::GateParameters::*second, const char* length)
 {
   return {{a, b},
-          [=](const Area_Gate& g)
+          [=](const area_gate::GateParameters& g)
           {
             return g.areaKind() == CheckArea::kRectangle && g.*first + g.*second <= 0
                        ? std::string(a) + " " + text(g.*first) + " and " + b + " " + text(g.*second) +
@@ -285,7 +286,7 @@ std::string outOfRange(const char* what, double degrees, double limit)
 
 // Whether the vertices of `g`'s polygon coincide or lie on one line, as
 // "coincide" or "lie on one line", else "".
-std::string flatPolygon(const Area_Gate& g)
+std::string flatPolygon(const area_gate::GateParameters& g)
 {
   const std::vector<double>& v = g.vertex_list;
   const size_t m = v.size() / 2;
@@ -316,7 +317,7 @@ const std::vector<SettingRule>& settingRules()
 {
   static const std::vector<SettingRule> rules = {
       {{"vertex_list", "polygon_method"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        {
          if (g.areaKind() != CheckArea::kUnusable)
            return std::string();
@@ -328,14 +329,14 @@ const std::vector<SettingRule>& settingRules()
        },
        kNothingInside},
       {{"vertex_list"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        {
          const std::string flat = g.areaKind() == CheckArea::kPolygon ? flatPolygon(g) : "";
          return flat.empty() ? flat : "the " + text(g.vertex_list.size() / 2) + " vertices of vertex_list " + flat;
        },
        "a polygon without an area: " + std::string(kNothingInside)},
       {{"vertex_list"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        {
          if (g.areaKind() != CheckArea::kPolygon)
            return std::string();
@@ -353,25 +354,27 @@ const std::vector<SettingRule>& settingRules()
        },
        "no place on Earth: the check area is never near the vehicle"},
       {{"target_longitude"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        { return g.areaKind() == CheckArea::kRectangle ? outOfRange("target_longitude", g.target_longitude, 180) : ""; },
        "no place on Earth: the check area is never near the vehicle"},
       {{"target_latitude"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        { return g.areaKind() == CheckArea::kRectangle ? outOfRange("target_latitude", g.target_latitude, 90) : ""; },
        "no place on Earth: the check area is never near the vehicle"},
-      noExtent("dis_x_far", &Area_Gate::dis_x_far, "dis_x_close", &Area_Gate::dis_x_close, "length"),
-      noExtent("dis_y_left", &Area_Gate::dis_y_left, "dis_y_right", &Area_Gate::dis_y_right, "width"),
-      negativeExtent("dis_x_far", &Area_Gate::dis_x_far, &Area_Gate::dis_x_close),
-      negativeExtent("dis_x_close", &Area_Gate::dis_x_close, &Area_Gate::dis_x_far),
-      negativeExtent("dis_y_left", &Area_Gate::dis_y_left, &Area_Gate::dis_y_right),
-      negativeExtent("dis_y_right", &Area_Gate::dis_y_right, &Area_Gate::dis_y_left),
+      noExtent("dis_x_far", &area_gate::GateParameters::dis_x_far, "dis_x_close",
+               &area_gate::GateParameters::dis_x_close, "length"),
+      noExtent("dis_y_left", &area_gate::GateParameters::dis_y_left, "dis_y_right",
+               &area_gate::GateParameters::dis_y_right, "width"),
+      negativeExtent("dis_x_far", &area_gate::GateParameters::dis_x_far, &area_gate::GateParameters::dis_x_close),
+      negativeExtent("dis_x_close", &area_gate::GateParameters::dis_x_close, &area_gate::GateParameters::dis_x_far),
+      negativeExtent("dis_y_left", &area_gate::GateParameters::dis_y_left, &area_gate::GateParameters::dis_y_right),
+      negativeExtent("dis_y_right", &area_gate::GateParameters::dis_y_right, &area_gate::GateParameters::dis_y_left),
       {{"area_times"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        { return g.areaKind() != CheckArea::kUnusable && g.area_times == 0 ? std::string("area_times 0") : ""; },
        "the check area shrinks to a point: " + std::string(kNothingInside)},
       {{"area_times"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        {
          return g.areaKind() != CheckArea::kUnusable && g.area_times < 0
                     ? "area_times " + text(g.area_times) + " is negative"
@@ -379,21 +382,23 @@ const std::vector<SettingRule>& settingRules()
        },
        "the check area is turned over through its centre: a rectangle then holds nothing, a polygon lies mirrored"},
       {{"enlarge_times"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        { return g.areaKind() == CheckArea::kPolygon && g.enlarge_times == 0 ? std::string("enlarge_times 0") : ""; },
        "the polygon is flattened onto a line: " + std::string(kNothingInside)},
       {{"tolerantV"},
-       [](const Area_Gate& g) { return g.tolerantV <= 0 ? "tolerantV " + text(g.tolerantV) + " is 0 or less" : ""; },
+       [](const area_gate::GateParameters& g)
+       { return g.tolerantV <= 0 ? "tolerantV " + text(g.tolerantV) + " is 0 or less" : ""; },
        "the speed band is empty (both of its bounds are strict): no target is kept and every frame fails"},
       {{"tolerantV"},
-       [](const Area_Gate& g) { return g.tolerantV >= 2 ? "tolerantV " + text(g.tolerantV) + " is 2 or more" : ""; },
+       [](const area_gate::GateParameters& g)
+       { return g.tolerantV >= 2 ? "tolerantV " + text(g.tolerantV) + " is 2 or more" : ""; },
        "the speed band begins at or above the speed a standing object shows: the object itself is never kept"},
       {{"check_frame_count"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        { return g.check_frame_count <= 0 ? "check_frame_count " + text(g.check_frame_count) + " is 0 or less" : ""; },
        "every frame passes, also one of a radar that sees nothing"},
       {{"check_frame_count", "check_frame_number"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        {
          return g.check_frame_number > 0 && g.check_frame_count > g.check_frame_number
                     ? "check_frame_count " + text(g.check_frame_count) + " is more than check_frame_number " +
@@ -402,11 +407,11 @@ const std::vector<SettingRule>& settingRules()
        },
        kNoFramePasses},
       {{"check_frame_number"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        { return g.check_frame_number == 0 && g.check_frame_count > 0 ? std::string("check_frame_number 0") : ""; },
        "the window holds no frame: " + std::string(kNoFramePasses)},
       {{"check_frame_number"},
-       [](const Area_Gate& g)
+       [](const area_gate::GateParameters& g)
        {
          return g.check_frame_number < 0 && g.check_frame_count > 0
                     ? "check_frame_number " + text(g.check_frame_number) + " is negative"
@@ -419,7 +424,7 @@ const std::vector<SettingRule>& settingRules()
 }
 }  // namespace
 
-std::vector<std::string> settingProblems(const Area_Gate& gate, const ParameterSource& source)
+std::vector<std::string> settingProblems(const area_gate::GateParameters& gate, const ParameterSource& source)
 {
   std::vector<std::string> problems;
   for (const SettingRule& rule : settingRules())
@@ -477,7 +482,7 @@ std::string missingEntryProblem(const std::string& path, const CalibrationFileRe
          why + "); using the identity mounting (all six values 0)";
 }
 
-std::string describeRadar(const Area_Gate& gate, int radar, const std::string& calib_path,
+std::string describeRadar(const area_gate::GateParameters& gate, int radar, const std::string& calib_path,
                           const CalibrationFileReport& report, const RadarCalibConfig& entry)
 {
   std::ostringstream out;
@@ -533,11 +538,11 @@ SetupCheck checkSetup(const std::string& site, const std::string& calib, const s
   check.problems.insert(check.problems.end(), parameters.begin(), parameters.end());
 
   // The launch files set radar_num and calib_file_path after the site file.
-  Area_Gate gate;
+  area_gate::GateParameters gate;
   std::string calib_file_path;
-  gate.readParameters(params, calib_file_path);
+  readGateParameters(params, gate, calib_file_path);
   gate.radar_num = "0";
-  const std::string refused = gate.parameterRefusal();
+  const std::string refused = gate.refusal();
   const std::vector<std::string> settings = settingProblems(gate, source);
   if (!refused.empty())
     check.problems.push_back(source.where("polygon_method") + refused);

@@ -5,6 +5,13 @@
 
 std::string verdictLine(const radar_check_msgs::Verdict& verdict)
 {
+  std::string line;
+  writeVerdictLine(verdict, line);
+  return line;
+}
+
+void writeVerdictLine(const radar_check_msgs::Verdict& verdict, std::string& line)
+{
   // "%g" of the float widened to double is what an output stream writes for
   // a float by default; formatted here without a stream, which costs a
   // multiple of this on every frame.
@@ -13,9 +20,7 @@ std::string verdictLine(const radar_check_msgs::Verdict& verdict)
                               static_cast<unsigned>(verdict.kept), static_cast<double>(verdict.area_x),
                               static_cast<double>(verdict.max_x), static_cast<double>(verdict.min_x),
                               verdict.passed ? "pass" : "fail");
-  std::string line;
   line.reserve(verdict.radar_topic.size() + static_cast<size_t>(n));
-  line += verdict.radar_topic;
+  line.assign(verdict.radar_topic);
   line.append(numbers, static_cast<size_t>(n));
-  return line;
 }

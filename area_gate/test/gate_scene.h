@@ -9,7 +9,8 @@
 
 #include <ros/time.h>
 
-#include "area_gate/area_gate.h"
+#include "area_gate/gate_core.h"
+#include "area_gate/gate_messages.h"
 #include "radar_test_tools/frames.h"
 
 namespace gate_scene
@@ -21,7 +22,7 @@ inline double degrees(double metres) { return metres / 111319.5; }
 inline radar_msgs::ChassisMsg chassis() { return radar_test_tools::makeChassis(ros::Time(), 0, 0, 3, 4, 90); }
 
 // Rectangle mode around the point (x, y) of the vehicle frame.
-inline void rectangleAt(Area_Gate& gate, double x, double y)
+inline void rectangleAt(area_gate::GateParameters& gate, double x, double y)
 {
   gate.polygon_method = 0;
   gate.target_longitude = degrees(x);
@@ -29,7 +30,7 @@ inline void rectangleAt(Area_Gate& gate, double x, double y)
 }
 
 // Polygon mode with the given (x, y) vertices of the vehicle frame.
-inline void polygonOf(Area_Gate& gate, const std::vector<pointXY>& vertices)
+inline void polygonOf(area_gate::GateParameters& gate, const std::vector<pointXY>& vertices)
 {
   gate.polygon_method = 1;
   gate.vertex_list.clear();

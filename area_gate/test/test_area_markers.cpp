@@ -91,8 +91,8 @@ protected:
 TEST_F(AreaMarkers, Rectangle)
 {
   Area_Gate gate;
-  rectangleAt(gate, 30, 0);
-  gate.area_times = 2;
+  rectangleAt(gate.core.params, 30, 0);
+  gate.core.params.area_times = 2;
   const ros::Time before = ros::Time::now();
   const auto markers = markersOf(gate);
   expectLooks(markers, before);
@@ -104,11 +104,11 @@ TEST_F(AreaMarkers, Rectangle)
 TEST_F(AreaMarkers, UnevenRectangleBounds)
 {
   Area_Gate gate;
-  rectangleAt(gate, 20, 4);
-  gate.dis_x_far = 3;
-  gate.dis_x_close = 1;
-  gate.dis_y_left = 2;
-  gate.dis_y_right = 0.5f;
+  rectangleAt(gate.core.params, 20, 4);
+  gate.core.params.dis_x_far = 3;
+  gate.core.params.dis_x_close = 1;
+  gate.core.params.dis_y_left = 2;
+  gate.core.params.dis_y_right = 0.5f;
   const auto markers = markersOf(gate);
   expectPoints({{19, 6}, {23, 6}, {23, 3.5}, {19, 3.5}, {19, 6}}, markers[0], 1e-5);
 }
@@ -116,9 +116,9 @@ TEST_F(AreaMarkers, UnevenRectangleBounds)
 TEST_F(AreaMarkers, PolygonStages)
 {
   Area_Gate gate;
-  polygonOf(gate, {{28, -3}, {32, -3}, {30, 3}});  // centre (30, -1)
-  gate.area_times = 2;
-  gate.enlarge_times = 1.5f;  // along x
+  polygonOf(gate.core.params, {{28, -3}, {32, -3}, {30, 3}});  // centre (30, -1)
+  gate.core.params.area_times = 2;
+  gate.core.params.enlarge_times = 1.5f;  // along x
   const ros::Time before = ros::Time::now();
   const auto markers = markersOf(gate);
   expectLooks(markers, before);
@@ -130,7 +130,7 @@ TEST_F(AreaMarkers, PolygonStages)
 TEST_F(AreaMarkers, PolygonUnscaledStagesCoincide)
 {
   Area_Gate gate;
-  polygonOf(gate, {{28, -3}, {32, -3}, {32, 3}, {28, 3}});
+  polygonOf(gate.core.params, {{28, -3}, {32, -3}, {32, 3}, {28, 3}});
   const auto markers = markersOf(gate);
   ASSERT_EQ(5u, markers[0].points.size());
   for (const auto& other : {markers[1], markers[2]})
@@ -142,8 +142,8 @@ TEST_F(AreaMarkers, UnusableVertexListDrawsNothing)
   for (size_t values : {0u, 4u, 7u})
   {
     Area_Gate gate;
-    polygonOf(gate, {{28, -3}, {32, -3}, {30, 3}, {31, 2}});
-    gate.vertex_list.resize(values);
+    polygonOf(gate.core.params, {{28, -3}, {32, -3}, {30, 3}, {31, 2}});
+    gate.core.params.vertex_list.resize(values);
     testing::internal::CaptureStderr();
     const ros::Time before = ros::Time::now();
     const auto markers = markersOf(gate);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -277,21 +278,26 @@ struct Paired
 {
   PairLog log;
   FrameCounts counts;  // before finish()
+  FrameCounts finished;
+  std::vector<PairingEvent> events;  // to the end of finish()
+  std::string logged;                // on standard error and standard output
 };
 
 // The node's pairing over `arrivals`; also checks that, once finished, every
 // frame given is judged or counted lost.
 Paired paired(const Arrivals& arrivals, const PairingLimits& limits = PairingLimits())
 {
-  ros::Time::init();  // throttled warnings read the wall clock
+  ros::Time::init();
   Paired out;
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   FramePairing pairing(
       [&](const radar_msgs::RadarTarget::ConstPtr& r, const radar_msgs::ChassisMsg::ConstPtr& c)
       {
         out.log.onPair(r, c);
         return true;
       },
-      limits);
+      limits, [&](const PairingEvent& e) { out.events.push_back(e); });
   for (const Arrival& a : arrivals)
   {
     if (a.radar)
@@ -301,7 +307,9 @@ Paired paired(const Arrivals& arrivals, const PairingLimits& limits = PairingLim
   }
   out.counts = pairing.counts();
   pairing.finish();
+  out.logged = testing::internal::GetCapturedStderr() + testing::internal::GetCapturedStdout();
   const FrameCounts& done = pairing.counts();
+  out.finished = done;
   EXPECT_EQ(radarFrames(arrivals), done.received);
   EXPECT_EQ(done.received, done.judged + done.lost());
   EXPECT_EQ(out.log.pairs.size(), done.judged);
@@ -648,5 +656,137 @@ TEST(FramePairing, FramesBeyondTheWaitingRoomAreDroppedOldestFirst)
     EXPECT_EQ(pair.first, pair.second + 1) << "a frame paired with another instant's sample";
   EXPECT_EQ(want.back(), got.log.pairs.back());
   EXPECT_LT(0u, got.counts.waiting_room_full);
+}
+
+// The radar frames an event names, by cause.
+std::map<PairingEvent::Cause, uint64_t> radarFramesByCause(const std::vector<PairingEvent>& events)
+{
+  std::map<PairingEvent::Cause, uint64_t> frames;
+  for (const PairingEvent& e : events)
+    if (e.stream == kR)
+      frames[e.cause] += e.cause == PairingEvent::kNoSample ? e.frames : 1;
+  return frames;
+}
+
+// Every frame the pairing counts as lost comes with an event of its cause,
+// and the pairing itself writes nothing, whatever it drops.
+TEST(FramePairing, LossesAreReportedByCauseAndNothingIsLogged)
+{
+  const PairingLimits limits;
+  const int lag = static_cast<int>(limits.max_held_frames + 3 * limits.max_ahead_messages);
+  uint32_t seq = 0;
+  Arrivals hostile = drive(kTodayNs, 2, seq);
+  hostile.insert(hostile.begin() + 30, radarAt(9000, rawStamp(4294967280u, 0), hostile[30].receipt));
+  const ros::Time behind = fromNs(static_cast<int64_t>(hostile[40].receipt.toNSec()) - 300 * kMs);
+  hostile.insert(hostile.begin() + 40, radarAt(9001, behind, hostile[40].receipt));
+  hostile.insert(hostile.begin() + 50, chassisAt(9002, rawStamp(0, 0), hostile[50].receipt));
+  Arrivals unpaired = drive(kTodayNs, 1, seq);
+  unpaired.push_back(radarAt(seq++, fromNs(kTodayNs + 1100 * kMs), fromNs(kTodayNs + 1101 * kMs)));
+  struct Case
+  {
+    const char* name;
+    Arrivals arrivals;
+    std::vector<PairingEvent::Cause> causes;  // that must come up
+  };
+  const std::vector<Case> cases = {
+      {"hostile stamps", hostile, {PairingEvent::kFarStamp, PairingEvent::kOutOfLine}},
+      {"a lagging chassis stream", laggingDrive(3000, 1, -lag), {PairingEvent::kRoomFull}},
+      {"a frame without its sample at the end", unpaired, {PairingEvent::kNoSample}},
+      {"a jump of both streams", join(drive(kTodayNs, 2, seq), drive(100000000000LL, 2, seq)), {PairingEvent::kJump}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Paired got = paired(c.arrivals, limits);
+    EXPECT_EQ("", got.logged);
+    std::map<PairingEvent::Cause, uint64_t> frames = radarFramesByCause(got.events);
+    EXPECT_EQ(got.finished.far_stamp, frames[PairingEvent::kFarStamp]);
+    EXPECT_EQ(got.finished.out_of_line, frames[PairingEvent::kOutOfLine]);
+    EXPECT_EQ(got.finished.waiting_room_full, frames[PairingEvent::kRoomFull]);
+    EXPECT_EQ(got.finished.no_sample, frames[PairingEvent::kNoSample]);
+    for (PairingEvent::Cause cause : c.causes)
+      EXPECT_TRUE(std::any_of(got.events.begin(), got.events.end(),
+                              [cause](const PairingEvent& e) { return e.cause == cause; }))
+          << "cause " << cause;
+    for (const PairingEvent& e : got.events)
+      EXPECT_FALSE(e.warning(limits).empty());
+  }
+}
+
+// The warnings a log gives: the drops as doc/pairing.md shows them, and the
+// other causes in their words.
+TEST(PairingEvent, Warnings)
+{
+  PairingLimits limits;
+  limits.max_pair_offset_s = 0.25;
+  auto event = [](PairingEvent::Cause cause, StampGuard::Stream stream)
+  {
+    PairingEvent e;
+    e.cause = cause;
+    e.stream = stream;
+    return e;
+  };
+  PairingEvent far = event(PairingEvent::kFarStamp, kR);
+  far.seq = 42;
+  far.stamp = rawStamp(1798000009, 900000000);
+  far.decision = Decision::kDropFar;
+  PairingEvent behind = event(PairingEvent::kOutOfLine, kR);
+  behind.seq = 43;
+  behind.stamp = rawStamp(1797999999, 500000000);
+  behind.decision = Decision::kDropOutOfLine;
+  PairingEvent sample = far;
+  sample.stream = kC;
+  PairingEvent lost = event(PairingEvent::kNoSample, kR);
+  lost.frames = 3;
+  PairingEvent jump = event(PairingEvent::kJump, kC);
+  jump.stamp = rawStamp(100, 500000000);
+  const std::vector<std::pair<PairingEvent, std::string>> cases = {
+      {far, "dropped radar frame 42 stamped 1798000009 s 900000000 ns: it lies far from its stream's newest stamp"},
+      {behind,
+       "dropped radar frame 43 stamped 1797999999 s 500000000 ns: it is out of line with its stream (ahead of it or "
+       "behind its newest)"},
+      {sample,
+       "dropped chassis sample 42 stamped 1798000009 s 900000000 ns: it lies far from its stream's newest stamp"},
+      {event(PairingEvent::kRoomFull, kR),
+       "dropped the oldest waiting radar frame: 1000 frames wait for chassis samples to catch up"},
+      {event(PairingEvent::kRoomFull, kC),
+       "dropped the oldest waiting chassis sample: 4096 samples wait for radar frames to catch up"},
+      {lost, "a radar frame found no chassis sample within max_pair_offset (0.25 s) and got no verdict"},
+      {jump,
+       "the stamps jumped: far chassis samples near each other make the new time; pairing starts again at "
+       "100.500000000 s"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.second, c.first.warning(limits));
+}
+
+// At most one warning per cause and stream within warn_interval_s on the
+// clock given; the streams and causes are thinned apart.
+TEST(PairingWarnings, OnePerCauseAndStreamAnInterval)
+{
+  PairingEvent radar_far;
+  radar_far.cause = PairingEvent::kFarStamp;
+  radar_far.stream = kR;
+  PairingEvent chassis_far = radar_far;
+  chassis_far.stream = kC;
+  PairingEvent radar_behind = radar_far;
+  radar_behind.cause = PairingEvent::kOutOfLine;
+  struct Step
+  {
+    const PairingEvent* event;
+    double now_s;
+    bool warns;
+  };
+  const std::vector<Step> steps = {
+      {&radar_far, 100.0, true},    {&radar_far, 100.5, false},   {&chassis_far, 100.5, true},
+      {&radar_behind, 100.6, true}, {&radar_far, 100.999, false}, {&radar_far, 101.0, true},
+      {&chassis_far, 101.2, false}, {&chassis_far, 101.5, true},  {&radar_behind, 101.7, true},
+  };
+  PairingWarnings warnings;
+  for (size_t i = 0; i < steps.size(); ++i)
+  {
+    SCOPED_TRACE("step " + std::to_string(i));
+    EXPECT_EQ(steps[i].warns, !warnings.warning(*steps[i].event, steps[i].now_s).empty());
+  }
 }
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pcl_conversions/pcl_conversions.h>
+
 #include "area_gate/area_gate.h"
 #include "area_gate/verdict_line.h"
 #include "gate_scene.h"
@@ -39,7 +41,7 @@ std::vector<std::string> run(Area_Gate& gate, const std::vector<std::vector<Targ
 
 // Ahead of the vehicle by 30 m on its axis: the expected radial speed is the
 // full ground speed, 5, and the default band is (0, 10).
-void rectangleAhead(Area_Gate& gate) { rectangleAt(gate, 30, 0); }
+void rectangleAhead(Area_Gate& gate) { rectangleAt(gate.core.params, 30, 0); }
 
 // 1 keeps a target at the centre of the area ahead, 0 sends an empty frame.
 std::vector<std::vector<Target>> pattern(const std::vector<int>& kept)
@@ -78,9 +80,9 @@ TEST(FrameProcessing, VerdictLines)
       {"two kept targets, moved by the mounting",
        [](Area_Gate& g)
        {
-         rectangleAt(g, 13, 0);
-         g.dis_x_far = 2;
-         g.calib_x = 0.5f;
+         rectangleAt(g.core.params, 13, 0);
+         g.core.params.dis_x_far = 2;
+         g.core.mounting = radar_geometry::Mounting(0.5f, 0, 0, 0, 0, 0);
        },
        {{at(12, 0, 5), at(13.5f, 0.5f, -4), at(16, 0, 5)}},
        {"Radar_point_1,0,2,13,14,12.5,fail"}},
@@ -88,7 +90,7 @@ TEST(FrameProcessing, VerdictLines)
        [](Area_Gate& g)
        {
          rectangleAhead(g);
-         g.tolerantV = 0;
+         g.core.params.tolerantV = 0;
        },
        {{at(30, 0, 5), at(30, 0, -5)}},
        {"Radar_point_1,0,0,30,-999,999,fail"}},
@@ -101,7 +103,7 @@ TEST(FrameProcessing, VerdictLines)
        {{at(29.25f, 0, -5), at(30.75f, 0, -0.5f), at(30, 0, -10), at(30, 0, -0.0f)}},
        {"Radar_point_1,0,2,30,30.75,29.25,fail"}},
       {"band edge from a double-precision root",
-       [](Area_Gate& g) { rectangleAt(g, 13, 13); },
+       [](Area_Gate& g) { rectangleAt(g.core.params, 13, 13); },
        {{at(13, 13, between_roots), at(13.5f, 13, beyond_double_root)}},
        {"Radar_point_1,0,1,13,13,13,fail"}},
       {"rectangle edges and corners are inside",
@@ -109,26 +111,26 @@ TEST(FrameProcessing, VerdictLines)
        {{at(31, 1, 5), at(29, -1, 5), at(29, 0.25f, 5), at(31.001f, 0, 5), at(30, -1.001f, 5), at(28.999f, 1, 5)}},
        {"Radar_point_1,0,3,30,31,29,fail"}},
       {"area behind the vehicle",
-       [](Area_Gate& g) { rectangleAt(g, -30, 0); },
+       [](Area_Gate& g) { rectangleAt(g.core.params, -30, 0); },
        {{at(-30, 0, 5), at(-30.5f, 0, -5), at(30, 0, 5)}},
        {"Radar_point_1,0,2,-30,-30,-30.5,fail"}},
       {"triangle",
        [](Area_Gate& g) {
-         polygonOf(g, {{28, -3}, {32, -3}, {30, 3}});
+         polygonOf(g.core.params, {{28, -3}, {32, -3}, {30, 3}});
        },
        {{at(30, 0, 5), at(29, 1.5f, 5), at(31.5f, -2.5f, 5)}},
        {"Radar_point_1,0,2,30,31.5,30,fail"}},
       {"4-value vertex list",
        [](Area_Gate& g) {
-         polygonOf(g, {{28, -3}, {32, -3}});
+         polygonOf(g.core.params, {{28, -3}, {32, -3}});
        },
        {{at(30, 0, 5)}, {}},
        {"Radar_point_1,0,0,0,-999,999,fail", "Radar_point_1,1,0,0,-999,999,fail"}},
       {"7-value vertex list",
        [](Area_Gate& g)
        {
-         polygonOf(g, {{28, -3}, {32, -3}, {30, 3}});
-         g.vertex_list.push_back(0.0);
+         polygonOf(g.core.params, {{28, -3}, {32, -3}, {30, 3}});
+         g.core.params.vertex_list.push_back(0.0);
        },
        {{at(30, 0, 5)}},
        {"Radar_point_1,0,0,0,-999,999,fail"}},
@@ -138,22 +140,22 @@ TEST(FrameProcessing, VerdictLines)
        [](Area_Gate& g)
        {
          rectangleAhead(g);
-         g.check_frame_number = 0;
+         g.core.params.check_frame_number = 0;
        },
        pattern({1, 1, 1, 1}), patternLines({1, 1, 1, 1}, {"fail", "fail", "fail", "fail"})},
       {"window of 0 frames, 0 needed",
        [](Area_Gate& g)
        {
          rectangleAhead(g);
-         g.check_frame_number = 0;
-         g.check_frame_count = 0;
+         g.core.params.check_frame_number = 0;
+         g.core.params.check_frame_count = 0;
        },
        pattern({0, 1}), patternLines({0, 1}, {"pass", "pass"})},
       {"negative window remembers every frame",
        [](Area_Gate& g)
        {
          rectangleAhead(g);
-         g.check_frame_number = -1;
+         g.core.params.check_frame_number = -1;
        },
        pattern({1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0}),
        patternLines({1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0},
@@ -163,7 +165,7 @@ TEST(FrameProcessing, VerdictLines)
        [](Area_Gate& g)
        {
          rectangleAhead(g);
-         g.radar_num = "04";
+         g.core.params.radar_num = "04";
        },
        {{}, {}},
        {"Radar_point_04,0,0,30,-999,999,fail", "Radar_point_04,1,0,30,-999,999,fail"}},
@@ -180,16 +182,16 @@ TEST(FrameProcessing, NegativeWindowKeepsNoHistory)
 {
   Area_Gate gate;
   rectangleAhead(gate);
-  gate.check_frame_number = -1;
+  gate.core.params.check_frame_number = -1;
   run(gate, pattern(std::vector<int>(50, 1)));
-  EXPECT_TRUE(gate.frame_history.empty());
-  EXPECT_EQ(50, gate.history_sum);
+  EXPECT_TRUE(gate.core.window.history.empty());
+  EXPECT_EQ(50, gate.core.window.sum);
 }
 
 TEST(FrameProcessing, UnusableVertexListIsLoggedEveryFrame)
 {
   Area_Gate gate;
-  polygonOf(gate, {{28, -3}, {32, -3}});
+  polygonOf(gate.core.params, {{28, -3}, {32, -3}});
   testing::internal::CaptureStderr();
   run(gate, {{}, {at(30, 0, 5)}, {}});
   const std::string err = testing::internal::GetCapturedStderr();
@@ -205,10 +207,7 @@ TEST(FrameProcessing, KeptPointsCarryTheTargetAttributes)
 {
   Area_Gate gate;
   rectangleAhead(gate);
-  gate.calib_x = 1;
-  gate.calib_y = 0.5f;
-  gate.calib_z = 0.25f;
-  gate.calib_yaw = 90 * 0.017453292f;
+  gate.core.mounting = radar_geometry::Mounting(1, 0.5f, 0.25f, 90 * 0.017453292f, 0, 0);
   Target t = at(0, -29, -4.5f);  // 29 m to the radar's right: 30 m ahead once turned and moved
   t.z = 2;
   t.intensity = 33.5f;
@@ -217,13 +216,23 @@ TEST(FrameProcessing, KeptPointsCarryTheTargetAttributes)
   t.target_flag = 1;
   Target out_of_band = t;
   out_of_band.radial_velocity = 12;
-  CheckArea area;
-  gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), {t, out_of_band}), chassis(), area);
+  // The cloud as the node publishes it, read back by PCL.
+  auto published = [&gate](const area_gate::FrameResult& result)
+  {
+    sensor_msgs::PointCloud2 msg;
+    Area_Gate::fillCloudMessage(result, msg);
+    pcl::PointCloud<pcl::PointXYZINormal> cloud;
+    pcl::fromROSMsg(msg, cloud);
+    return cloud;
+  };
+  const area_gate::FrameResult& first =
+      gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), {t, out_of_band}), chassis());
+  const pcl::PointCloud<pcl::PointXYZINormal> cloud = published(first);
 
-  ASSERT_EQ(1u, gate.cloud.points.size());
-  EXPECT_EQ(1u, gate.cloud.width);
-  EXPECT_EQ(1u, gate.cloud.height);
-  const pcl::PointXYZINormal& p = gate.cloud.points[0];
+  ASSERT_EQ(1u, cloud.points.size());
+  EXPECT_EQ(1u, cloud.width);
+  EXPECT_EQ(1u, cloud.height);
+  const pcl::PointXYZINormal& p = cloud.points[0];
   EXPECT_NEAR(30, p.x, 1e-5);
   EXPECT_NEAR(0.5, p.y, 1e-5);
   EXPECT_NEAR(2.25, p.z, 1e-6);
@@ -232,34 +241,71 @@ TEST(FrameProcessing, KeptPointsCarryTheTargetAttributes)
   EXPECT_EQ(1.0f, p.normal_z);
   EXPECT_EQ(33.5f, p.intensity);
   EXPECT_EQ(4.0f, p.curvature);
-  EXPECT_EQ(1, gate.kept_count);
+  EXPECT_EQ(1u, first.keptCount());
 
   // The next frame starts afresh.
-  gate.processFrame(radar_test_tools::makeFrame(1, ros::Time(), {}), chassis(), area);
-  EXPECT_TRUE(gate.cloud.points.empty());
-  EXPECT_EQ(0u, gate.cloud.width);
-  EXPECT_EQ(1u, gate.cloud.height);
-  EXPECT_EQ(0, gate.kept_count);
-  EXPECT_EQ(999, gate.min_x);
-  EXPECT_EQ(-999, gate.max_x);
+  const area_gate::FrameResult& next = gate.processFrame(radar_test_tools::makeFrame(1, ros::Time(), {}), chassis());
+  const pcl::PointCloud<pcl::PointXYZINormal> empty = published(next);
+  EXPECT_TRUE(empty.points.empty());
+  EXPECT_EQ(0u, empty.width);
+  EXPECT_EQ(1u, empty.height);
+  EXPECT_EQ(0u, next.keptCount());
+  EXPECT_EQ(999, next.min_x);
+  EXPECT_EQ(-999, next.max_x);
+}
+
+// The cloud message the node fills in place is the one pcl::toROSMsg writes
+// for the same points: fields, steps, byte order, density and every byte of
+// the points, also when a frame keeps fewer targets than the one before.
+TEST(FrameProcessing, PublishedCloudIsWhatPclWrites)
+{
+  Area_Gate gate;
+  rectangleAhead(gate);
+  Target t = at(30, 0.5f, -4.5f);
+  t.z = 1.5f;
+  t.intensity = 12;
+  t.f32_array_8 = 0.25f;
+  t.target_class = 7;
+  t.target_flag = 3;
+  sensor_msgs::PointCloud2 msg;
+  for (const std::vector<Target>& targets : {std::vector<Target>{t, at(29.5f, 0, 5), at(30.5f, -0.5f, 2)},
+                                             std::vector<Target>{at(30, 0, 5)}, std::vector<Target>{}})
+  {
+    SCOPED_TRACE(std::to_string(targets.size()) + " targets");
+    Area_Gate::fillCloudMessage(gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), targets), chassis()),
+                                msg);
+    pcl::PointCloud<pcl::PointXYZINormal> cloud;
+    pcl::fromROSMsg(msg, cloud);
+    ASSERT_EQ(targets.size(), cloud.size());
+    sensor_msgs::PointCloud2 pcl_msg;
+    pcl::toROSMsg(cloud, pcl_msg);
+    EXPECT_EQ(pcl_msg.fields, msg.fields);
+    EXPECT_EQ(pcl_msg.height, msg.height);
+    EXPECT_EQ(pcl_msg.width, msg.width);
+    EXPECT_EQ(pcl_msg.is_bigendian, msg.is_bigendian);
+    EXPECT_EQ(pcl_msg.point_step, msg.point_step);
+    EXPECT_EQ(pcl_msg.row_step, msg.row_step);
+    EXPECT_EQ(pcl_msg.is_dense, msg.is_dense);
+    EXPECT_EQ(pcl_msg.data, msg.data);
+  }
 }
 
 TEST(FrameProcessing, PolygonCentreAndArea)
 {
   Area_Gate gate;
-  polygonOf(gate, {{28, -2}, {32, -2}, {32, 2}, {28, 2}});
-  gate.area_times = 2;
-  gate.enlarge_times = 1.5f;  // along x: the area runs from 24 to 36
+  polygonOf(gate.core.params, {{28, -2}, {32, -2}, {32, 2}, {28, 2}});
+  gate.core.params.area_times = 2;
+  gate.core.params.enlarge_times = 1.5f;  // along x: the area runs from 24 to 36
   CheckArea area;
   const std::string line = verdictLine(gate.processFrame(
       radar_test_tools::makeFrame(0, ros::Time(), {at(24.5f, 0, 5), at(35.5f, 3.5f, 5), at(36.5f, 0, 5)}), chassis(),
       area));
   EXPECT_EQ("Radar_point_1,0,2,30,35.5,24.5,fail", line);
-  EXPECT_NEAR(30, gate.center_x, 1e-5);
-  EXPECT_NEAR(0, gate.center_y, 1e-5);
-  ASSERT_EQ(4u, gate.vertex_xy.size());
-  EXPECT_NEAR(28, gate.vertex_xy[0].x, 1e-6);
-  EXPECT_NEAR(-2, gate.vertex_xy[0].y, 1e-6);
+  EXPECT_NEAR(30, area.area_x, 1e-5);
+  EXPECT_NEAR(0, area.area_y, 1e-5);
+  ASSERT_EQ(4u, area.vertex_xy.size());
+  EXPECT_NEAR(28, area.vertex_xy[0].x, 1e-6);
+  EXPECT_NEAR(-2, area.vertex_xy[0].y, 1e-6);
   ASSERT_EQ(4u, area.scaled_xy.size());
   EXPECT_NEAR(26, area.scaled_xy[0].x, 1e-5);
   EXPECT_NEAR(-4, area.scaled_xy[0].y, 1e-5);
@@ -293,7 +339,7 @@ TEST(FrameProcessing, NonFiniteValuesFlowThrough)
       if (method == 0)
         rectangleAhead(gate);
       else
-        polygonOf(gate, {{28, -3}, {32, -3}, {30, 3}});
+        polygonOf(gate.core.params, {{28, -3}, {32, -3}, {30, 3}});
       CheckArea area;
       const std::string line =
           verdictLine(gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), {c.target}), c.chassis, area));
@@ -351,8 +397,8 @@ TEST(FrameProcessing, ShortFramesAreDroppedWithAThrottledWarning)
   EXPECT_NE(std::string::npos, first) << err;
   EXPECT_EQ(std::string::npos, err.find(warning, first + 1)) << "warned more than once a second: " << err;
   EXPECT_NE(std::string::npos, err.find("WARN")) << err;
-  EXPECT_TRUE(gate.frame_history.empty());
-  EXPECT_EQ(0, gate.history_sum);
+  EXPECT_TRUE(gate.core.window.history.empty());
+  EXPECT_EQ(0, gate.core.window.sum);
 }
 
 TEST(FrameProcessing, CheckAreaKinds)
@@ -370,7 +416,7 @@ TEST(FrameProcessing, CheckAreaKinds)
       {"rectangle, also with a vertex list",
        [&](Area_Gate& g)
        {
-         polygonOf(g, triangle);
+         polygonOf(g.core.params, triangle);
          rectangleAhead(g);
        },
        CheckArea::kRectangle,
@@ -378,15 +424,20 @@ TEST(FrameProcessing, CheckAreaKinds)
        {{31.01, 0}, {30, -1.01}, {0, 0}},
        {4, 0, 0}},
       {"triangle",
-       [&](Area_Gate& g) { polygonOf(g, triangle); },
+       [&](Area_Gate& g) { polygonOf(g.core.params, triangle); },
        CheckArea::kPolygon,
        {{30, 0}, {29, -2.5}},
        {{32, 2}, {30, 3.5}, {0, 0}},
        {3, 3, 3}},
-      {"no vertex list", [](Area_Gate& g) { g.polygon_method = 1; }, CheckArea::kUnusable, {}, {{0, 0}}, {0, 0, 0}},
+      {"no vertex list",
+       [](Area_Gate& g) { g.core.params.polygon_method = 1; },
+       CheckArea::kUnusable,
+       {},
+       {{0, 0}},
+       {0, 0, 0}},
       {"4 values",
        [&](Area_Gate& g) {
-         polygonOf(g, {triangle[0], triangle[1]});
+         polygonOf(g.core.params, {triangle[0], triangle[1]});
        },
        CheckArea::kUnusable,
        {},
@@ -395,8 +446,8 @@ TEST(FrameProcessing, CheckAreaKinds)
       {"7 values",
        [&](Area_Gate& g)
        {
-         polygonOf(g, triangle);
-         g.vertex_list.push_back(0.0);
+         polygonOf(g.core.params, triangle);
+         g.core.params.vertex_list.push_back(0.0);
        },
        CheckArea::kUnusable,
        {},
@@ -409,7 +460,7 @@ TEST(FrameProcessing, CheckAreaKinds)
     Area_Gate gate;
     c.setup(gate);
     testing::internal::CaptureStderr();
-    const CheckArea area = gate.checkArea(pointLONandLAT{0, 0}, 0);  // vehicle heading east
+    const CheckArea area = gate.core.checkArea(pointLONandLAT{0, 0}, 0);  // vehicle heading east
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.kind, area.kind);
     for (const pointXY& p : c.inside)
@@ -426,9 +477,9 @@ TEST(FrameProcessing, VerdictMessage)
 {
   Area_Gate gate;
   rectangleAhead(gate);
-  gate.radar_num = "3";
-  gate.check_frame_number = 3;
-  gate.check_frame_count = 2;
+  gate.core.params.radar_num = "3";
+  gate.core.params.check_frame_number = 3;
+  gate.core.params.check_frame_count = 2;
   // kept, window_kept, window_length, passed of each frame
   struct Step
   {
@@ -466,7 +517,7 @@ TEST(FrameProcessing, VerdictMessage)
   // A window that never forgets holds every frame.
   Area_Gate endless;
   rectangleAhead(endless);
-  endless.check_frame_number = -1;
+  endless.core.params.check_frame_number = -1;
   radar_check_msgs::Verdict v;
   for (int i = 0; i < 7; ++i)
   {
@@ -477,6 +528,24 @@ TEST(FrameProcessing, VerdictMessage)
   EXPECT_EQ(7, v.window_length);
 }
 
+// A stamp off the wire, not normalised, goes into the verdict as it came
+// (ros::Time's normalising constructor throws on it).
+TEST(FrameProcessing, VerdictKeepsAStampAsItCame)
+{
+  Area_Gate gate;
+  rectangleAhead(gate);
+  radar_msgs::RadarTarget frame = radar_test_tools::makeFrame(0, ros::Time(), {});
+  frame.header.stamp = radar_test_tools::rawStamp(4294967295u, 2000000000u);
+  radar_msgs::ChassisMsg vehicle = chassis();
+  vehicle.header.stamp = radar_test_tools::rawStamp(4294967295u, 1999999999u);
+  CheckArea area;
+  const radar_check_msgs::Verdict v = gate.processFrame(frame, vehicle, area);
+  EXPECT_EQ(4294967295u, v.header.stamp.sec);
+  EXPECT_EQ(2000000000u, v.header.stamp.nsec);
+  EXPECT_EQ(4294967295u, v.chassis_stamp.sec);
+  EXPECT_EQ(1999999999u, v.chassis_stamp.nsec);
+}
+
 // The window kept as a ring gives the sums of a window that drops its oldest
 // entry, for windows shorter and longer than the run of frames.
 TEST(FrameProcessing, WindowSumsFollowTheLastFrames)
@@ -485,7 +554,7 @@ TEST(FrameProcessing, WindowSumsFollowTheLastFrames)
   {
     SCOPED_TRACE("window of " + std::to_string(length));
     Area_Gate gate;
-    gate.check_frame_number = length;
+    gate.core.params.check_frame_number = length;
     std::vector<int> seen;
     unsigned state = 12345;
     for (int i = 0; i < 300; ++i)
@@ -496,9 +565,9 @@ TEST(FrameProcessing, WindowSumsFollowTheLastFrames)
       long long want = 0;
       for (size_t k = seen.size() > static_cast<size_t>(length) ? seen.size() - length : 0; k < seen.size(); ++k)
         want += seen[k];
-      ASSERT_EQ(want, gate.recordFrame(kept)) << "frame " << i;
-      ASSERT_LE(gate.frame_history.size(), static_cast<size_t>(length));
-      ASSERT_EQ(std::min<long long>(i + 1, length), gate.history_length);
+      ASSERT_EQ(want, gate.core.recordFrame(kept)) << "frame " << i;
+      ASSERT_LE(gate.core.window.history.size(), static_cast<size_t>(length));
+      ASSERT_EQ(std::min<long long>(i + 1, length), gate.core.window.length);
     }
   }
 }

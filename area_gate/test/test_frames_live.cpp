@@ -278,3 +278,55 @@ TEST(FramesLive, ArrayLongerThanTheFrameIsDroppedAndTheNextServed)
   EXPECT_LT(gate.node->peakResidentBytes(), size_t{1} << 30);
   EXPECT_EQ(0, gate.node->interrupt(kTimeout));
 }
+
+// Nobody listens to the cloud and the markers: the verdict line and the
+// verdict of every frame all the same; once a cloud subscriber is there,
+// clouds follow.
+TEST(FramesLive, VerdictsWithoutListenersToCloudAndMarkers)
+{
+  ros::param::set("/show_RadarTargets/target_latitude", 30 / kMetresPerDegree);
+  const std::string dir = makeTempDir("area_gate_live_");
+  writeFile(dir + "/default.conf", kCalibration);
+  NodeProcess node(develProgram("area_gate", "area_gate"),
+                   {"_radar_num:=3", "_polygon_method:=0", "_check_frame_count:=1000"}, dir);
+  ros::NodeHandle nh;
+  FramePublisher pub(nh, "/Radar_point_3");
+  Collector<radar_check_msgs::Verdict> verdict(nh, "/verdict_3");
+  ASSERT_TRUE(pub.waitForSubscribers(kTimeout, true) && verdict.waitForPublisher(kTimeout)) << node.err();
+  auto send = [&pub](uint32_t seq)
+  {
+    const ros::Time stamp(100, 100000000 * seq);
+    pub.publish(makeChassis(stamp, 0, 0, 3, 4, 0));
+    pub.publish(makeFrame(seq, stamp, {target(0, -29.5f, 0, -5)}));
+  };
+  send(0);
+  send(1);
+  ASSERT_TRUE(verdict.waitFor(2, kTimeout)) << node.err();
+  EXPECT_TRUE(node.waitForOut("Radar_point_3,0,1,30,30.5,30.5,fail\nRadar_point_3,1,1,30,30.5,30.5,fail\n", kTimeout))
+      << node.out();
+
+  Collector<sensor_msgs::PointCloud2> cloud(nh, "/pcl_3");
+  ASSERT_TRUE(cloud.waitForPublisher(kTimeout)) << node.err();
+  uint32_t seq = 2;
+  EXPECT_TRUE(waitUntil(
+      [&]
+      {
+        send(seq++);
+        return cloud.waitFor(1, 0.2);
+      },
+      kTimeout));
+  ASSERT_TRUE(verdict.waitFor(seq, kTimeout)) << node.err();
+  const sensor_msgs::PointCloud2 c = cloud.snapshot()[0];
+  EXPECT_EQ("pcl_3", c.header.frame_id);
+  EXPECT_EQ(1u, c.width);
+  // roscpp numbers the messages a topic sends: the clouds nobody heard were
+  // not sent.
+  EXPECT_EQ(0u, c.header.seq);
+  EXPECT_EQ(0, node.interrupt(kTimeout));
+  std::string lines;
+  for (uint32_t i = 0; i < seq; ++i)
+    lines += "Radar_point_3," + std::to_string(i) + ",1,30,30.5,30.5,fail\n";
+  EXPECT_EQ(lines, node.out());
+  ros::param::del("/show_RadarTargets");
+  removeTree(dir);
+}

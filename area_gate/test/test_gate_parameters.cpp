@@ -175,11 +175,11 @@ TEST(GateParameters, EachParameterSetsItsOwnMember)
     std::vector<std::string> changed;
     for (const GateParameter& q : table)
     {
-      const bool differs = q.text      ? gate.*q.text != defaults.*q.text
-                           : q.real    ? gate.*q.real != defaults.*q.real
-                           : q.single  ? gate.*q.single != defaults.*q.single
-                           : q.integer ? gate.*q.integer != defaults.*q.integer
-                           : q.list    ? gate.*q.list != defaults.*q.list
+      const bool differs = q.text      ? gate.core.params.*q.text != defaults.core.params.*q.text
+                           : q.real    ? gate.core.params.*q.real != defaults.core.params.*q.real
+                           : q.single  ? gate.core.params.*q.single != defaults.core.params.*q.single
+                           : q.integer ? gate.core.params.*q.integer != defaults.core.params.*q.integer
+                           : q.list    ? gate.core.params.*q.list != defaults.core.params.*q.list
                                        : calib != default_calib;
       if (differs)
         changed.push_back(q.name);
@@ -238,10 +238,10 @@ TEST(GateParameters, PublishedNameFollowsTheRadarNumber)
     if (c.pub_name.valid())
       params["pub_name"] = c.pub_name;
     Area_Gate gate;
-    gate.radar_num = "5";  // the reader starts from the defaults, not from what the gate held
+    gate.core.params.radar_num = "5";  // the reader starts from the defaults, not from what the gate held
     std::string calib;
     gate.readParameters(params, calib);
-    EXPECT_EQ(c.want, gate.pub_name);
+    EXPECT_EQ(c.want, gate.core.params.pub_name);
   }
 }
 
@@ -262,16 +262,16 @@ TEST(GateParameters, GateKeepsDefaultsForAbsentOrWronglyTyped)
     Area_Gate gate;
     std::string calib = "before";
     gate.readParameters(given, calib);
-    EXPECT_EQ("1", gate.radar_num);
-    EXPECT_EQ("pcl_1", gate.pub_name);
-    EXPECT_EQ(1.0f, gate.area_times);
-    EXPECT_EQ(0.0, gate.target_longitude);
-    EXPECT_EQ(0.0, gate.target_latitude);
-    EXPECT_EQ(1.0f, gate.tolerantV);
-    EXPECT_EQ(1, gate.polygon_method);
-    EXPECT_TRUE(gate.vertex_list.empty());
-    EXPECT_EQ(3, gate.check_frame_count);
-    EXPECT_EQ(5, gate.check_frame_number);
+    EXPECT_EQ("1", gate.core.params.radar_num);
+    EXPECT_EQ("pcl_1", gate.core.params.pub_name);
+    EXPECT_EQ(1.0f, gate.core.params.area_times);
+    EXPECT_EQ(0.0, gate.core.params.target_longitude);
+    EXPECT_EQ(0.0, gate.core.params.target_latitude);
+    EXPECT_EQ(1.0f, gate.core.params.tolerantV);
+    EXPECT_EQ(1, gate.core.params.polygon_method);
+    EXPECT_TRUE(gate.core.params.vertex_list.empty());
+    EXPECT_EQ(3, gate.core.params.check_frame_count);
+    EXPECT_EQ(5, gate.core.params.check_frame_number);
     EXPECT_EQ("default.conf", calib);
   }
 }

@@ -24,9 +24,10 @@ bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)
 // roscpp's own result is undefined or partial, the gate takes the default:
 // a double beyond int or not finite for an int; a list that roscpp refuses,
 // or one with a boolean element, which roscpp reads as 0 or 1.
-void expectAsRoscpp(const GateParameter& p, ros::NodeHandle& pnh, Area_Gate& gate, const std::string& calib)
+void expectAsRoscpp(const GateParameter& p, ros::NodeHandle& pnh, area_gate::GateParameters& gate,
+                    const std::string& calib)
 {
-  Area_Gate defaults = gate;  // a default that follows another parameter follows the gate's value
+  area_gate::GateParameters defaults = gate;  // a default that follows another parameter follows the gate's value
   std::string default_calib;
   setGateParameterDefault(p, defaults, default_calib);
   XmlRpcValue given;
@@ -131,7 +132,7 @@ TEST(GateParametersRoscpp, EveryParameterReadsAsRoscppReadsIt)
     for (const GateParameter& p : gateParameters())
     {
       SCOPED_TRACE(p.name);
-      expectAsRoscpp(p, pnh, gate, calib);
+      expectAsRoscpp(p, pnh, gate.core.params, calib);
     }
   }
 }

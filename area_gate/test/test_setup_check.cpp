@@ -187,7 +187,7 @@ TEST(SetupCheck, UnusablePolygon)
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    Area_Gate gate;
+    area_gate::GateParameters gate;
     gate.polygon_method = c.polygon_method;
     gate.vertex_list = c.vertex_list;
     ParameterSource source;
@@ -197,7 +197,7 @@ TEST(SetupCheck, UnusablePolygon)
               settingProblems(gate, source));
   }
   // The node's parameters come from no file.
-  const std::vector<std::string> defaults = settingProblems(Area_Gate(), ParameterSource());
+  const std::vector<std::string> defaults = settingProblems(area_gate::GateParameters(), ParameterSource());
   ASSERT_EQ(1u, defaults.size());
   EXPECT_EQ(0u, defaults[0].find("polygon_method 1 (polygon), but"));
 }

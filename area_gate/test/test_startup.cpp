@@ -158,6 +158,15 @@ TEST_F(Startup, ServesTheRadarItIsGiven)
        {"dis_x_far: \"2.0\" is a string, not a number; its default (1.0) is used",
         "target_longitute: not a parameter of this node; did you mean target_longitude?",
         "tolerantv: not a parameter of this node; did you mean tolerantV?"}},
+      {"one gate of several, named by its node",
+       {"__name:=show_RadarTargets_2", "_polygon_method:=0", "_tolerantv:=0.3"},
+       {},
+       kCalibration,
+       "/show_RadarTargets_2",
+       "1",
+       "",
+       "radar 1 mounting: 1.5 0 0 0 0 0, cloud frame id \"pcl_1\"",
+       {"tolerantv: not a parameter of this node; did you mean tolerantV?"}},
       {"no entry for the radar",
        {"_radar_num:=2", "_polygon_method:=0"},
        {},
@@ -232,10 +241,10 @@ TEST_F(Startup, ServesTheRadarItIsGiven)
       EXPECT_EQ(std::string::npos, node.out().find("abnormal")) << node.out();
     else
       EXPECT_EQ(1u, count(node.out(), c.reader_output)) << node.out();
-    // Each problem once, as a warning, and nothing else.
+    // Each problem once, as a warning naming the gate, and nothing else.
     const std::string err = node.err();
     for (const std::string& warning : c.warnings)
-      EXPECT_EQ(1u, countMessage(err, warning)) << warning << "\n" << err;
+      EXPECT_EQ(1u, countMessage(err, c.node.substr(1) + ": " + warning)) << warning << "\n" << err;
     EXPECT_EQ(c.warnings.size(), count(err, "[ WARN]")) << err;
     // Parameters given on a command line stay on the master.
     ros::param::del(c.node);
@@ -283,7 +292,7 @@ TEST_F(Startup, RefusesUnusableRadarNumberAreaKindOrPairBound)
       ros::param::set("/show_RadarTargets/radar_num", std::string(c.radar_num));
     NodeProcess node(develProgram("area_gate", "area_gate"), c.args, workdir(kCalibration));
     EXPECT_EQ(1, node.wait(kTimeout));
-    EXPECT_NE(std::string::npos, node.err().find(c.message)) << node.err();
+    EXPECT_NE(std::string::npos, node.err().find("show_RadarTargets: " + c.message)) << node.err();
     EXPECT_EQ("", node.out());
     ros::param::del("/show_RadarTargets");
   }
@@ -392,7 +401,7 @@ TEST_F(Startup, LaunchFileDefaults)
       << launched.process->out();
   // Without a site file the gate is in polygon mode without a polygon: the one warning.
   const std::string err = launched.process->err();
-  EXPECT_EQ(1u, countMessage(err, kNoPolygon)) << err;
+  EXPECT_EQ(1u, countMessage(err, std::string("show_RadarTargets: ") + kNoPolygon)) << err;
   EXPECT_EQ(1u, count(err, "[ WARN]")) << err;
   ros::param::del("/show_RadarTargets");
 }

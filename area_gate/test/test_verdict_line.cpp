@@ -59,9 +59,12 @@ TEST(VerdictLine, Fields)
       {"zeros", verdict("Radar_point_1", 0, 1, 0, -0.0f, 0.5f, false), "Radar_point_1,0,1,0,-0,0.5,fail"},
       {"non-finite", verdict("Radar_point_1", 0, 1, nan, inf, -inf, false), "Radar_point_1,0,1,nan,inf,-inf,fail"},
   };
+  std::string reused = "a longer line written before, which must not show through";
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.line, verdictLine(c.verdict));
+    writeVerdictLine(c.verdict, reused);
+    EXPECT_EQ(c.line, reused);
   }
 }

@@ -33,6 +33,7 @@
 
 #include "area_gate/frame_pairing.h"
 #include "area_gate/gate_inputs.h"
+#include "area_gate/pairing_log.h"
 
 namespace
 {
@@ -85,7 +86,8 @@ int main(int argc, char** argv)
         {
           pair(frame, sample);
           return true;  // judged, as the gate's handler says of a sound frame
-        });
+        },
+        PairingLimits(), pairingLog(PairingLimits()));
     counted = &pairing;
     GateInputs inputs(nh, topic, pairing);
     ros::spin();

@@ -1,6 +1,6 @@
 // The gate's per-frame work in-process (Google Benchmark): the frame handler
-// and its verdict line plus the conversion of the kept cloud to a PointCloud2, for frames of 10 to
-// 10,000 targets in rectangle and polygon mode, the window of recent frames
+// and its verdict line plus the kept cloud as a PointCloud2, for frames of 10
+// to 10,000 targets in rectangle and polygon mode, the window of recent frames
 // for short and very long windows, and the other steps of the live path for
 // one 1,000-target frame: deserialising it, the pairing, the verdict line
 // and the area markers. Run by tools/bench.sh, which turns the counters into
@@ -10,14 +10,15 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <pcl_conversions/pcl_conversions.h>
 
 #include <boost/make_shared.hpp>
+#include <radar_names/topics.h>
 #include <radar_geometry/geodesy.h>
 #include <ros/serialization.h>
 
 #include "area_gate/area_gate.h"
 #include "area_gate/frame_pairing.h"
+#include "area_gate/gate_messages.h"
 #include "area_gate/verdict_line.h"
 #include "radar_test_tools/frames.h"
 
@@ -32,27 +33,23 @@ const double kLatitude = 31.0;
 // around it.
 void configure(Area_Gate& gate, bool polygon)
 {
-  gate.radar_num = "0";
-  gate.calib_x = 3.6f;
-  gate.calib_z = 0.5f;
-  gate.calib_yaw = 0.02f;
-  gate.calib_pitch = 0.01f;
-  gate.calib_roll = 0.005f;
+  gate.core.params.radar_num = "0";
+  gate.core.mounting = radar_geometry::Mounting(3.6f, 0, 0.5f, 0.02f, 0.01f, 0.005f);
   const double lat_per_m = 1.0 / kMetresPerDegree;
   const double lon_per_m = 1.0 / (kMetresPerDegree * std::cos(kLatitude * radar_geometry::kPi / 180.0));
-  gate.target_longitude = 121.0;
-  gate.target_latitude = kLatitude + 30 * lat_per_m;
-  gate.tolerantV = 0.3f;
-  gate.dis_x_far = gate.dis_x_close = 2.0f;
-  gate.dis_y_left = gate.dis_y_right = 1.5f;
-  gate.polygon_method = polygon ? 1 : 0;
-  gate.vertex_list.clear();
+  gate.core.params.target_longitude = 121.0;
+  gate.core.params.target_latitude = kLatitude + 30 * lat_per_m;
+  gate.core.params.tolerantV = 0.3f;
+  gate.core.params.dis_x_far = gate.core.params.dis_x_close = 2.0f;
+  gate.core.params.dis_y_left = gate.core.params.dis_y_right = 1.5f;
+  gate.core.params.polygon_method = polygon ? 1 : 0;
+  gate.core.params.vertex_list.clear();
   if (polygon)
     for (int i = 0; i < 6; ++i)
     {
       const double a = i * radar_geometry::kPi / 3;
-      gate.vertex_list.push_back(121.0 + 2.0 * std::sin(a) * lon_per_m);
-      gate.vertex_list.push_back(gate.target_latitude + 2.0 * std::cos(a) * lat_per_m);
+      gate.core.params.vertex_list.push_back(121.0 + 2.0 * std::sin(a) * lon_per_m);
+      gate.core.params.vertex_list.push_back(gate.core.params.target_latitude + 2.0 * std::cos(a) * lat_per_m);
     }
 }
 
@@ -82,15 +79,17 @@ void frameHandler(benchmark::State& state, bool polygon)
   const radar_msgs::RadarTarget frame = frameOf(n);
   const radar_msgs::ChassisMsg chassis = radar_test_tools::makeChassis(ros::Time(), 121.0, kLatitude, 0, 10, 0);
   sensor_msgs::PointCloud2 cloud_msg;
+  radar_check_msgs::Verdict verdict;
   for (auto _ : state)
   {
-    CheckArea area;
-    benchmark::DoNotOptimize(verdictLine(gate.processFrame(frame, chassis, area)));
-    pcl::toROSMsg(gate.cloud, cloud_msg);
+    const area_gate::FrameResult& result = gate.processFrame(frame, chassis);
+    area_gate::fillVerdict(result, radar_names::radarTopic(gate.core.params.radar_num), frame.header.frame_id, verdict);
+    benchmark::DoNotOptimize(verdictLine(verdict));
+    Area_Gate::fillCloudMessage(result, cloud_msg);
     benchmark::DoNotOptimize(cloud_msg.data.data());
   }
   state.counters["targets"] = n;
-  state.counters["kept"] = gate.kept_count;
+  state.counters["kept"] = static_cast<double>(gate.core.result().keptCount());
   state.counters["ns_per_target"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -102,16 +101,16 @@ void polygonFrame(benchmark::State& state) { frameHandler(state, true); }
 void window(benchmark::State& state)
 {
   Area_Gate gate;
-  gate.check_frame_number = static_cast<int>(state.range(0));
-  for (int i = 0; i < gate.check_frame_number; ++i)
-    gate.recordFrame(i % 2);
+  gate.core.params.check_frame_number = static_cast<int>(state.range(0));
+  for (int i = 0; i < gate.core.params.check_frame_number; ++i)
+    gate.core.recordFrame(i % 2);
   int kept = 0;
   for (auto _ : state)
   {
-    benchmark::DoNotOptimize(gate.recordFrame(kept));
+    benchmark::DoNotOptimize(gate.core.recordFrame(kept));
     kept ^= 1;
   }
-  state.counters["window"] = gate.check_frame_number;
+  state.counters["window"] = gate.core.params.check_frame_number;
 }
 // What roscpp's callback thread does with each frame before the handler: a
 // new message deserialised from the wire bytes.

@@ -7,6 +7,7 @@
 #include <radar_names/topics.h>
 #include <ros/package.h>
 
+#include "area_gate/pairing_log.h"
 #include "area_gate/radar_calib_config.h"
 #include "radar_mounting/mounting_table.h"
 
@@ -46,7 +47,8 @@ Mounting_Monitor::Mounting_Monitor(ros::NodeHandle nh_, ros::NodeHandle pnh) : n
           if (ended)
             finishWhenIn();
           return true;
-        }));
+        },
+        PairingLimits(), pairingLog(PairingLimits())));
     r->frames.reset(new message_filters::Subscriber<radar_msgs::RadarTarget>(nh, radar_names::radarTopic(n), 100));
     r->frames->registerCallback(&FramePairing::addRadar, r->pairing.get());
     chassis->registerCallback(&FramePairing::addChassis, r->pairing.get());

@@ -19,6 +19,7 @@
 #include <radar_names/topics.h>
 
 #include "area_gate/frame_pairing.h"
+#include "area_gate/pairing_log.h"
 #include "area_gate/verdict_line.h"
 #include "radar_report/on_threads.h"
 #include "radar_report/recorded_order.h"
@@ -42,8 +43,9 @@ PlanePoint onPlane(const PlanePoint& vehicle, double heading_enu, const pointXY&
 // The vehicle of a chassis sample on the local plane of the gate's object.
 PlanePoint vehicleOnPlane(const Area_Gate& gate, const radar_msgs::ChassisMsg& chassis)
 {
-  const pointXY p = Area_Gate::DistanceFromA2BXY(pointLONandLAT{gate.target_longitude, gate.target_latitude},
-                                                 pointLONandLAT{chassis.longitude, chassis.latitude}, 0);
+  const pointXY p =
+      Area_Gate::DistanceFromA2BXY(pointLONandLAT{gate.core.params.target_longitude, gate.core.params.target_latitude},
+                                   pointLONandLAT{chassis.longitude, chassis.latitude}, 0);
   return PlanePoint{static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
@@ -55,11 +57,11 @@ struct RadarChannel
   RadarChannel(const Area_Gate& configured, RadarRun& run) : gate(configured), run(&run)
   {
     PairingLimits limits;
-    limits.max_pair_offset_s = gate.max_pair_offset;
+    limits.max_pair_offset_s = gate.core.params.max_pair_offset;
     pairing.reset(new FramePairing(
         [this](const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis)
         { return onPair(radar, chassis); },
-        limits));
+        limits, pairingLog(limits, WarningClock::kReceipt)));
   }
 
   Area_Gate gate;
@@ -86,21 +88,22 @@ struct RadarChannel
   {
     if (Area_Gate::shortestTargetArray(*radar) < radar->target_count)
       return false;  // the node drops such a frame with a warning
-    CheckArea area;
-    run->verdicts.push_back(gate.processFrame(*radar, *chassis, area));
+    const area_gate::FrameResult& result = gate.processFrame(*radar, *chassis);
+    const CheckArea& area = result.area;
+    run->verdicts.push_back(gate.verdictOf(result, *radar));
     run->pairing_offsets.push_back((radar->header.stamp - chassis->header.stamp).toSec());
     mounting->addFrame(*radar, *chassis);
     radar_summary::FrameFacts facts;
     facts.distance_m = std::hypot(area.area_x, area.area_y);
     facts.in_view = sensors->inView(radar_number, run->mounting, area.area_x, area.area_y) ? 1 : 0;
     run->facts.push_back(facts);
-    const double expected = std::fabs(gate.expected_v);
+    const double expected = std::fabs(result.expected_v);
     const uint32_t index = static_cast<uint32_t>(run->verdicts.size() - 1);
-    for (const pcl::PointXYZINormal& p : gate.cloud)
+    for (const area_gate::KeptTarget& p : result.kept)
     {
       run->kept_dx.push_back(p.x - area.area_x);
       run->kept_dy.push_back(p.y - area.area_y);
-      run->kept_dv.push_back(std::fabs(p.normal_x) - expected);
+      run->kept_dv.push_back(std::fabs(p.radial_velocity) - expected);
       run->kept_area_x.push_back(area.area_x);
       run->kept_verdict.push_back(index);
     }
@@ -545,14 +548,14 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
     run.topic = found[i].second;
     run.radar_num = radarNumOf(run.topic);
     std::unique_ptr<RadarChannel> channel(new RadarChannel(setup.gateOf(run.radar_num), run));
-    channel->gate.radar_num = run.radar_num;
-    channel->gate.pub_name = radar_names::cloudTopic(run.radar_num);
+    channel->gate.core.params.radar_num = run.radar_num;
+    channel->gate.core.params.pub_name = radar_names::cloudTopic(run.radar_num);
     channel->gate.loadCalibration(setup.calib_file);
     channel->mounting = mountingEstimator(channel->gate);
     channel->sensors = &setup.sensors;
     channel->radar_number = found[i].first;
     const Area_Gate& g = channel->gate;
-    run.mounting = radar_geometry::Mounting{g.calib_x, g.calib_y, g.calib_z, g.calib_yaw, g.calib_pitch, g.calib_roll};
+    run.mounting = g.core.mounting;
     report.summary.radars[radar_names::radarTopic(run.radar_num)].radar_topic = radar_names::radarTopic(run.radar_num);
     channels.push_back(std::move(channel));
     topics.push_back(run.topic);

@@ -34,20 +34,20 @@ void noteChange(std::vector<std::string>& changed, const GateParameter& p, const
   {
     case GateParameter::kText:
     case GateParameter::kTextOrInteger:
-      noteChange(changed, p.name, g.*p.text, d.*p.text);
+      noteChange(changed, p.name, g.core.params.*p.text, d.core.params.*p.text);
       return;
     case GateParameter::kDouble:
-      noteChange(changed, p.name, g.*p.real, d.*p.real);
+      noteChange(changed, p.name, g.core.params.*p.real, d.core.params.*p.real);
       return;
     case GateParameter::kFloat:
-      noteChange(changed, p.name, g.*p.single, d.*p.single);
+      noteChange(changed, p.name, g.core.params.*p.single, d.core.params.*p.single);
       return;
     case GateParameter::kInt:
-      noteChange(changed, p.name, g.*p.integer, d.*p.integer);
+      noteChange(changed, p.name, g.core.params.*p.integer, d.core.params.*p.integer);
       return;
     case GateParameter::kDoubleList:
-      if (g.*p.list != d.*p.list)
-        changed.push_back(std::string(p.name) + "=" + std::to_string((g.*p.list).size() / 2) + " vertices");
+      if (g.core.params.*p.list != d.core.params.*p.list)
+        changed.push_back(std::string(p.name) + "=" + std::to_string((g.core.params.*p.list).size() / 2) + " vertices");
       return;
   }
 }
@@ -64,7 +64,7 @@ std::string configureGate(const XmlRpc::XmlRpcValue& params, const std::string& 
     calib_from_params = default_calib;
   setup.calib_file = calib_file.empty() ? calib_from_params : calib_file;
   // The radar number comes from each topic; the rest must suit the node.
-  setup.gate.radar_num = "0";
+  setup.gate.core.params.radar_num = "0";
   changed.clear();
   if (!setup.gate.parametersUsable())
     return "the gate would refuse these parameters";
@@ -112,7 +112,7 @@ std::string setupFromOptions(const ReportOptions& options, const std::string& de
     *problems = repeated_keys;
     const std::vector<std::string> parameters = parameterProblems(params, source);
     problems->insert(problems->end(), parameters.begin(), parameters.end());
-    const std::vector<std::string> settings = settingProblems(setup.gate, source);
+    const std::vector<std::string> settings = settingProblems(setup.gate.core.params, source);
     problems->insert(problems->end(), settings.begin(), settings.end());
   }
   return applyReportOptions(options, setup);

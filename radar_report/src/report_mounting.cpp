@@ -20,10 +20,16 @@ const char kResidualCsvHeader[] = "azimuth_deg,before,after";
 
 std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const Area_Gate& gate)
 {
-  RadarCalibConfig calib{true,           gate.calib_x,     gate.calib_y,   gate.calib_z,
-                         gate.calib_yaw, gate.calib_pitch, gate.calib_roll};
-  return std::unique_ptr<radar_mounting::MountingEstimator>(new radar_mounting::MountingEstimator(
-      std::atoi(gate.radar_num.c_str()), calib, true, gate.target_longitude, gate.target_latitude));
+  RadarCalibConfig calib{true,
+                         gate.core.mounting.pos_x,
+                         gate.core.mounting.pos_y,
+                         gate.core.mounting.pos_z,
+                         gate.core.mounting.yaw,
+                         gate.core.mounting.pitch,
+                         gate.core.mounting.roll};
+  return std::unique_ptr<radar_mounting::MountingEstimator>(
+      new radar_mounting::MountingEstimator(std::atoi(gate.core.params.radar_num.c_str()), calib, true,
+                                            gate.core.params.target_longitude, gate.core.params.target_latitude));
 }
 
 void finishMounting(const radar_mounting::MountingEstimator& estimator, RadarRun& run)

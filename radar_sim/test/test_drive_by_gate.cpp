@@ -58,12 +58,14 @@ struct GateRun
 // calibration file.
 void configure(Area_Gate& gate, const GateSetup& s, const radar_sim::SimConfig& config)
 {
-  gate.radar_num = std::to_string(s.radar);
+  gate.core.params.radar_num = std::to_string(s.radar);
   gate.loadCalibration(exampleCalibration());
-  gate.calib_yaw += static_cast<float>(s.yaw_error);
-  gate.tolerantV = static_cast<float>(s.site.tolerantV);
-  gate.check_frame_count = s.site.check_frame_count;
-  gate.check_frame_number = s.site.check_frame_number;
+  const radar_geometry::Mounting& m = gate.core.mounting;
+  gate.core.mounting =
+      radar_geometry::Mounting(m.pos_x, m.pos_y, m.pos_z, m.yaw + static_cast<float>(s.yaw_error), m.pitch, m.roll);
+  gate.core.params.tolerantV = static_cast<float>(s.site.tolerantV);
+  gate.core.params.check_frame_count = s.site.check_frame_count;
+  gate.core.params.check_frame_number = s.site.check_frame_number;
   // The area centre, shifted in the vehicle frame of a drive heading north
   // (x north, y west).
   const double lat = config.drive.target_latitude + s.site.shift_x / radar_geometry::kMetresPerDegree;
@@ -71,20 +73,20 @@ void configure(Area_Gate& gate, const GateSetup& s, const radar_sim::SimConfig& 
                                                                        std::cos(config.drive.target_latitude * kDeg));
   if (!s.polygon)
   {
-    gate.polygon_method = 0;
-    gate.target_longitude = lon;
-    gate.target_latitude = lat;
-    gate.dis_x_far = static_cast<float>(s.site.dis_x_far);
-    gate.dis_x_close = static_cast<float>(s.site.dis_x_close);
-    gate.dis_y_left = static_cast<float>(s.site.dis_y_left);
-    gate.dis_y_right = static_cast<float>(s.site.dis_y_right);
+    gate.core.params.polygon_method = 0;
+    gate.core.params.target_longitude = lon;
+    gate.core.params.target_latitude = lat;
+    gate.core.params.dis_x_far = static_cast<float>(s.site.dis_x_far);
+    gate.core.params.dis_x_close = static_cast<float>(s.site.dis_x_close);
+    gate.core.params.dis_y_left = static_cast<float>(s.site.dis_y_left);
+    gate.core.params.dis_y_right = static_cast<float>(s.site.dis_y_right);
     return;
   }
   // The same rectangle as surveyed corners.
-  gate.polygon_method = 1;
+  gate.core.params.polygon_method = 1;
   const double dn = s.site.dis_x_far / radar_geometry::kMetresPerDegree;
   const double de = s.site.dis_y_right / (radar_geometry::kMetresPerDegree * std::cos(lat * kDeg));
-  gate.vertex_list = {lon - de, lat - dn, lon + de, lat - dn, lon + de, lat + dn, lon - de, lat + dn};
+  gate.core.params.vertex_list = {lon - de, lat - dn, lon + de, lat - dn, lon + de, lat + dn, lon - de, lat + dn};
 }
 
 // Plays the drive of `config` once and gates every frame of each setup's

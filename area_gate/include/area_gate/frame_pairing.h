@@ -36,6 +36,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <message_filters/sync_policies/approximate_time.h>
 #include <message_filters/synchronizer.h>
@@ -83,7 +84,8 @@ struct PairingLimits
   size_t max_held_samples = 4096;
   // Largest distance of a frame's stamp from its sample's, s; 0: no bound.
   double max_pair_offset_s = 0.1;
-  // Warnings about lost messages: at most one per cause within this, s.
+  // Warnings about lost messages (PairingWarnings): at most one per cause
+  // and stream within this, s.
   double warn_interval_s = 1.0;
 };
 
@@ -157,12 +159,61 @@ private:
   StreamState streams_[2];
 };
 
+// Something the pairing did to a message other than pairing it: dropped it,
+// dropped the oldest waiting one, lost frames for want of a sample, or
+// restarted at a jump of the stamps. The pairing reports each one as it
+// happens, and logs nothing.
+struct PairingEvent
+{
+  enum Cause
+  {
+    kFarStamp,   // dropped by the guard: far from its stream (or not normalised)
+    kOutOfLine,  // dropped by the guard: out of line within max_gap_ns
+    kRoomFull,   // the oldest waiting message of the stream dropped
+    kNoSample,   // `frames` radar frames lost without a sample, also those
+                 // waiting when the pairing restarts or finishes
+    kJump,       // accepted as the streams' new time: the pairing restarts
+    kCauses
+  };
+  Cause cause = kFarStamp;
+  StampGuard::Stream stream = StampGuard::kRadar;
+  // The receipt time of the message being taken in when it happened (the
+  // last one at finish()).
+  ros::Time receipt;
+  // The message the guard judged (kFarStamp, kOutOfLine, kJump): its seq
+  // and stamp, and the guard's decision.
+  uint32_t seq = 0;
+  ros::Time stamp;
+  StampGuard::Decision decision = StampGuard::Decision::kAccept;
+  size_t frames = 0;  // kNoSample: frames lost at once
+
+  // The warning a log gives for the event under `limits`, one line.
+  std::string warning(const PairingLimits& limits) const;
+};
+
+// The pairing's warnings thinned for a log: at most one per cause and stream
+// within PairingLimits::warn_interval_s, on a clock the caller reads (the
+// wall clock live, the recording time offline).
+class PairingWarnings
+{
+public:
+  explicit PairingWarnings(const PairingLimits& limits = PairingLimits()) : limits_(limits) {}
+  // The event's warning, or "" when one of its cause and stream went out
+  // within warn_interval_s before `now_s`.
+  std::string warning(const PairingEvent& event, double now_s);
+
+private:
+  PairingLimits limits_;
+  double last_warning_s_[2][PairingEvent::kCauses] = {};
+  bool warned_[2][PairingEvent::kCauses] = {};
+};
+
 // The three stages behind one interface: message_filters subscribers (or a
 // bag reader) deliver to addRadar and addChassis; every pair goes to the
 // handler, which returns false when it refuses the frame for arrays shorter
-// than its target_count (and warns about it itself). The pairing warns about
-// the messages it drops, at most once per warn_interval_s per cause and
-// stream.
+// than its target_count (and warns about it itself). What else becomes of a
+// message goes to the event handler, when one is set, and into the counts;
+// the pairing logs nothing.
 class FramePairing
 {
 public:
@@ -172,8 +223,9 @@ public:
       std::function<bool(const radar_msgs::RadarTarget::ConstPtr&, const radar_msgs::ChassisMsg::ConstPtr&)>;
   using FrameEvent = ros::MessageEvent<radar_msgs::RadarTarget const>;
   using SampleEvent = ros::MessageEvent<radar_msgs::ChassisMsg const>;
+  using EventHandler = std::function<void(const PairingEvent&)>;
 
-  explicit FramePairing(Handler handler, const PairingLimits& limits = PairingLimits());
+  explicit FramePairing(Handler handler, const PairingLimits& limits = PairingLimits(), EventHandler events = nullptr);
   FramePairing(const FramePairing&) = delete;
   FramePairing& operator=(const FramePairing&) = delete;
 
@@ -181,27 +233,20 @@ public:
   void addRadar(const FrameEvent& frame);
   void addChassis(const SampleEvent& sample);
   // The input has ended: frames still held count as lost for want of a
-  // sample.
+  // sample (one kNoSample event).
   void finish();
 
   const FrameCounts& counts() const { return counts_; }
   const PairingLimits& limits() const { return limits_; }
 
 private:
-  enum Cause
-  {
-    kCauseFar,
-    kCauseOutOfLine,
-    kCauseRoomFull,
-    kCauseNoSample,
-    kCauseJump,
-    kCauses
-  };
-
   bool admit(StampGuard::Stream stream, const std_msgs::Header& header, const ros::Time& receipt);
   void startSync();
-  // The frames handed to the synchroniser that it will never pair.
-  void loseFramesInSync(size_t keep_from);
+  // The oldest `count` frames handed to the synchroniser, which it will
+  // never pair.
+  void loseFramesInSync(size_t count);
+  // `count` frames lost for want of a sample: counted and reported.
+  void loseFrames(size_t count);
   template <int S, typename Event>
   void arrive(const Event& event, std::deque<Event>& held, size_t max_held);
   // Moves waiting messages of stream S into the synchroniser, oldest first,
@@ -213,9 +258,9 @@ private:
   // Keeps track of the frames in the synchroniser.
   void noteInSync(const FrameEvent& frame);
   void noteInSync(const SampleEvent&) {}
-  // A warning for `cause` on `stream`, unless one went out within
-  // warn_interval_s.
-  bool mayWarn(StampGuard::Stream stream, Cause cause);
+  // Hands `event`, with the receipt time of the message being taken in, to
+  // the event handler.
+  void report(PairingEvent event) const;
 
   PairingLimits limits_;
   Handler handler_;
@@ -229,9 +274,8 @@ private:
   // Frames in the synchroniser, oldest first.
   std::deque<radar_msgs::RadarTarget::ConstPtr> in_sync_;
   FrameCounts counts_;
-  // Per stream and cause: when the last warning went out.
-  double last_warning_s_[2][kCauses] = {};
-  bool warned_[2][kCauses] = {};
+  EventHandler events_;
+  ros::Time receipt_;  // of the message being taken in
 };
 
 #endif  // AREA_GATE_FRAME_PAIRING_H

@@ -1,6 +1,12 @@
 // The gate's health for /diagnostics: the frame handler records what comes in
 // (GateHealth, no ROS connection), a 1 s wall-clock timer on the node's own
 // callback queue reports it through diagnostic_updater (GateDiagnostics).
+// The rate and pairing offset checks are the gate's own rather than
+// diagnostic_updater's FrequencyStatus and TimeStampStatus: both read ROS
+// time (a stopped simulated clock would stop the rate and hide the silence),
+// FrequencyStatus calls no frames an error where the gate warns, and
+// TimeStampStatus measures a stamp against the clock, not a radar stamp
+// against its chassis sample's.
 #ifndef AREA_GATE_GATE_HEALTH_H
 #define AREA_GATE_GATE_HEALTH_H
 

@@ -23,8 +23,10 @@ struct GateInputs
   static constexpr uint32_t kRadarQueue = 100;
   static constexpr uint32_t kChassisQueue = 100;
 
-  // Subscribes through `nh` to `radar_topic` and to the chassis topic and hands
-  // every message to `pairing`, which must outlive this object.
+  // Subscribes through `nh` to `radar_topic` and to the chassis topic, with
+  // TCP_NODELAY (a frame goes out at once rather than waiting to fill a
+  // packet), and hands every message to `pairing`, which must outlive this
+  // object.
   GateInputs(ros::NodeHandle& nh, const std::string& radar_topic, FramePairing& pairing);
 
   message_filters::Subscriber<radar_msgs::RadarTarget> radar_sub;

@@ -17,7 +17,7 @@
 
 #include <xmlrpcpp/XmlRpcValue.h>
 
-#include "area_gate/area_gate.h"
+#include "area_gate/gate_core.h"
 #include "area_gate/radar_calib_config.h"
 
 // Where a struct of the gate's parameters came from: a YAML file, with the
@@ -54,7 +54,7 @@ std::vector<std::string> parameterProblems(const XmlRpc::XmlRpcValue& params, co
 // more, check_frame_count 0 or less or above a positive check_frame_number,
 // check_frame_number 0 or negative. The rules are one table
 // (setup_check.cpp); nothing for a sound setting.
-std::vector<std::string> settingProblems(const Area_Gate& gate, const ParameterSource& source);
+std::vector<std::string> settingProblems(const area_gate::GateParameters& gate, const ParameterSource& source);
 
 // "path:line: what" for each skipped line of `report` that names radar
 // `radar` or names no radar, and for each warning on a line that loads
@@ -71,7 +71,7 @@ std::string missingEntryProblem(const std::string& path, const CalibrationFileRe
 
 // One line on radar `radar` as `gate` would check it: its mounting (where it
 // comes from, the six values) and its check area, speed band and window.
-std::string describeRadar(const Area_Gate& gate, int radar, const std::string& calib_path,
+std::string describeRadar(const area_gate::GateParameters& gate, int radar, const std::string& calib_path,
                           const CalibrationFileReport& report, const RadarCalibConfig& entry);
 
 // What check_setup found.
