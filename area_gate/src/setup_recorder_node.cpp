@@ -39,6 +39,8 @@ int main(int argc, char** argv)
   pnh.getParam("radars", radars_value);
   pnh.param("gate_prefix", prefix, prefix);
   pnh.param("wait_for_gates", wait_s, wait_s);
+  std::string vehicle;
+  pnh.param("vehicle", vehicle, vehicle);
   std::vector<int> radars;
   std::string error;
   if (!radar_names::parseRadars(radars_value, radars, error))
@@ -84,6 +86,7 @@ int main(int argc, char** argv)
   }
   radar_check_msgs::DriveSetup setup;
   error = makeDriveSetup("setup_recorder", gates, calib, ros::Time::now(), setup);
+  setup.vehicle = vehicle;
   if (!error.empty())
     ROS_WARN_STREAM(error << ": the set-up holds the gates' parameters only");
   ros::Publisher pub = nh.advertise<radar_check_msgs::DriveSetup>(kDriveSetupTopic, 1, true);

@@ -76,7 +76,7 @@ TEST(Record, TheBagHoldsTheDriveAndItsSetUp)
   const std::string dir = radar_test_tools::makeTempDir("radar_record");
   const std::string site = ros::package::getPath("radar_demo") + "/config/sites/demo.yaml";
   const std::string calib = ros::package::getPath("area_gate") + "/config/radars.conf";
-  const std::vector<std::string> bags = recordDrive(dir, {"compression:=lz4"}, {"duration:=2"});
+  const std::vector<std::string> bags = recordDrive(dir, {"compression:=lz4", "vehicle:=van_7"}, {"duration:=2"});
   ASSERT_EQ(1u, bags.size());
   rosbag::Bag bag(bags[0], rosbag::bagmode::Read);
   std::map<std::string, size_t> counts;
@@ -101,6 +101,7 @@ TEST(Record, TheBagHoldsTheDriveAndItsSetUp)
   EXPECT_EQ(calib, s.calib_file_path);
   EXPECT_EQ(radar_test_tools::readFile(calib), s.calib_file_text);
   EXPECT_FALSE(s.version.empty());
+  EXPECT_EQ("van_7", s.vehicle);
 
   // Reported alone, the bag gives what the site file and the calibration give.
   std::string gate_yaml = radar_test_tools::readFile(site);

@@ -5,9 +5,10 @@
 #   sbatch --array=... fleet_task.sbatch BAG_LIST OPTIONS_FILE OUT
 #
 # The report is written into OUT/.fleet/partial/ and renamed into
-# OUT/<folder> only when drive_report has succeeded, so that a folder under
-# its final name is always complete; a bag whose folder exists already is
-# left alone (a task that runs twice does its work once).
+# OUT/<folder> only when drive_report has succeeded; whether a bag's report is
+# complete is drive_report's rule (`drive_report --plan`), so a bag whose
+# report is complete already is left alone (a task that runs twice does its
+# work once).
 #SBATCH --cpus-per-task=1
 #SBATCH --ntasks=1
 set -euo pipefail
@@ -20,8 +21,11 @@ name=${line%%$'\t'*}
 bag=${line#*$'\t'}
 mapfile -t report_args <"$options"
 
+# "done" when the bag's report in OUT is complete.
+state() { rosrun radar_report drive_report --plan --folder-per-bag --out "$out" -- "$bag" | cut -f1; }
+
 final="$out/$name"
-if [ -d "$final" ]; then
+if [ "$(state)" = done ]; then
   echo "fleet_task: $bag: the report in $final is complete already"
   exit 0
 fi
@@ -33,9 +37,14 @@ if ! rosrun radar_report drive_report "${report_args[@]+"${report_args[@]}"}" --
   echo "fleet_task: $bag: drive_report failed; no report" >&2
   exit 1
 fi
-# Another run may have finished the same bag meanwhile: keep the first.
 if ! mv -T "$partial" "$final" 2>/dev/null; then
-  [ -d "$final" ] || { echo "fleet_task: cannot move $partial to $final" >&2; exit 1; }
-  rm -rf "$partial"
+  if [ "$(state)" = done ]; then
+    # Another run finished the same bag meanwhile: keep the first.
+    rm -rf "$partial"
+  else
+    # An incomplete report, or one of the bag before it was replaced.
+    rm -rf "$final"
+    mv -T "$partial" "$final" || { echo "fleet_task: cannot move $partial to $final" >&2; exit 1; }
+  fi
 fi
 echo "fleet_task: $bag: done, report in $final"

@@ -6,7 +6,9 @@
 # - the array's reports, roll-up and index equal those of
 #   `drive_report --jobs` over the same bags, file by file;
 # - a re-run with every report complete submits nothing and changes nothing;
-# - a re-run after one report is removed does that bag alone.
+# - a re-run after one report is removed does that bag alone;
+# - option values with line ends are refused, --dry-run writes nothing, and a
+#   bag of a name reported before from another folder gets a folder of its own.
 # Skipped (status 77) without root or without Slurm and munge.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -191,16 +193,46 @@ echo "a re-run after one report was removed did that bag alone"
 # submitted; a bag that drive_report cannot process fails its task alone, and
 # the roll-up job names it and ends failed.
 jobs_before=$(scontrol show jobs -o | grep -c JobId || true)
-cp "${bags[0]}" "$t/bags/day2/north.bag"
-for refused in "$t/bags/day2/absent.bag:cannot read the bag" "$t/bags/day2/north.bag:would share the report folder"; do
-  extra=${refused%%:*}
-  reason=${refused#*:}
-  if "$submit" --out "$t/fleet" "${bags[@]}" "$extra" >"$t/refused.out" 2>&1; then
-    fail "fleet_submit accepted $extra"
+# Refused: $1 the reason expected, the rest fleet_submit's arguments before
+# the bags.
+refused() {
+  local reason=$1
+  shift
+  if "$submit" --out "$t/fleet" "$@" "${bags[@]}" >"$t/refused.out" 2>&1; then
+    fail "fleet_submit accepted $*"
   fi
-  grep -q "$reason" "$t/refused.out" || fail "not refused for \"$reason\": $(cat "$t/refused.out")"
-done
+  grep -q -- "$reason" "$t/refused.out" || fail "not refused for \"$reason\": $(cat "$t/refused.out")"
+}
+refused "cannot read the bag" "$t/bags/day2/absent.bag"
+refused "--params: a tab or a line end" --params "$t/site.yaml"$'\n'"--radars"
+refused "--radars: a tab or a line end" --radars "0"$'\n'"1"
 [ "$(scontrol show jobs -o | grep -c JobId || true)" = "$jobs_before" ] || fail "jobs submitted for a refused bag list"
+# --dry-run writes nothing.
+rm -rf "$t/fleet/east"
+before=$(cd "$t/fleet" && find . -print0 | sort -z | xargs -0 stat -c '%n %Y %s')
+"$submit" --dry-run --out "$t/fleet" --params "$t/site.yaml" "${bags[@]}" >"$t/dry.out" ||
+  fail "the dry run failed: $(cat "$t/dry.out")"
+grep -q "^east"$'\t' "$t/dry.out" || fail "the dry run does not show the bag list: $(cat "$t/dry.out")"
+[ "$before" = "$(cd "$t/fleet" && find . -print0 | sort -z | xargs -0 stat -c '%n %Y %s')" ] ||
+  fail "the dry run wrote into $t/fleet"
+fifth=$("$submit" --out "$t/fleet" --params "$t/site.yaml" "${bags[@]}")
+wait_jobs "$fifth" >/dev/null
+echo "refused option values and a dry run submitted nothing and wrote nothing"
+# A bag of a name already reported from another folder, in a later
+# submission: a folder of its own beside the first, never "complete" by the
+# other bag's report.
+cp "${bags[0]}" "$t/bags/day2/north.bag"
+stamp_north=$(stat -c %Y "$t/fleet/north/summary.txt")
+sixth=$("$submit" --out "$t/fleet" --params "$t/site.yaml" "$t/bags/day2/north.bag")
+echo "$sixth"
+grep -q "(1 tasks)" <<<"$sixth" || fail "the bag of the same name was not submitted: $sixth"
+wait_jobs "$sixth" >/dev/null
+other=$(ls -d "$t"/fleet/north~*)
+[ -f "$other/report_complete.txt" ] || fail "no complete report of day2/north.bag in a folder of its own"
+grep -q "bag $t/bags/day2/north.bag" "$other/report_complete.txt" || fail "$other is not day2/north.bag's report"
+[ "$(stat -c %Y "$t/fleet/north/summary.txt")" = "$stamp_north" ] || fail "the other north's report was redone"
+echo "a bag of the same name in a later submission got a folder of its own"
+jobs_before=$(scontrol show jobs -o | grep -c JobId || true)
 head -c 4096 /dev/urandom >"$t/bags/day2/broken.bag"
 fourth=$("$submit" --out "$t/fleet" --params "$t/site.yaml" "${bags[@]}" "$t/bags/day2/broken.bag")
 echo "$fourth"

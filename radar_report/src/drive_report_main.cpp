@@ -45,7 +45,7 @@ int main(int argc, char** argv)
   if (options.worker_fd >= 0)
     return radar_report::runWorker(options, options.default_calib);
 
-  if (options.rollup_only)
+  if (options.rollup_only || options.plan)
     return radar_report::runBags(options, program);
   // Refuse unusable settings once, before any bag.
   // The example calibration is looked up (a crawl of the package path) only
@@ -75,5 +75,5 @@ int main(int argc, char** argv)
     ROS_ERROR_STREAM("drive_report: the calibration file " << setup.calib_file << " cannot be read");
     return 1;
   }
-  return radar_report::runBags(options, program);
+  return radar_report::runBags(options, program, setup.calib_file);
 }

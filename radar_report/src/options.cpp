@@ -1,10 +1,12 @@
 // Parsing of drive_report's command line.
 #include "radar_report/options.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
+#include <boost/program_options.hpp>
 #include <radar_names/radar_list.h>
 
 namespace radar_report
@@ -12,13 +14,14 @@ namespace radar_report
 const char kUsage[] =
     "usage: drive_report [--params FILE.yaml] [--calib FILE] [--sensors FILE.yaml] [--radars 0,1,...]\n"
     "                    [--pass-distance M] [--jobs N] [--out DIR] [--lines] [--resume]\n"
-    "                    [--write-calib FILE] BAG...\n"
+    "                    [--write-calib FILE] [--folder-per-bag] BAG...\n"
     "       drive_report --rollup [--out DIR]\n"
+    "       drive_report --plan [--folder-per-bag] [--out DIR] BAG...\n"
     "  --params FILE.yaml  the gate's private parameters, as `rosparam dump FILE /show_RadarTargets` writes\n"
     "                      them; absent ones keep the gate's defaults\n"
     "  --calib FILE        the radars' calibration file (default: calib_file_path of the parameters, else\n"
     "                      area_gate's example calibration)\n"
-    "  --radars 0,1,...    the radars to check (default: every Radar_point_<n> topic of the bag)\n"
+    "  --radars 0,1,...    the radars to check, or all (default: every Radar_point_<n> topic of the bag)\n"
     "  --jobs N            bags processed at once, each in a process of its own (default 1)\n"
     "  --out DIR           where the reports go, a folder per bag when there are several, with rollup.csv\n"
     "                      and index.html beside them (default .)\n"
@@ -30,7 +33,11 @@ const char kUsage[] =
     "  --resume            skip the bags whose report folder is complete\n"
     "  --write-calib FILE  write the calibration file with the drive's estimated mountings (yaw, pitch and\n"
     "                      position where observable) to FILE; every other line stays; one bag only\n"
-    "  --rollup            with no bag: write rollup.csv and index.html of the complete bag folders in --out\n";
+    "  --rollup            with no bag: write rollup.csv and index.html of the complete bag folders in --out\n"
+    "  --folder-per-bag    a folder of its own in --out for every bag, also for a single one\n"
+    "  --plan              process no bag: print a line per bag, its state (todo, done, changed: the bag\n"
+    "                      changed since its report, other: its folder holds another bag's report), its\n"
+    "                      report folder in --out and the bag, separated by tabs\n";
 
 namespace
 {
@@ -43,8 +50,13 @@ bool parseInt(const std::string& text, long low, long high, long& value)
   return value >= low && value <= high;
 }
 
+// "all" (every radar topic of the bag, as without --radars) or a list read
+// by radar_names' reader.
 std::string parseRadars(const std::string& text, std::vector<int>& radars)
 {
+  radars.clear();
+  if (text == "all")
+    return "";
   const radar_names::RadarListResult r = radar_names::parseRadarList(text, radars);
   switch (r.problem)
   {
@@ -61,96 +73,118 @@ std::string parseRadars(const std::string& text, std::vector<int>& radars)
   }
   return "--radars: expected a comma-separated list such as 0,1,2";
 }
+
+// Takes the value of the option `name` (as written, "--params") into
+// `options`; an empty string, else the reason it is refused.
+std::string takeValue(const std::string& name, const std::string& value, ReportOptions& options)
+{
+  if (value.empty())
+    return name + " needs a value";
+  long n = 0;
+  if (name == "--params")
+    options.params_file = value;
+  else if (name == "--calib")
+    options.calib_file = value;
+  else if (name == "--out")
+    options.out_dir = value;
+  else if (name == "--sensors")
+    options.sensors_file = value;
+  else if (name == "--write-calib")
+    options.write_calib = value;
+  else if (name == "--default-calib")
+    options.default_calib = value;
+  else if (name == "--pass-distance")
+  {
+    char* end = nullptr;
+    options.pass_distance = std::strtod(value.c_str(), &end);
+    if (*end || !std::isfinite(options.pass_distance) || options.pass_distance <= 0)
+      return "--pass-distance: \"" + value + "\" is not a distance in metres above 0";
+  }
+  else if (name == "--radars")
+    return parseRadars(value, options.radars);
+  else if (name == "--jobs")
+  {
+    if (!parseInt(value, 1, 1024, n))
+      return "--jobs: \"" + value + "\" is not a number of processes from 1 to 1024";
+    options.jobs = static_cast<int>(n);
+  }
+  else
+  {
+    if (!parseInt(value, 0, 1 << 20, n))
+      return "--worker-fd: \"" + value + "\" is not a file descriptor";
+    options.worker_fd = static_cast<int>(n);
+  }
+  return "";
+}
 }  // namespace
 
 std::string parseArguments(const std::vector<std::string>& args, ReportOptions& options)
 {
+  namespace po = boost::program_options;
   options = ReportOptions();
-  bool only_bags = false;
-  for (size_t i = 0; i < args.size(); ++i)
+  const std::pair<const char*, bool*> flags[] = {
+      {"lines", &options.lines},
+      {"resume", &options.resume},
+      {"rollup", &options.rollup_only},
+      {"plan", &options.plan},
+      {"folder-per-bag", &options.folder_per_bag},
+  };
+  po::options_description known;
+  known.add_options()("help,h", "");
+  for (const auto& f : flags)
+    known.add_options()(f.first, "");
+  // --worker-fd and --default-calib: a parent drive_report's to its workers.
+  for (const char* name : {"params", "calib", "radars", "jobs", "out", "sensors", "pass-distance", "write-calib",
+                           "worker-fd", "default-calib"})
+    known.add_options()(name, po::value<std::string>());
+  known.add_options()("bag", po::value<std::vector<std::string>>());
+  po::positional_options_description bags;
+  bags.add("bag", -1);
+  po::parsed_options parsed(&known);
+  try
   {
-    std::string arg = args[i];
-    if (only_bags || arg.empty() || arg[0] != '-' || arg == "-")
+    // No abbreviations: --par is no --params.
+    parsed = po::command_line_parser(args)
+                 .options(known)
+                 .positional(bags)
+                 .style(po::command_line_style::default_style & ~po::command_line_style::allow_guessing)
+                 .run();
+  }
+  catch (const po::unknown_option& e)
+  {
+    return "unknown option " + e.get_option_name();
+  }
+  catch (const po::error_with_option_name& e)
+  {
+    return e.get_option_name() + " needs a value";
+  }
+  catch (const po::error& e)
+  {
+    return e.what();
+  }
+  // In the order given; an option given again takes the later value.
+  for (const po::option& o : parsed.options)
+  {
+    if (o.string_key == "bag")
     {
-      options.bags.push_back(arg);
+      options.bags.insert(options.bags.end(), o.value.begin(), o.value.end());
       continue;
     }
-    if (arg == "--")
-    {
-      only_bags = true;
-      continue;
-    }
-    if (arg == "-h" || arg == "--help")
+    if (o.string_key == "help")
     {
       options.help = true;
       return "";
     }
-    if (arg == "--lines" || arg == "--resume" || arg == "--rollup")
+    const auto flag = std::find_if(std::begin(flags), std::end(flags),
+                                   [&](const std::pair<const char*, bool*>& f) { return o.string_key == f.first; });
+    if (flag != std::end(flags))
     {
-      (arg == "--lines" ? options.lines : arg == "--resume" ? options.resume : options.rollup_only) = true;
+      *flag->second = true;
       continue;
     }
-    // --name=value or --name value
-    std::string value;
-    bool has_value = false;
-    const size_t eq = arg.find('=');
-    if (eq != std::string::npos)
-    {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      has_value = true;
-    }
-    if (arg != "--params" && arg != "--calib" && arg != "--radars" && arg != "--jobs" && arg != "--out" &&
-        arg != "--sensors" && arg != "--pass-distance" && arg != "--worker-fd" && arg != "--default-calib" &&
-        arg != "--write-calib")
-      return "unknown option " + arg;
-    if (!has_value)
-    {
-      if (i + 1 >= args.size())
-        return arg + " needs a value";
-      value = args[++i];
-    }
-    if (value.empty())
-      return arg + " needs a value";
-
-    long n = 0;
-    if (arg == "--params")
-      options.params_file = value;
-    else if (arg == "--calib")
-      options.calib_file = value;
-    else if (arg == "--out")
-      options.out_dir = value;
-    else if (arg == "--sensors")
-      options.sensors_file = value;
-    else if (arg == "--write-calib")
-      options.write_calib = value;
-    else if (arg == "--default-calib")
-      options.default_calib = value;
-    else if (arg == "--pass-distance")
-    {
-      char* end = nullptr;
-      options.pass_distance = std::strtod(value.c_str(), &end);
-      if (*end || !std::isfinite(options.pass_distance) || options.pass_distance <= 0)
-        return "--pass-distance: \"" + value + "\" is not a distance in metres above 0";
-    }
-    else if (arg == "--radars")
-    {
-      const std::string error = parseRadars(value, options.radars);
-      if (!error.empty())
-        return error;
-    }
-    else if (arg == "--jobs")
-    {
-      if (!parseInt(value, 1, 1024, n))
-        return "--jobs: \"" + value + "\" is not a number of processes from 1 to 1024";
-      options.jobs = static_cast<int>(n);
-    }
-    else
-    {
-      if (!parseInt(value, 0, 1 << 20, n))
-        return "--worker-fd: \"" + value + "\" is not a file descriptor";
-      options.worker_fd = static_cast<int>(n);
-    }
+    const std::string error = takeValue("--" + o.string_key, o.value.empty() ? "" : o.value.front(), options);
+    if (!error.empty())
+      return error;
   }
   if (options.rollup_only)
     return options.bags.empty() ? "" : "--rollup takes no bag";

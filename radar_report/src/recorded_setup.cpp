@@ -4,22 +4,22 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include <radar_geometry/geodesy.h>
-#include <rosbag/bag.h>
-#include <rosbag/view.h>
 
 #include "area_gate/drive_setup.h"
 #include "area_gate/params_yaml.h"
 #include "area_gate/radar_calib_config.h"
 #include "radar_report/gate_setup.h"
-#include "radar_report/report_files.h"
 
 namespace radar_report
 {
+const char kRecordedCalibration[] = "recorded_calibration.conf";
+
 namespace
 {
 // "name=value" entries as a map of name to value.
@@ -69,39 +69,6 @@ std::string mountingText(const RadarCalibConfig& c)
   return c.loaded ? text : "no entry";
 }
 }  // namespace
-
-bool recordedSetup(const std::string& path, radar_check_msgs::DriveSetup& setup)
-{
-  try
-  {
-    rosbag::Bag bag(path, rosbag::bagmode::Read);
-    return recordedSetup(bag, setup);
-  }
-  catch (const rosbag::BagException&)
-  {
-  }
-  return false;
-}
-
-bool recordedSetup(rosbag::Bag& bag, radar_check_msgs::DriveSetup& setup)
-{
-  try
-  {
-    for (const rosbag::MessageInstance& m : rosbag::View(bag, rosbag::TopicQuery(kDriveSetupTopic)))
-      if (const radar_check_msgs::DriveSetup::ConstPtr s = m.instantiate<radar_check_msgs::DriveSetup>())
-      {
-        setup = *s;
-        return true;
-      }
-  }
-  catch (const rosbag::BagException&)
-  {
-  }
-  catch (const ros::Exception&)
-  {
-  }
-  return false;
-}
 
 std::string setupFromRecording(const radar_check_msgs::DriveSetup& recorded, const std::string& calib_path,
                                GateSetup& setup, std::vector<std::string>& changed)
@@ -189,15 +156,17 @@ std::string recordedSetupName(const radar_check_msgs::DriveSetup& recorded)
          ")";
 }
 
-std::string chooseSetup(const ReportOptions& options, const std::string& default_calib, ReportSetup& chosen,
-                        rosbag::Bag* bag)
+std::string chooseSetup(const ReportOptions& options, const std::string& default_calib,
+                        const radar_check_msgs::DriveSetup* recorded, ReportSetup& chosen)
 {
   chosen = ReportSetup();
-  chosen.has_recorded =
-      bag ? recordedSetup(*bag, chosen.recorded) : recordedSetup(options.bags.front(), chosen.recorded);
+  chosen.has_recorded = recorded != nullptr;
+  if (recorded)
+    chosen.recorded = *recorded;
   chosen.use_recorded = chosen.has_recorded && options.params_file.empty() && options.calib_file.empty();
-  chosen.recorded_calib = options.out_dir + "/recorded_calibration.conf";
-  if (chosen.has_recorded && !makeDirs(options.out_dir))
+  chosen.recorded_calib = options.out_dir + "/" + kRecordedCalibration;
+  std::error_code error_code;
+  if (chosen.has_recorded && !std::filesystem::create_directories(options.out_dir, error_code) && error_code)
     return "cannot create the folder " + options.out_dir;
   if (!chosen.use_recorded)
     return setupFromOptions(options, default_calib, chosen.gate, chosen.changed);

@@ -10,74 +10,26 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iomanip>
 #include <sstream>
-#include <thread>
 
 #include <radar_names/topics.h>
 
 #include "radar_mounting/mounting_table.h"
+#include "radar_report/number_text.h"
+#include "radar_report/on_threads.h"
+#include "radar_report/report_columns.h"
 #include "radar_report/report_mounting.h"
 #include "radar_summary/drive_summary.h"
 
 namespace radar_report
 {
-const char kVerdictCsvHeader[] = "stamp,seq,kept,area_x,max_x,min_x,window_kept,pass,chassis_stamp";
-const char kPassesCsvHeader[] =
-    "radar,pass,start_stamp,end_stamp,closest_m,frames,in_view,passed_frames,pass_ratio_in_view,nearest_pass_m,"
-    "farthest_pass_m";
-const char kRollupCsvHeader[] =
-    "bag,radar,passes,frames,in_view,pass_ratio_in_view,yaw_difference_deg,pitch_difference_deg,x_difference_m,"
-    "y_difference_m";
-
+const char kResidualCsvHeader[] = "azimuth_deg,before,after";
 namespace
 {
-template <typename Integer>
-void appendInteger(std::string& out, Integer v)
-{
-  char text[24];
-  out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
-
-// Seconds, ".", nine digits of nanoseconds.
-void appendStamp(std::string& out, const ros::Time& t)
-{
-  appendInteger(out, t.sec);
-  char text[16];
-  char* end = std::to_chars(text, text + sizeof text, t.nsec).ptr;
-  out += '.';
-  out.append(9 - std::min<size_t>(9, end - text), '0');
-  out.append(text, end);
-}
-
-std::string stampText(const ros::Time& t)
-{
-  std::string text;
-  appendStamp(text, t);
-  return text;
-}
-
-std::string fixed(double v, int decimals)
-{
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
-
-std::string orDash(const std::string& text) { return text.empty() ? "-" : text; }
-
-std::string csvField(const std::string& text)
-{
-  if (text.find_first_of(",\"\r\n") == std::string::npos)
-    return text;
-  std::string out = "\"";
-  for (char c : text)
-    out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
 // The fields of the CSV records of `text`, quoted fields unquoted.
 std::vector<std::vector<std::string>> csvRecords(const std::string& text)
 {
@@ -116,70 +68,24 @@ const radar_summary::RadarRow* rowOf(const BagReport& report, const RadarRun& ru
 }
 }  // namespace
 
-bool makeDirs(const std::string& dir)
-{
-  for (size_t pos = 1; pos != std::string::npos;)
-  {
-    pos = dir.find('/', pos + 1);
-    const std::string part = dir.substr(0, pos);
-    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-      return false;
-  }
-  struct stat st;
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void appendNumber(std::string& out, double v)
-{
-  char text[32];
-  if (!std::isfinite(v))
-  {
-    std::ostringstream s;
-    s << v;
-    out += s.str();
-    return;
-  }
-  out.append(text, std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6).ptr);
-}
-
 void writeVerdictCsv(std::ostream& out, const RadarRun& run)
 {
-  std::string text = std::string(kVerdictCsvHeader) + "\n";
+  const std::vector<CsvColumn<radar_check_msgs::Verdict>>& columns = verdictColumns();
+  std::string text = csvHeader(columns) + "\n";
   for (const radar_check_msgs::Verdict& v : run.verdicts)
-  {
-    appendStamp(text, v.header.stamp);
-    text += ',';
-    appendInteger(text, v.seq);
-    text += ',';
-    appendInteger(text, v.kept);
-    for (const float x : {v.area_x, v.max_x, v.min_x})
-    {
-      text += ',';
-      appendNumber(text, x);
-    }
-    text += ',';
-    appendInteger(text, v.window_kept);
-    text += v.passed ? ",1," : ",0,";
-    appendStamp(text, v.chassis_stamp);
-    text += '\n';
-  }
+    appendCsvRow(text, columns, v);
   out << text;
 }
 
 void writePassesCsv(std::ostream& out, const BagReport& report)
 {
-  out << kPassesCsvHeader << "\n";
+  const std::vector<CsvColumn<PassesRow>>& columns = passesColumns();
+  std::string text = csvHeader(columns) + "\n";
   for (const RadarRun& run : report.radars)
-  {
-    const radar_summary::RadarRow* row = rowOf(report, run);
-    if (!row)
-      continue;
-    for (const radar_summary::PassRow& p : row->passes)
-      out << row->radar_topic << "," << p.number << "," << stampText(p.start_stamp) << "," << stampText(p.end_stamp)
-          << "," << fixed(p.closest_m, 3) << "," << p.frames << "," << p.in_view << "," << p.passed << ","
-          << (p.in_view ? fixed(p.passRatioInView(), 4) : "") << "," << (p.passed ? fixed(p.nearest_pass_x, 3) : "")
-          << "," << (p.passed ? fixed(p.farthest_pass_x, 3) : "") << "\n";
-  }
+    if (const radar_summary::RadarRow* row = rowOf(report, run))
+      for (const radar_summary::PassRow& p : row->passes)
+        appendCsvRow(text, columns, PassesRow{*row, p});
+  out << text;
 }
 
 void writeMountingCheck(std::ostream& out, const BagReport& report)
@@ -253,7 +159,9 @@ std::vector<RollupRow> rollupRows(const BagReport& report, const std::string& ba
       r.pass_ratio_in_view = row->passRatioInView();
     }
     const radar_mounting::MountingEstimate& m = run.mounting_estimate;
-    const auto difference = [](double v, int decimals) { return std::isfinite(v) ? fixed(v, decimals) : ""; };
+    // Degrees with three decimals, m with four; empty where not observable.
+    const auto difference = [](double v, int places)
+    { return std::isfinite(v) ? numberText(v, decimals(places)) : std::string(); };
     r.yaw_difference = difference(m.yawDifference(), 3);
     r.pitch_difference = difference(m.pitchDifference(), 3);
     r.x_difference = difference(m.xDifference(), 4);
@@ -265,65 +173,140 @@ std::vector<RollupRow> rollupRows(const BagReport& report, const std::string& ba
 
 void writeRollupCsv(std::ostream& out, const std::vector<RollupRow>& rows)
 {
-  out << kRollupCsvHeader << "\n";
+  const std::vector<CsvColumn<RollupRow>>& columns = rollupCsvColumns();
+  std::string text = csvHeader(columns) + "\n";
   for (const RollupRow& r : rows)
-    out << csvField(r.bag) << "," << r.radar << "," << r.passes << "," << r.frames << "," << r.in_view << ","
-        << (r.in_view ? fixed(r.pass_ratio_in_view, 4) : "") << "," << r.yaw_difference << "," << r.pitch_difference
-        << "," << r.x_difference << "," << r.y_difference << "\n";
+    appendCsvRow(text, columns, r);
+  out << text;
 }
 
 bool readRollupCsv(const std::string& text, const std::string& folder, std::vector<RollupRow>& rows)
 {
   const std::vector<std::vector<std::string>> records = csvRecords(text);
-  if (records.empty() || records[0].size() < 6 || records[0][0] != "bag")
+  if (records.empty())
     return false;
+  // The header's names, each a column of the roll-up; the first six are
+  // needed (earlier roll-ups have no mounting differences).
+  const std::vector<RollupColumn>& all = rollupColumns();
+  std::vector<const RollupColumn*> columns;
+  for (const std::string& name : records[0])
+  {
+    const auto c = std::find_if(all.begin(), all.end(), [&](const RollupColumn& k) { return name == k.csv.name; });
+    if (c == all.end() || std::find(columns.begin(), columns.end(), &*c) != columns.end())
+      return false;
+    columns.push_back(&*c);
+  }
+  for (size_t i = 0; i < 6; ++i)
+    if (std::find(columns.begin(), columns.end(), &all[i]) == columns.end())
+      return false;
+  std::vector<RollupRow> read;
   for (size_t i = 1; i < records.size(); ++i)
   {
-    const std::vector<std::string>& f = records[i];
-    if (f.size() < 6)
+    if (records[i].size() != columns.size())
       return false;
     RollupRow r;
-    r.bag = f[0];
     r.folder = folder;
-    r.radar = f[1];
-    char* end = nullptr;
-    r.passes = std::strtoull(f[2].c_str(), &end, 10);
-    r.frames = std::strtoull(f[3].c_str(), &end, 10);
-    r.in_view = std::strtoull(f[4].c_str(), &end, 10);
-    r.pass_ratio_in_view = f[5].empty() ? 0 : std::strtod(f[5].c_str(), &end);
-    if (f.size() >= 10)  // earlier roll-ups have no mounting differences
-    {
-      r.yaw_difference = f[6];
-      r.pitch_difference = f[7];
-      r.x_difference = f[8];
-      r.y_difference = f[9];
-    }
-    rows.push_back(r);
+    for (size_t k = 0; k < columns.size(); ++k)
+      if (!columns[k]->read(r, records[i][k]))
+        return false;
+    read.push_back(r);
   }
+  rows.insert(rows.end(), read.begin(), read.end());
   return true;
 }
 
 std::string rollupTable(const std::vector<RollupRow>& rows)
 {
-  size_t bag_width = 3;
-  for (const RollupRow& r : rows)
-    bag_width = std::max(bag_width, r.bag.size());
+  const std::vector<RollupColumn>& columns = rollupColumns();
   std::ostringstream s;
-  s << "Roll-up\n"
-    << std::left << std::setw(static_cast<int>(bag_width)) << "bag" << std::right << std::setw(15) << "radar"
-    << std::setw(8) << "passes" << std::setw(8) << "frames" << std::setw(9) << "in_view" << std::setw(20)
-    << "pass_ratio_in_view" << std::setw(10) << "yaw_diff" << std::setw(12) << "pitch_diff" << std::setw(9) << "x_diff"
-    << std::setw(9) << "y_diff"
-    << "\n";
+  s << "Roll-up\n";
+  std::vector<int> widths;
+  for (const RollupColumn& c : columns)
+  {
+    size_t width = c.table_width;
+    if (width == 0)
+    {
+      width = std::strlen(c.table_heading);
+      for (const RollupRow& r : rows)
+        width = std::max(width, c.table_text(r).size());
+    }
+    widths.push_back(static_cast<int>(width));
+  }
+  const auto cell = [&](size_t k, const std::string& text)
+  { s << (columns[k].table_width ? std::right : std::left) << std::setw(widths[k]) << text; };
+  for (size_t k = 0; k < columns.size(); ++k)
+    cell(k, columns[k].table_heading);
+  s << "\n";
   for (const RollupRow& r : rows)
-    s << std::left << std::setw(static_cast<int>(bag_width)) << r.bag << std::right << std::setw(15) << r.radar
-      << std::setw(8) << r.passes << std::setw(8) << r.frames << std::setw(9) << r.in_view << std::setw(20)
-      << (r.in_view ? fixed(r.pass_ratio_in_view, 3) : "-") << std::setw(10) << orDash(r.yaw_difference)
-      << std::setw(12) << orDash(r.pitch_difference) << std::setw(9) << orDash(r.x_difference) << std::setw(9)
-      << orDash(r.y_difference) << "\n";
+  {
+    for (size_t k = 0; k < columns.size(); ++k)
+      cell(k, columns[k].table_text(r));
+    s << "\n";
+  }
   return s.str();
 }
 
+std::string writeMountingFiles(const BagReport& report, const std::string& dir)
+{
+  const std::string csv_path = dir + "/mounting.csv";
+  std::ofstream csv(csv_path);
+  radar_mounting::writeMountingCsv(csv, mountingEstimates(report));
+  if (!csv.flush())
+    return "cannot write " + csv_path;
+  // Each radar's residuals on a thread of its own.
+  std::vector<std::string> errors(report.radars.size());
+  onThreads(report.radars.size(),
+            [&](size_t i)
+            {
+              const RadarRun& run = report.radars[i];
+              std::string text = std::string(kResidualCsvHeader) + "\n";
+              for (const radar_mounting::DopplerResidual& r : run.mounting_residuals)
+              {
+                appendNumber(text, r.azimuth_deg);
+                text += ',';
+                appendNumber(text, r.before);
+                text += ',';
+                appendNumber(text, r.after);
+                text += '\n';
+              }
+              const std::string path = dir + "/mounting_residuals_" + run.radar_num + ".csv";
+              std::ofstream out(path);
+              out << text;
+              if (!out.flush())
+                errors[i] = "cannot write " + path;
+            });
+  for (const std::string& error : errors)
+    if (!error.empty())
+      return error;
+  return "";
+}
+
+std::string writeCorrectedCalibration(const BagReport& report, const std::string& calib_file,
+                                      const std::string& out_file)
+{
+  std::ifstream in(calib_file);
+  if (!in)
+    return "cannot read the calibration file " + calib_file;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string temp = out_file + ".tmp";
+  {
+    std::ofstream out(temp);
+    out << radar_mounting::correctedCalibration(text.str(), mountingEstimates(report));
+    if (!out.flush())
+    {
+      std::remove(temp.c_str());
+      return "cannot write " + temp;
+    }
+  }
+  if (std::rename(temp.c_str(), out_file.c_str()) != 0)
+  {
+    const std::string reason = std::strerror(errno);
+    std::remove(temp.c_str());
+    return "cannot write " + out_file + ": " + reason;
+  }
+  return "";
+}
 std::string writeFileAtomically(const std::string& path, const std::string& text)
 {
   const std::string temporary = path + ".partial-" + std::to_string(::getpid());
@@ -348,8 +331,9 @@ std::string writeFileAtomically(const std::string& path, const std::string& text
 std::string writeReportFiles(const BagReport& report, const std::string& dir, const GateSetup& setup,
                              const PageSetup& page, const std::string& folder)
 {
-  if (!makeDirs(dir))
-    return "cannot create the folder " + dir + ": " + std::strerror(errno);
+  std::error_code error_code;
+  if (!std::filesystem::create_directories(dir, error_code) && error_code)
+    return "cannot create the folder " + dir + ": " + error_code.message();
   ::unlink((dir + "/report.html").c_str());  // an older report stops counting as complete
   auto write = [&](const std::string& name, const std::function<void(std::ostream&)>& fill)
   {
@@ -357,34 +341,44 @@ std::string writeReportFiles(const BagReport& report, const std::string& dir, co
     fill(out);
     return out.flush() ? std::string() : "cannot write " + dir + "/" + name;
   };
-  // The radars' verdict files and the mounting files on threads of their
-  // own while the rest is written and the page made; the page only once
-  // every file is written.
-  std::vector<std::string> verdict_errors(report.radars.size());
-  std::vector<std::thread> writers;
-  for (size_t i = 0; i < report.radars.size(); ++i)
-    writers.emplace_back(
-        [&, i]
-        {
-          const RadarRun& run = report.radars[i];
-          verdict_errors[i] =
-              write("verdicts_" + run.radar_num + ".csv", [&](std::ostream& out) { writeVerdictCsv(out, run); });
-        });
-  std::string mounting_error;
-  writers.emplace_back([&] { mounting_error = writeMountingFiles(report, dir); });
-  std::string error = write("passes.csv", [&](std::ostream& out) { writePassesCsv(out, report); });
+  // The radars' verdict files, the mounting files, and the other files with
+  // the page's text, each on a thread of its own; report.html is written
+  // once every other file is.
+  const size_t radars = report.radars.size();
+  std::vector<std::string> errors(radars + 2);
+  std::string html;
+  onThreads(radars + 2,
+            [&](size_t i)
+            {
+              if (i < radars)
+              {
+                const RadarRun& run = report.radars[i];
+                errors[i] =
+                    write("verdicts_" + run.radar_num + ".csv", [&](std::ostream& out) { writeVerdictCsv(out, run); });
+              }
+              else if (i == radars)
+                errors[i] = writeMountingFiles(report, dir);
+              else
+              {
+                std::string& error = errors[i];
+                error = write("passes.csv", [&](std::ostream& out) { writePassesCsv(out, report); });
+                if (error.empty())
+                  error = write("summary.txt", [&](std::ostream& out) { writeSummary(out, report, page.bag); });
+                if (error.empty())
+                  error = write("rollup.csv",
+                                [&](std::ostream& out) { writeRollupCsv(out, rollupRows(report, page.bag, folder)); });
+                if (error.empty())
+                  html = reportPage(report, setup, page);
+              }
+            });
+  // A radar's error first (the first radar's), else the mounting files',
+  // else the summary's.
+  std::string error = errors[radars + 1];
   if (error.empty())
-    error = write("summary.txt", [&](std::ostream& out) { writeSummary(out, report, page.bag); });
-  if (error.empty())
-    error = write("rollup.csv", [&](std::ostream& out) { writeRollupCsv(out, rollupRows(report, page.bag, folder)); });
-  const std::string html = error.empty() ? reportPage(report, setup, page) : "";
-  for (std::thread& t : writers)
-    t.join();
-  if (error.empty())
-    error = mounting_error;
-  for (auto e = verdict_errors.rbegin(); e != verdict_errors.rend(); ++e)
-    if (!e->empty())
-      error = *e;
+    error = errors[radars];
+  for (size_t i = radars; i-- > 0;)
+    if (!errors[i].empty())
+      error = errors[i];
   if (error.empty())
     error = writeFileAtomically(dir + "/report.html", html);
   return error;

@@ -2,18 +2,21 @@
 #include "radar_report/report_page.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
 #include <sstream>
-#include <thread>
 
 #include <radar_geometry/geodesy.h>
 #include <radar_names/topics.h>
 
 #include "radar_mounting/mounting_table.h"
+#include "radar_report/number_text.h"
+#include "radar_report/on_threads.h"
 #include "radar_report/report_mounting.h"
+#include "radar_report/svg_writer.h"
 
 namespace radar_report
 {
@@ -23,44 +26,9 @@ const char kPassColour[] = "#3a9d4a";
 const char kFailColour[] = "#d9534f";
 const char kLineColour[] = "#1f4e8c";
 const char kOtherColour[] = "#e08a1e";
-const size_t kMostPoints = 4000;  // per drawn series; more are thinned evenly
 
-std::string num(double v, int decimals = 2)
-{
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return text;
-}
-
-// Appends a drawing coordinate with one decimal; printf's float formatting
-// would cost more than the drawing's geometry.
-void appendCoordinate(std::string& out, double v)
-{
-  if (!std::isfinite(v))
-    v = 0;
-  long long tenths = std::llround(v * 10);
-  char text[32];
-  char* end = text;
-  if (tenths < 0)
-  {
-    *end++ = '-';
-    tenths = -tenths;
-  }
-  end = std::to_chars(end, text + sizeof text, tenths / 10).ptr;
-  if (tenths % 10)
-  {
-    *end++ = '.';
-    *end++ = static_cast<char>('0' + tenths % 10);
-  }
-  out.append(text, end);
-}
-
-std::string stampText(const ros::Time& t)
-{
-  std::ostringstream s;
-  s << t.sec << "." << std::setw(3) << std::setfill('0') << t.nsec / 1000000;
-  return s.str();
-}
+// A number with `places` decimals.
+std::string num(double v, int places = 2) { return numberText(v, decimals(places)); }
 
 // A step of 1, 2 or 5 times a power of ten giving about `ticks` ticks.
 double niceStep(double span, int ticks)
@@ -74,6 +42,26 @@ double niceStep(double span, int ticks)
       return m * p;
   return 10 * p;
 }
+
+// Where everything of a chart goes, in px.
+struct ChartLayout
+{
+  int width = 900;                                  // every chart but the map
+  int left = 52, right = 12, top = 8, bottom = 34;  // margins for the axes' labels
+  int x_tick_spacing = 90, y_tick_spacing = 35;     // about this far apart
+  int x_tick_label_below = 14;                      // a tick's label under the plot
+  int y_tick_label_left = 4;                        // right end of a tick's label left of the plot
+  int label_baseline = 4;                           // a label's baseline below its point
+  int x_label_above_bottom = 4;                     // the x axis label's baseline above the bottom
+  int y_label_left = 12;                            // the y axis label's middle from the left
+  int font_size = 11;
+  int mark_radius = 5, mark_label_right = 8;  // a marked point and its label
+  int note_height = 150;                      // a chart with nothing to draw
+  int pass_height = 170, offset_height = 200, residual_height = 220;
+  int map_height = 520;       // the map's plot is square
+  size_t most_points = 4000;  // per drawn series; more are thinned evenly
+};
+const ChartLayout kLayout;
 
 // One chart: data ranges mapped onto a width x height drawing with margins
 // for the axes' labels.
@@ -92,104 +80,136 @@ public:
   double px(double x) const
   {
     const double f = (x - x0_) / (x1_ - x0_);
-    return kLeft + (reversed_ ? 1 - f : f) * (w_ - kLeft - kRight);
+    return kLayout.left + (reversed_ ? 1 - f : f) * (w_ - kLayout.left - kLayout.right);
   }
-  double py(double y) const { return h_ - kBottom - (y - y0_) / (y1_ - y0_) * (h_ - kTop - kBottom); }
+  double py(double y) const
+  {
+    return h_ - kLayout.bottom - (y - y0_) / (y1_ - y0_) * (h_ - kLayout.top - kLayout.bottom);
+  }
 
   // A vertical strip over the plot area from x a to x b, over the share
   // `from` to `to` of its height.
   void strip(double a, double b, const char* colour, const char* opacity, double from = 0, double to = 1)
   {
     const double l = std::min(px(a), px(b)), r = std::max(px(a), px(b));
-    const double top = kTop + (1 - to) * (h_ - kTop - kBottom), bottom = kTop + (1 - from) * (h_ - kTop - kBottom);
-    body_ += "<rect x=\"";
-    appendCoordinate(body_, l);
-    body_ += "\" y=\"";
-    appendCoordinate(body_, top);
-    body_ += "\" width=\"";
-    appendCoordinate(body_, std::max(r - l, 0.5));
-    body_ += "\" height=\"";
-    appendCoordinate(body_, bottom - top);
-    body_ += std::string("\" fill=\"") + colour + "\" fill-opacity=\"" + opacity + "\"/>";
+    const int plot = h_ - kLayout.top - kLayout.bottom;
+    const double top = kLayout.top + (1 - to) * plot, bottom = kLayout.top + (1 - from) * plot;
+    body_.element("rect", {{"x", SvgValue::coordinate(l)},
+                           {"y", SvgValue::coordinate(top)},
+                           {"width", SvgValue::coordinate(std::max(r - l, 0.5))},
+                           {"height", SvgValue::coordinate(bottom - top)},
+                           {"fill", colour},
+                           {"fill-opacity", opacity}});
   }
 
   void line(const std::vector<std::pair<double, double>>& points, const char* colour, bool closed = false)
   {
     if (points.empty())
       return;
-    body_ += std::string("<") + (closed ? "polygon" : "polyline") + " fill=\"" + (closed ? colour : "none") +
-             "\" fill-opacity=\"0.25\" stroke=\"" + colour + "\" stroke-width=\"1.2\" points=\"";
-    const size_t step = std::max<size_t>(1, points.size() / kMostPoints);
+    std::string xy;
+    const size_t step = std::max<size_t>(1, points.size() / kLayout.most_points);
     for (size_t i = 0; i < points.size(); i += step)
     {
-      appendCoordinate(body_, px(points[i].first));
-      body_ += ',';
-      appendCoordinate(body_, py(points[i].second));
-      body_ += ' ';
+      appendNumber(xy, px(points[i].first), kTenths);
+      xy += ',';
+      appendNumber(xy, py(points[i].second), kTenths);
+      xy += ' ';
     }
-    body_ += "\"/>";
+    body_.element(closed ? "polygon" : "polyline", {{"fill", closed ? colour : "none"},
+                                                    {"fill-opacity", "0.25"},
+                                                    {"stroke", colour},
+                                                    {"stroke-width", "1.2"},
+                                                    {"points", xy}});
   }
 
   void dots(const std::vector<std::pair<double, double>>& points, const char* colour)
   {
-    const size_t step = std::max<size_t>(1, points.size() / kMostPoints);
-    body_ += std::string("<g fill=\"") + colour + "\" fill-opacity=\"0.7\">";
+    const size_t step = std::max<size_t>(1, points.size() / kLayout.most_points);
+    body_.open("g", {{"fill", colour}, {"fill-opacity", "0.7"}});
     for (size_t i = 0; i < points.size(); i += step)
-    {
-      body_ += "<circle cx=\"";
-      appendCoordinate(body_, px(points[i].first));
-      body_ += "\" cy=\"";
-      appendCoordinate(body_, py(points[i].second));
-      body_ += "\" r=\"1.6\"/>";
-    }
-    body_ += "</g>";
+      body_.element("circle", {{"cx", SvgValue::coordinate(px(points[i].first))},
+                               {"cy", SvgValue::coordinate(py(points[i].second))},
+                               {"r", "1.6"}});
+    body_.close();
   }
 
   void mark(double x, double y, const char* colour, const std::string& label)
   {
-    body_ += "<circle cx=\"" + num(px(x)) + "\" cy=\"" + num(py(y)) + "\" r=\"5\" fill=\"" + colour +
-             "\" stroke=\"#000\"/><text x=\"" + num(px(x) + 8) + "\" y=\"" + num(py(y) + 4) + "\">" +
-             htmlEscape(label) + "</text>";
+    body_.element("circle", {{"cx", SvgValue::fixed(px(x), 2)},
+                             {"cy", SvgValue::fixed(py(y), 2)},
+                             {"r", kLayout.mark_radius},
+                             {"fill", colour},
+                             {"stroke", "#000"}});
+    body_.text("text",
+               {{"x", SvgValue::fixed(px(x) + kLayout.mark_label_right, 2)},
+                {"y", SvgValue::fixed(py(y) + kLayout.label_baseline, 2)}},
+               label);
   }
 
   void note(const std::string& text)
   {
-    body_ += "<text x=\"" + std::to_string(w_ / 2) + "\" y=\"" + std::to_string(h_ / 2) + "\" text-anchor=\"middle\">" +
-             htmlEscape(text) + "</text>";
+    body_.text("text", {{"x", w_ / 2}, {"y", h_ / 2}, {"text-anchor", "middle"}}, text);
   }
 
   // The drawing with its frame, grid, ticks and axis labels.
   std::string svg(const std::string& x_label, const std::string& y_label) const
   {
-    std::ostringstream s;
-    s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w_ << "\" height=\"" << h_ << "\" viewBox=\"0 0 " << w_
-      << " " << h_ << "\" font-size=\"11\" font-family=\"sans-serif\">";
-    s << "<rect x=\"" << kLeft << "\" y=\"" << kTop << "\" width=\"" << w_ - kLeft - kRight << "\" height=\""
-      << h_ - kTop - kBottom << "\" fill=\"#fff\" stroke=\"#999\"/>";
-    const double xs = niceStep(x1_ - x0_, std::max(2, (w_ - kLeft - kRight) / 90));
+    const ChartLayout& l = kLayout;
+    const std::string view = "0 0 " + std::to_string(w_) + " " + std::to_string(h_);
+    SvgWriter s;
+    s.open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
+                   {"width", w_},
+                   {"height", h_},
+                   {"viewBox", view},
+                   {"font-size", l.font_size},
+                   {"font-family", "sans-serif"}});
+    s.element("rect", {{"x", l.left},
+                       {"y", l.top},
+                       {"width", w_ - l.left - l.right},
+                       {"height", h_ - l.top - l.bottom},
+                       {"fill", "#fff"},
+                       {"stroke", "#999"}});
+    const double xs = niceStep(x1_ - x0_, std::max(2, (w_ - l.left - l.right) / l.x_tick_spacing));
     for (double x = std::ceil(x0_ / xs) * xs; x <= x1_ + 1e-9; x += xs)
-      s << "<line x1=\"" << num(px(x)) << "\" x2=\"" << num(px(x)) << "\" y1=\"" << kTop << "\" y2=\"" << h_ - kBottom
-        << "\" stroke=\"#ddd\"/><text x=\"" << num(px(x)) << "\" y=\"" << h_ - kBottom + 14
-        << "\" text-anchor=\"middle\">" << num(std::fabs(x) < xs / 2 ? 0 : x, xs < 1 ? 1 : 0) << "</text>";
-    const double ys = niceStep(y1_ - y0_, std::max(2, (h_ - kTop - kBottom) / 35));
+    {
+      s.element("line", {{"x1", SvgValue::fixed(px(x), 2)},
+                         {"x2", SvgValue::fixed(px(x), 2)},
+                         {"y1", l.top},
+                         {"y2", h_ - l.bottom},
+                         {"stroke", "#ddd"}});
+      s.text("text",
+             {{"x", SvgValue::fixed(px(x), 2)}, {"y", h_ - l.bottom + l.x_tick_label_below}, {"text-anchor", "middle"}},
+             num(std::fabs(x) < xs / 2 ? 0 : x, xs < 1 ? 1 : 0));
+    }
+    const double ys = niceStep(y1_ - y0_, std::max(2, (h_ - l.top - l.bottom) / l.y_tick_spacing));
     for (double y = std::ceil(y0_ / ys) * ys; y <= y1_ + 1e-9; y += ys)
-      s << "<line x1=\"" << kLeft << "\" x2=\"" << w_ - kRight << "\" y1=\"" << num(py(y)) << "\" y2=\"" << num(py(y))
-        << "\" stroke=\"#ddd\"/><text x=\"" << kLeft - 4 << "\" y=\"" << num(py(y) + 4) << "\" text-anchor=\"end\">"
-        << num(std::fabs(y) < ys / 2 ? 0 : y, ys < 1 ? 1 : 0) << "</text>";
-    s << body_;
-    s << "<text x=\"" << (kLeft + w_ - kRight) / 2 << "\" y=\"" << h_ - 4 << "\" text-anchor=\"middle\">"
-      << htmlEscape(x_label) << "</text>";
-    s << "<text transform=\"translate(12," << (kTop + h_ - kBottom) / 2 << ") rotate(-90)\" text-anchor=\"middle\">"
-      << htmlEscape(y_label) << "</text></svg>";
+    {
+      s.element("line", {{"x1", l.left},
+                         {"x2", w_ - l.right},
+                         {"y1", SvgValue::fixed(py(y), 2)},
+                         {"y2", SvgValue::fixed(py(y), 2)},
+                         {"stroke", "#ddd"}});
+      s.text("text",
+             {{"x", l.left - l.y_tick_label_left},
+              {"y", SvgValue::fixed(py(y) + l.label_baseline, 2)},
+              {"text-anchor", "end"}},
+             num(std::fabs(y) < ys / 2 ? 0 : y, ys < 1 ? 1 : 0));
+    }
+    s.raw(body_.str());
+    s.text("text", {{"x", (l.left + w_ - l.right) / 2}, {"y", h_ - l.x_label_above_bottom}, {"text-anchor", "middle"}},
+           x_label);
+    const std::string turn = "translate(" + std::to_string(l.y_label_left) + "," +
+                             std::to_string((l.top + h_ - l.bottom) / 2) + ") rotate(-90)";
+    s.text("text", {{"transform", turn}, {"text-anchor", "middle"}}, y_label);
+    s.close();
     return s.str();
   }
 
 private:
-  static const int kLeft = 52, kRight = 12, kTop = 8, kBottom = 34;
   int w_, h_;
   double x0_, x1_, y0_, y1_;
   bool reversed_;
-  std::string body_;
+  SvgWriter body_;
 };
 
 // The verdicts of `run` from index `begin` to `end` (exclusive).
@@ -238,7 +258,7 @@ std::string passChart(const RadarRun& run, const Span& span)
 {
   if (span.begin >= span.end)
   {
-    Chart c(900, 150, 0, 1, 0, 1);
+    Chart c(kLayout.width, kLayout.note_height, 0, 1, 0, 1);
     c.note("no verdicts");
     return c.svg("", "");
   }
@@ -249,7 +269,7 @@ std::string passChart(const RadarRun& run, const Span& span)
     hi = std::max<double>(hi, run.verdicts[i].area_x);
     top = std::max<double>(top, run.verdicts[i].kept);
   }
-  Chart c(900, 170, lo - 0.5, hi + 0.5, -0.08 * top * 1.15, top * 1.15, true);
+  Chart c(kLayout.width, kLayout.pass_height, lo - 0.5, hi + 0.5, -0.08 * top * 1.15, top * 1.15, true);
   std::vector<std::pair<double, double>> kept;
   // Each frame owns the strip halfway to its neighbours; one strip per run
   // of frames with the same verdict (and one per run out of view).
@@ -295,7 +315,7 @@ std::string scatterChart(const std::vector<std::pair<double, double>>& first, co
 {
   if (first.empty() && second.empty())
   {
-    Chart c(900, 150, 0, 1, 0, 1);
+    Chart c(kLayout.width, kLayout.note_height, 0, 1, 0, 1);
     c.note(note);
     return c.svg("", "");
   }
@@ -307,7 +327,7 @@ std::string scatterChart(const std::vector<std::pair<double, double>>& first, co
       hi = std::max(hi, p.first);
       big = std::max(big, std::fabs(p.second));
     }
-  Chart c(900, height, lo - x_margin, hi + x_margin, -big * 1.1, big * 1.1, x_reversed);
+  Chart c(kLayout.width, height, lo - x_margin, hi + x_margin, -big * 1.1, big * 1.1, x_reversed);
   c.dots(first, first_colour);
   c.dots(second, second_colour);
   return c.svg(x_label, y_label);
@@ -323,7 +343,7 @@ std::string offsetChart(const RadarRun& run)
     dx.emplace_back(run.kept_area_x[i], run.kept_dx[i]);
     dy.emplace_back(run.kept_area_x[i], run.kept_dy[i]);
   }
-  return scatterChart(dx, kLineColour, dy, kOtherColour, 200, 0.5, 0.5, true, "no target kept",
+  return scatterChart(dx, kLineColour, dy, kOtherColour, kLayout.offset_height, 0.5, 0.5, true, "no target kept",
                       "check area ahead of the vehicle (m)", "offset from the centre (m)");
 }
 
@@ -338,8 +358,9 @@ std::string residualChart(const RadarRun& run)
     before.emplace_back(r.azimuth_deg, r.before);
     after.emplace_back(r.azimuth_deg, r.after);
   }
-  return scatterChart(before, kOtherColour, after, kLineColour, 220, 1, 0.1, false, "no standing detection",
-                      "azimuth in the radar frame (degrees, left positive)", "radial-speed residual (m/s)");
+  return scatterChart(before, kOtherColour, after, kLineColour, kLayout.residual_height, 1, 0.1, false,
+                      "no standing detection", "azimuth in the radar frame (degrees, left positive)",
+                      "radial-speed residual (m/s)");
 }
 
 // The track, the object and the check area on the local plane, one metre
@@ -356,8 +377,9 @@ std::string mapChart(const BagReport& report)
   }
   const double span = std::max(e1 - e0, n1 - n0) * 1.08;
   const double ce = (e0 + e1) / 2, cn = (n0 + n1) / 2;
-  const int size = 520;
-  Chart c(size + 52 + 12 - 42, size, ce - span / 2, ce + span / 2, cn - span / 2, cn + span / 2);
+  const int side = kLayout.map_height - kLayout.top - kLayout.bottom;  // of the square plot
+  Chart c(side + kLayout.left + kLayout.right, kLayout.map_height, ce - span / 2, ce + span / 2, cn - span / 2,
+          cn + span / 2);
   std::vector<std::pair<double, double>> track, area;
   for (const PlanePoint& p : report.track)
     track.emplace_back(p.east, p.north);
@@ -376,12 +398,15 @@ std::string cell(const std::string& text, const char* cls = nullptr)
   return std::string("<td") + (cls ? std::string(" class=\"") + cls + "\"" : "") + ">" + htmlEscape(text) + "</td>";
 }
 
+// The class of a cell that shows a pass ratio in view.
+const char* ratioClass(double ratio) { return ratio >= 0.9 ? "good" : ratio >= 0.5 ? "fair" : "bad"; }
+
 // A cell coloured by a pass ratio in view.
 std::string ratioCell(uint64_t in_view, double ratio)
 {
   if (!in_view)
     return cell("-");
-  return cell(num(ratio, 3), ratio >= 0.9 ? "good" : ratio >= 0.5 ? "fair" : "bad");
+  return cell(num(ratio, 3), ratioClass(ratio));
 }
 
 const char kStyle[] =
@@ -425,7 +450,7 @@ std::string summaryTable(const radar_summary::DriveSummary& summary)
         << cell(std::to_string(p.passed)) << cell(std::to_string(p.frames - p.passed)) << cell(num(p.passRatio(), 3))
         << cell(std::to_string(p.in_view)) << ratioCell(p.in_view, p.passRatioInView())
         << cell(p.passed ? num(p.nearest_pass_x) : "-") << cell(p.passed ? num(p.farthest_pass_x) : "-")
-        << cell(std::to_string(p.longest_fail_run)) << cell(num(p.closest_m)) << cell(stampText(p.start_stamp))
+        << cell(std::to_string(p.longest_fail_run)) << cell(num(p.closest_m)) << cell(stampText(p.start_stamp, 3))
         << cell("") << "</tr>";
   }
   s << "</table>";
@@ -505,6 +530,25 @@ std::string htmlEscape(const std::string& text)
   return out;
 }
 
+std::string urlEncode(const std::string& segment)
+{
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char ch : segment)
+  {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
+      out += ch;
+    else
+    {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 std::string reportPage(const BagReport& report, const GateSetup& setup, const PageSetup& page)
 {
   std::ostringstream s;
@@ -517,30 +561,32 @@ std::string reportPage(const BagReport& report, const GateSetup& setup, const Pa
   s << "<h2>Summary per radar and pass</h2>" << summaryTable(report.summary);
 
   // The radars' scatter charts, most of the page's work, each radar's drawn
-  // on a thread of its own meanwhile.
-  std::vector<std::string> offset_charts(report.radars.size()), residual_charts(report.radars.size());
-  std::vector<std::thread> drawers;
-  for (size_t i = 0; i < report.radars.size(); ++i)
-    drawers.emplace_back(
-        [&, i]
-        {
-          offset_charts[i] = offsetChart(report.radars[i]);
-          residual_charts[i] = residualChart(report.radars[i]);
-        });
-  s << "<h2>Per radar and pass: kept targets and pass/fail along the distance</h2>" << legend();
-  for (const RadarRun& run : report.radars)
-  {
-    const auto it = report.summary.radars.find(radar_names::radarTopic(run.radar_num));
-    s << "<h3>" << radar_names::radarTopic(run.radar_num) << "</h3>";
-    for (const Span& span : passSpans(run, it == report.summary.radars.end() ? nullptr : &it->second))
-      s << "<p>" << htmlEscape(span.label) << "</p>" << passChart(run, span);
-  }
+  // on a thread of its own while the pass charts are drawn on another.
+  const size_t radars = report.radars.size();
+  std::vector<std::string> offset_charts(radars), residual_charts(radars);
+  std::string pass_charts;
+  onThreads(radars + 1,
+            [&](size_t i)
+            {
+              if (i < radars)
+              {
+                offset_charts[i] = offsetChart(report.radars[i]);
+                residual_charts[i] = residualChart(report.radars[i]);
+                return;
+              }
+              for (const RadarRun& run : report.radars)
+              {
+                const auto it = report.summary.radars.find(radar_names::radarTopic(run.radar_num));
+                pass_charts += "<h3>" + radar_names::radarTopic(run.radar_num) + "</h3>";
+                for (const Span& span : passSpans(run, it == report.summary.radars.end() ? nullptr : &it->second))
+                  pass_charts += "<p>" + htmlEscape(span.label) + "</p>" + passChart(run, span);
+              }
+            });
+  s << "<h2>Per radar and pass: kept targets and pass/fail along the distance</h2>" << legend() << pass_charts;
 
   s << "<h2>Kept targets' offsets from the check area's centre</h2>"
        "<p>x (blue) and y (orange) of the vehicle frame against the distance; a steady offset points at the "
        "mounting.</p>";
-  for (std::thread& t : drawers)
-    t.join();
   for (size_t i = 0; i < report.radars.size(); ++i)
     s << "<h3>" << radar_names::radarTopic(report.radars[i].radar_num) << "</h3>" << offset_charts[i];
 
@@ -571,15 +617,23 @@ std::string indexPage(const std::vector<RollupRow>& rows)
       bags.push_back(r.bag);
   s << "<p>" << bags.size() << " bag" << (bags.size() == 1 ? "" : "s")
     << "; the pass ratio in view says whether a radar works (green at 0.9 and above, red below 0.5).</p>";
-  s << "<table><tr><th>bag</th><th>radar</th><th>passes</th><th>frames</th><th>in view</th>"
-       "<th>pass ratio in view</th><th>yaw − calibration (°)</th><th>pitch − calibration (°)</th>"
-       "<th>x − calibration (m)</th><th>y − calibration (m)</th></tr>";
-  const auto difference = [&](const std::string& text) { return cell(text.empty() ? "-" : text); };
+  const std::vector<RollupColumn>& columns = rollupColumns();
+  s << "<table><tr>";
+  for (const RollupColumn& c : columns)
+    s << "<th>" << c.page_heading << "</th>";
+  s << "</tr>";
   for (const RollupRow& r : rows)
-    s << "<tr><td><a href=\"" << htmlEscape(r.folder) << "/report.html\">" << htmlEscape(r.bag) << "</a></td>"
-      << cell(r.radar) << cell(std::to_string(r.passes)) << cell(std::to_string(r.frames))
-      << cell(std::to_string(r.in_view)) << ratioCell(r.in_view, r.pass_ratio_in_view) << difference(r.yaw_difference)
-      << difference(r.pitch_difference) << difference(r.x_difference) << difference(r.y_difference) << "</tr>";
+  {
+    s << "<tr>";
+    for (const RollupColumn& c : columns)
+      if (c.page_cell == RollupColumn::kLink)
+        s << "<td><a href=\"" << htmlEscape(urlEncode(r.folder)) << "/report.html\">" << htmlEscape(c.table_text(r))
+          << "</a></td>";
+      else
+        s << cell(c.table_text(r),
+                  c.page_cell == RollupColumn::kRatio && r.in_view ? ratioClass(r.pass_ratio_in_view) : nullptr);
+    s << "</tr>";
+  }
   s << "</table></body></html>\n";
   return s.str();
 }

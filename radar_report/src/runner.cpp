@@ -1,13 +1,8 @@
 // The parent and worker processes of drive_report.
 #include "radar_report/runner.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
-#include <limits.h>
-#include <poll.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,9 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -26,7 +23,9 @@
 
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
+#include "radar_report/on_threads.h"
 #include "radar_report/recorded_setup.h"
+#include "radar_report/report_folders.h"
 #include "radar_report/report_files.h"
 #include "radar_report/report_mounting.h"
 
@@ -142,95 +141,6 @@ private:
   std::chrono::steady_clock::time_point last_draw_;
 };
 
-// The bag's path made absolute and, where it exists, free of links; "."
-// and ".." and repeated slashes taken out as written where it does not.
-std::string canonicalPath(const std::string& path)
-{
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved))
-    return resolved;
-  char cwd[PATH_MAX];
-  const std::string absolute =
-      !path.empty() && path[0] == '/' ? path : std::string(::getcwd(cwd, sizeof cwd) ? cwd : "") + "/" + path;
-  std::vector<std::string> parts;
-  std::istringstream in(absolute);
-  for (std::string part; std::getline(in, part, '/');)
-    if (part == "..")
-    {
-      if (!parts.empty())
-        parts.pop_back();
-    }
-    else if (!part.empty() && part != ".")
-      parts.push_back(part);
-  std::string out;
-  for (const std::string& part : parts)
-    out += "/" + part;
-  return out.empty() ? "/" : out;
-}
-
-// Eight hexadecimal digits of the 64-bit FNV-1a hash of `text`.
-std::string shortHash(const std::string& text)
-{
-  uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : text)
-  {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  char out[17];
-  std::snprintf(out, sizeof out, "%08llx", static_cast<unsigned long long>(h >> 32));
-  return out;
-}
-
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
-void removeTree(const std::string& dir) { ::nftw(dir.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS); }
-
-bool isDir(const std::string& path)
-{
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isFile(const std::string& path)
-{
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Puts the complete folder `work` in place of `dir` (replacing an older
-// report there). Returns an empty string, else the reason.
-std::string installFolder(const std::string& work, const std::string& dir)
-{
-  if (::rename(work.c_str(), dir.c_str()) == 0)
-    return "";
-  if (errno != ENOTEMPTY && errno != EEXIST)
-    return "cannot rename " + work + " to " + dir + ": " + std::strerror(errno);
-  // An older report: moved aside, replaced, then removed.
-  const size_t slash = dir.find_last_of('/');
-  std::string old = dir.substr(0, slash + 1) + "." + dir.substr(slash + 1) + ".old-XXXXXX";
-  if (!::mkdtemp(&old[0]) || ::rename(dir.c_str(), old.c_str()) != 0 || ::rename(work.c_str(), dir.c_str()) != 0)
-    return "cannot replace " + dir + ": " + std::strerror(errno);
-  removeTree(old);
-  return "";
-}
-
-// The roll-up rows of the complete report folders `dirs` (those without a
-// readable rollup.csv are left out), each named relative to `out_dir`.
-std::vector<RollupRow> collectRollup(const std::vector<std::string>& dirs, const std::string& out_dir)
-{
-  std::vector<RollupRow> rows;
-  for (const std::string& dir : dirs)
-  {
-    std::ifstream in(dir + "/rollup.csv");
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in && isFile(dir + "/report.html"))
-      readRollupCsv(text.str(), dir.substr(out_dir.size() + 1), rows);
-  }
-  return rows;
-}
-
 // Writes rollup.csv and index.html at the top of `out_dir`.
 std::string writeRollup(const std::vector<RollupRow>& rows, const std::string& out_dir)
 {
@@ -320,6 +230,14 @@ bool send(FILE* parent, char kind, const std::string& body)
   return std::fprintf(parent, "%c %s\n", kind, body.c_str()) > 0;
 }
 
+// The one step after every file of a bag's report is written (where a
+// record of the finished report belongs): the completion mark, last.
+// Returns an empty string, else the reason.
+std::string reportComplete(const ReportOptions& options)
+{
+  return writeCompletionMark(options.out_dir, options.bags.front());
+}
+
 // Processes the one bag of `options` into options.out_dir: its report files
 // and, with --lines, its verdict lines and summary for standard output (into
 // `lines`). Tells `progress` the frames read so far and in all, at most every
@@ -329,12 +247,16 @@ std::string reportBag(const ReportOptions& options, const std::string& default_c
                       std::vector<std::string>& lines)
 {
   const std::string& bag = options.bags.front();
+  // An older report in the folder stops counting as complete.
+  if (!removeCompletionMark(options.out_dir))
+    return "cannot remove the completion mark in " + options.out_dir;
   // Opened once for the recorded set-up and the frames.
   rosbag::Bag open_bag;
   std::string error = openBag(bag, open_bag);
   ReportSetup chosen;
+  radar_check_msgs::DriveSetup recorded;
   if (error.empty())
-    error = chooseSetup(options, default_calib, chosen, &open_bag);
+    error = chooseSetup(options, default_calib, recordedSetup(open_bag, recorded) ? &recorded : nullptr, chosen);
   if (error.empty() && chosen.use_recorded)
     error = applyReportOptions(options, chosen.gate);
   const GateSetup& setup = chosen.gate;
@@ -368,6 +290,8 @@ std::string reportBag(const ReportOptions& options, const std::string& default_c
     error = writeReportFiles(report, options.out_dir, setup, page, "");
   if (error.empty() && !options.write_calib.empty())
     error = writeCorrectedCalibration(report, setup.calib_file, options.write_calib);
+  if (error.empty())
+    error = reportComplete(options);
   if (!error.empty() || !options.lines)
     return error;
   for (const RadarRun& run : report.radars)
@@ -418,75 +342,24 @@ void runHere(Job& job, const ReportOptions& options, Display& display)
 }
 }  // namespace
 
-std::string reportDirs(const std::vector<std::string>& bags, const std::string& out_dir, std::vector<std::string>& dirs)
-{
-  dirs.clear();
-  if (bags.size() == 1)
-  {
-    dirs.push_back(out_dir);
-    return "";
-  }
-  std::vector<std::string> paths, names;
-  std::map<std::string, size_t> first_of;
-  for (const std::string& bag : bags)
-  {
-    paths.push_back(canonicalPath(bag));
-    const auto seen = first_of.emplace(paths.back(), paths.size() - 1);
-    if (!seen.second)
-      return "the bag " + bag + " is given twice (as " + bags[seen.first->second] + ")";
-    std::string name = baseName(bag);
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bag") == 0)
-      name.resize(name.size() - 4);
-    if (name.empty() || name[0] == '.')
-      name = "bag" + name;  // never hidden: hidden names are work in progress
-    names.push_back(name);
-  }
-  // Names shared by several bags (or with a file of the top folder) get a
-  // hash of the bag's path; a name still shared after that, a hash of the
-  // path and a salt, until every name is unique.
-  for (int salt = 0;; ++salt)
-  {
-    std::map<std::string, int> uses;
-    for (const std::string& name : names)
-      ++uses[name];
-    bool unique = true;
-    for (size_t i = 0; i < names.size(); ++i)
-      if (uses[names[i]] > 1 || names[i] == "rollup.csv" || names[i] == "index.html")
-      {
-        unique = false;
-        names[i] += "~" + shortHash(salt ? paths[i] + "#" + std::to_string(salt) : paths[i]);
-      }
-    if (unique)
-      break;
-  }
-  for (const std::string& name : names)
-    dirs.push_back(out_dir + "/" + name);
-  return "";
-}
-
-bool reportComplete(const std::string& dir, bool own_folder)
-{
-  return own_folder ? isDir(dir) : isFile(dir + "/report.html");
-}
-
 int runRollup(const ReportOptions& options)
 {
-  std::vector<std::string> dirs;
-  if (DIR* d = ::opendir(options.out_dir.c_str()))
+  std::error_code error_code;
+  if (!std::filesystem::is_directory(options.out_dir, error_code))
   {
-    while (const dirent* e = ::readdir(d))
-      if (e->d_name[0] != '.' && isDir(options.out_dir + "/" + e->d_name))
-        dirs.push_back(options.out_dir + "/" + e->d_name);
-    ::closedir(d);
-  }
-  else
-  {
-    ROS_ERROR_STREAM("drive_report: cannot read the folder " << options.out_dir << ": " << std::strerror(errno));
+    ROS_ERROR_STREAM("drive_report: cannot read the folder " << options.out_dir << ": "
+                                                             << (error_code ? error_code.message() : "not a folder"));
     return 1;
   }
-  std::sort(dirs.begin(), dirs.end());
-  const std::vector<RollupRow> rows = collectRollup(dirs, options.out_dir);
-  if (rows.empty())
+  std::vector<std::string> unmarked, errors;
+  const std::vector<std::string> dirs = completeFolders(options.out_dir, unmarked);
+  for (const std::string& dir : unmarked)
+    ROS_WARN_STREAM("drive_report: " << dir << " holds no complete report (no " << kCompletionMark
+                                     << "), left out of the roll-up");
+  const std::vector<RollupRow> rows = collectRollup(dirs, options.out_dir, errors);
+  for (const std::string& error : errors)
+    ROS_ERROR_STREAM("drive_report: " << error);
+  if (rows.empty() && errors.empty())
   {
     ROS_ERROR_STREAM("drive_report: no complete bag report folder in " << options.out_dir);
     return 1;
@@ -498,45 +371,78 @@ int runRollup(const ReportOptions& options)
     return 1;
   }
   std::cout << rollupTable(rows) << std::flush;
+  return errors.empty() ? 0 : 1;
+}
+
+int runPlan(const ReportOptions& options)
+{
+  std::vector<PlannedBag> plan;
+  const std::string error = planBags(options.bags, options.out_dir, options.folder_per_bag, plan);
+  if (!error.empty())
+  {
+    ROS_ERROR_STREAM("drive_report: " << error);
+    return 1;
+  }
+  for (const PlannedBag& bag : plan)
+    std::cout << planLine(bag, options.out_dir) << "\n";
+  std::cout << std::flush;
   return 0;
 }
 
-int runBags(const ReportOptions& options, const std::string& program)
+int runBags(const ReportOptions& options, const std::string& program, const std::string& calib_file)
 {
   if (options.rollup_only)
     return runRollup(options);
-  std::vector<std::string> dirs;
-  const std::string dir_error = reportDirs(options.bags, options.out_dir, dirs);
+  if (options.plan)
+    return runPlan(options);
+  std::vector<PlannedBag> plan;
+  const std::string dir_error = planBags(options.bags, options.out_dir, options.folder_per_bag, plan);
   if (!dir_error.empty())
   {
     ROS_ERROR_STREAM("drive_report: " << dir_error);
     return 1;
   }
-  const bool own_folders = options.bags.size() > 1;
-  if (own_folders && !makeDirs(options.out_dir))
+  std::vector<InputFile> inputs = {{"the calibration file", calib_file},
+                                   {"the parameter file", options.params_file},
+                                   {"the sensors file", options.sensors_file}};
+  for (const std::string& bag : options.bags)
+    inputs.push_back({"the bag", bag});
+  const bool own_folders = options.bags.size() > 1 || options.folder_per_bag;
+  const std::string over = inputWrittenOver(inputs, plan, options.out_dir, own_folders);
+  if (!over.empty())
   {
-    ROS_ERROR_STREAM("drive_report: cannot create the folder " << options.out_dir << ": " << std::strerror(errno));
+    ROS_ERROR_STREAM("drive_report: " << over);
+    return 1;
+  }
+  std::error_code error_code;
+  if (own_folders && !std::filesystem::create_directories(options.out_dir, error_code) && error_code)
+  {
+    ROS_ERROR_STREAM("drive_report: cannot create the folder " << options.out_dir << ": " << error_code.message());
     return 1;
   }
   std::vector<Job> jobs(options.bags.size());
   for (size_t i = 0; i < jobs.size(); ++i)
   {
     jobs[i].bag = options.bags[i];
-    jobs[i].dir = dirs[i];
-    jobs[i].work_dir = dirs[i];
+    jobs[i].dir = plan[i].dir;
+    jobs[i].work_dir = plan[i].dir;
   }
 
   Display display(::isatty(STDERR_FILENO) == 1);
+  std::mutex shown;  // the display, standard output, `running` and `failed`
   std::vector<Job*> running;
-  size_t next = 0;
   int failed = 0;
-  auto report = [&](Job& job, bool ok)
+  const auto report = [&](Job& job, bool ok)
   {
+    std::error_code ignored;
     if (ok && job.work_dir != job.dir)
       job.error = installFolder(job.work_dir, job.dir);
     if (!ok && job.work_dir != job.dir)
-      removeTree(job.work_dir);
+      std::filesystem::remove_all(job.work_dir, ignored);
     ok = ok && job.error.empty();
+    std::lock_guard<std::mutex> lock(shown);
+    running.erase(std::remove(running.begin(), running.end(), &job), running.end());
+    display.update(running, false);
     std::cout << job.out << std::flush;
     if (ok)
       display.note(baseName(job.bag) + ": done, " + std::to_string(job.total) + " frames, report in " + job.dir, false);
@@ -546,95 +452,79 @@ int runBags(const ReportOptions& options, const std::string& program)
       display.note("drive_report: " + job.bag + ": " + job.error, true);
     }
   };
+  // Up to --jobs bags at once, each watched from a thread of its own while
+  // its worker process works (a single bag processed here).
+  onThreads(jobs.size(), static_cast<size_t>(options.jobs),
+            [&](size_t index)
+            {
+              Job& job = jobs[index];
+              if (options.resume && plan[index].state == FolderState::kComplete)
+              {
+                std::lock_guard<std::mutex> lock(shown);
+                display.note(baseName(job.bag) + ": complete in " + job.dir + ", skipped", false);
+                return;
+              }
+              if (own_folders)
+              {
+                const size_t slash = job.dir.find_last_of('/');
+                job.work_dir = job.dir.substr(0, slash + 1) + "." + job.dir.substr(slash + 1) + ".partial-XXXXXX";
+                if (!::mkdtemp(&job.work_dir[0]))
+                {
+                  job.error = "cannot create a folder in " + options.out_dir + ": " + std::strerror(errno);
+                  job.work_dir = job.dir;
+                  report(job, false);
+                  return;
+                }
+              }
+              if (jobs.size() == 1)
+              {
+                runHere(job, options, display);
+                report(job, job.error.empty());
+                return;
+              }
+              if (!startJob(job, options, program))
+              {
+                report(job, false);
+                return;
+              }
+              {
+                std::lock_guard<std::mutex> lock(shown);
+                running.push_back(&job);
+                display.update(running, true);
+              }
+              char buf[65536];
+              for (;;)
+              {
+                const ssize_t n = ::read(job.fd, buf, sizeof buf);
+                if (n < 0 && errno == EINTR)
+                  continue;
+                if (n <= 0)
+                  break;
+                std::lock_guard<std::mutex> lock(shown);
+                job.pending.append(buf, static_cast<size_t>(n));
+                takeMessages(job);
+                display.update(running, false);
+              }
+              report(job, finishJob(job));
+            });
 
-  while (next < jobs.size() || !running.empty())
-  {
-    while (next < jobs.size() && running.size() < static_cast<size_t>(options.jobs))
-    {
-      Job& job = jobs[next++];
-      if (options.resume && reportComplete(job.dir, own_folders))
-      {
-        display.note(baseName(job.bag) + ": complete in " + job.dir + ", skipped", false);
-        continue;
-      }
-      if (own_folders)
-      {
-        const size_t slash = job.dir.find_last_of('/');
-        job.work_dir = job.dir.substr(0, slash + 1) + "." + job.dir.substr(slash + 1) + ".partial-XXXXXX";
-        if (!::mkdtemp(&job.work_dir[0]))
-        {
-          job.error = "cannot create a folder in " + options.out_dir + ": " + std::strerror(errno);
-          job.work_dir = job.dir;
-          report(job, false);
-          continue;
-        }
-      }
-      if (jobs.size() == 1)
-      {
-        runHere(job, options, display);
-        report(job, job.error.empty());
-      }
-      else if (startJob(job, options, program))
-        running.push_back(&job);
-      else
-        report(job, false);
-    }
-    if (running.empty())
-      continue;
-    display.update(running, true);
-
-    std::vector<pollfd> fds;
-    for (Job* j : running)
-      fds.push_back(pollfd{j->fd, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR)
-      break;
-    std::vector<Job*> still, ended_jobs;
-    for (size_t i = 0; i < running.size(); ++i)
-    {
-      Job& job = *running[i];
-      bool ended = false;
-      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
-      {
-        char buf[65536];
-        const ssize_t n = ::read(job.fd, buf, sizeof buf);
-        if (n > 0)
-        {
-          job.pending.append(buf, static_cast<size_t>(n));
-          takeMessages(job);
-        }
-        else if (n == 0 || errno != EINTR)
-          ended = true;
-      }
-      (ended ? ended_jobs : still).push_back(&job);
-    }
-    running.swap(still);
-    display.update(running, false);
-    for (Job* job : ended_jobs)
-      report(*job, finishJob(*job));
-  }
-
-  // The roll-up of every complete folder of these bags.
-  std::vector<std::string> complete;
+  // The roll-up of every complete report of these bags.
+  std::vector<std::string> complete, errors;
   for (const Job& job : jobs)
-    if (reportComplete(job.dir, own_folders))
+    if (folderState(job.dir, job.bag) == FolderState::kComplete)
       complete.push_back(job.dir);
-  std::vector<RollupRow> rows;
+  const std::vector<RollupRow> rows = collectRollup(complete, options.out_dir, errors);
+  for (const std::string& error : errors)
+    ROS_ERROR_STREAM("drive_report: " << error);
+  failed += static_cast<int>(errors.size());
   if (own_folders)
   {
-    rows = collectRollup(complete, options.out_dir);
     const std::string error = writeRollup(rows, options.out_dir);
     if (!error.empty())
     {
       ROS_ERROR_STREAM("drive_report: " << error);
       ++failed;
     }
-  }
-  else if (!complete.empty())
-  {
-    std::ifstream in(options.out_dir + "/rollup.csv");
-    std::stringstream text;
-    text << in.rdbuf();
-    readRollupCsv(text.str(), ".", rows);
   }
   if (!rows.empty())
     std::cout << rollupTable(rows) << std::flush;

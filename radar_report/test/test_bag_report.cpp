@@ -284,6 +284,26 @@ TEST_F(BagReportTest, RefusedBags)
        {},
        "topic /Radar_point_1 holds std_msgs/String (md5 992ce8a1687cec8c8bd883ec73ca41d1), not "
        "radar_msgs/RadarTarget"},
+      // Both resolve to /Radar_point_0: judged as one radar, their frames
+      // would count twice in one row.
+      {"one radar under two names",
+       [](const std::string& p)
+       {
+         drive_bags::Scene s;
+         s.radar_topics = {"/Radar_point_0", "Radar_point_0"};
+         drive_bags::writeDrive(p, s);
+       },
+       {},
+       "radar /Radar_point_0 is recorded under two names, /Radar_point_0 and Radar_point_0"},
+      {"one radar under two names, named",
+       [](const std::string& p)
+       {
+         drive_bags::Scene s;
+         s.radar_topics = {"Radar_point_2", "/Radar_point_2"};
+         drive_bags::writeDrive(p, s);
+       },
+       {2},
+       "radar /Radar_point_2 is recorded under two names, Radar_point_2 and /Radar_point_2"},
   };
   for (const Case& c : cases)
   {
@@ -487,4 +507,86 @@ TEST(RecordedOrder, ByReceiptTimeThenTopicsInOrderOfAppearance)
   EXPECT_EQ(expected, got);
   EXPECT_EQ(nullptr, order.next());
   radar_test_tools::removeTree(dir);
+}
+
+// A stamp with nine decimals as the CSV files write it, and with three as the
+// page does: the nanoseconds cut, never rounded up into the next second.
+TEST(ReportNumbers, StampsCutToTheirDecimals)
+{
+  const ros::Time stamps[] = {ros::Time(0, 0),  ros::Time(1700000000, 3000000), ros::Time(5, 999999999),
+                              ros::Time(12, 1), ros::Time(12, 999500000),       ros::Time(4294967295u, 5)};
+  for (const ros::Time& t : stamps)
+  {
+    char nine[32], three[32];
+    std::snprintf(nine, sizeof nine, "%u.%09u", t.sec, t.nsec);
+    std::snprintf(three, sizeof three, "%u.%03u", t.sec, t.nsec / 1000000);
+    SCOPED_TRACE(nine);
+    EXPECT_EQ(nine, radar_report::stampText(t));
+    EXPECT_EQ(three, radar_report::stampText(t, 3));
+  }
+}
+
+// rollup.csv read back by column name: the columns in any order give the
+// same rows; a file that is not the roll-up's is refused whole.
+TEST(RollupCsv, ReadByColumnName)
+{
+  std::vector<RollupRow> rows(2);
+  rows[0].bag = "day 1/a,\"b\".bag";
+  rows[0].radar = "Radar_point_0";
+  rows[0].passes = 2;
+  rows[0].frames = 480;
+  rows[0].in_view = 400;
+  rows[0].pass_ratio_in_view = 0.8125;
+  rows[0].yaw_difference = "-1.250";
+  rows[0].x_difference = "0.0300";
+  rows[1].bag = "c.bag";
+  rows[1].radar = "Radar_point_3";
+  rows[1].frames = 7;
+  std::ostringstream csv;
+  writeRollupCsv(csv, rows);
+  const std::string text = csv.str();
+  const auto same = [](const RollupRow& a, const RollupRow& b)
+  {
+    return a.bag == b.bag && a.radar == b.radar && a.passes == b.passes && a.frames == b.frames &&
+           a.in_view == b.in_view && a.pass_ratio_in_view == b.pass_ratio_in_view &&
+           a.yaw_difference == b.yaw_difference && a.pitch_difference == b.pitch_difference &&
+           a.x_difference == b.x_difference && a.y_difference == b.y_difference && b.folder == "f";
+  };
+  // Written by hand: the columns in another order, the differences left out
+  // (as earlier roll-ups have them).
+  const std::string reordered =
+      "frames,radar,pass_ratio_in_view,bag,in_view,passes,x_difference_m,yaw_difference_deg\n"
+      "480,Radar_point_0,0.8125,\"day 1/a,\"\"b\"\".bag\",400,2,0.0300,-1.250\n"
+      "7,Radar_point_3,,c.bag,0,0,,\n";
+  for (const std::string& file : {text, reordered})
+  {
+    std::vector<RollupRow> read;
+    ASSERT_TRUE(readRollupCsv(file, "f", read)) << file;
+    ASSERT_EQ(2u, read.size());
+    EXPECT_TRUE(same(rows[0], read[0]));
+    EXPECT_TRUE(same(rows[1], read[1]));
+  }
+  const size_t end_of_header = text.find('\n');
+  const struct
+  {
+    const char* name;
+    std::string text;
+  } refused[] = {
+      {"empty", ""},
+      {"a column of no roll-up", "bag,radar,passes,frames,in_view,pass_ratio_in_view,colour\nc.bag,R,0,7,0,,red\n"},
+      {"a column twice", "bag,radar,passes,frames,in_view,pass_ratio_in_view,bag\nc.bag,R,0,7,0,,c.bag\n"},
+      {"a needed column missing", "bag,radar,passes,frames,in_view\nc.bag,R,0,7,0\n"},
+      {"a record cut short", text.substr(0, text.size() - 5)},
+      {"a record too long", text.substr(0, text.size() - 1) + ",x\n"},
+      {"a count that is no number", text.substr(0, end_of_header) + "\nc.bag,R,two,7,0,,,,,\n"},
+      {"a ratio that is no number", text.substr(0, end_of_header) + "\nc.bag,R,0,7,1,0.5x,,,,\n"},
+      {"a difference that is no number", text.substr(0, end_of_header) + "\nc.bag,R,0,7,1,0.5,3 deg,,,\n"},
+  };
+  for (const auto& r : refused)
+  {
+    SCOPED_TRACE(r.name);
+    std::vector<RollupRow> read;
+    EXPECT_FALSE(readRollupCsv(r.text, "f", read));
+    EXPECT_TRUE(read.empty());
+  }
 }

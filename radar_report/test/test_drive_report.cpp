@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -182,7 +183,7 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
     const std::string out = dir + sub;
     const std::vector<std::string> rows = linesOf(readFile(out + "/verdicts_0.csv"));
     ASSERT_EQ(41u, rows.size());
-    EXPECT_EQ(radar_report::kVerdictCsvHeader, rows[0]);
+    EXPECT_EQ(radar_report::csvHeader(radar_report::verdictColumns()), rows[0]);
     // Each row ends with the stamp of the sample the frame was paired with.
     EXPECT_EQ(stampOf(0) + ",0,1,30,30,30,1,0," + chassisStampOf(0), rows[1]);
     EXPECT_EQ(stampOf(2) + ",2,0,29.5,-999,999,2,0," + chassisStampOf(2), rows[3]);
@@ -318,6 +319,154 @@ TEST_F(DriveReport, ResumeAndRollup)
   ASSERT_EQ(0, ::mkdir((dir + "/empty").c_str(), 0777));
   EXPECT_EQ(1, run({"--rollup", "--out", dir + "/empty"}));
   EXPECT_NE(std::string::npos, program->err().find("no complete bag report folder in " + dir + "/empty"));
+}
+
+// --plan says per bag what --resume and the fleet's scripts go by: a
+// folder is complete while its completion mark names the bag as it is; a
+// folder without the mark, or of a bag replaced since, is to do; a complete
+// report of another bag of the same name is never the bag's folder.
+TEST_F(DriveReport, PlanFollowsTheCompletionMark)
+{
+  ASSERT_EQ(0, ::mkdir((dir + "/y").c_str(), 0777));
+  const std::string a = bag("a.bag", scene), b = bag("b.bag", scene), c = bag("c.bag", scene);
+  const std::string other_a = bag("y/a.bag", scene);
+  const std::string site = params("site.yaml", "");
+  const std::string out = dir + "/out";
+  ASSERT_EQ(0, run({"--params", site, "--out", out, a, b, c})) << program->err();
+  const std::string rollup = readFile(out + "/rollup.csv");
+  // b's mark gone (a report cut off before its end), c replaced by a longer
+  // drive (another size).
+  ASSERT_EQ(0, ::unlink((out + "/b/report_complete.txt").c_str()));
+  drive_bags::Scene longer = scene;
+  longer.frames = 50;
+  longer.seen.resize(50);
+  bag("c.bag", longer);
+
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;  // "" for a folder name that only starts with "a~"
+  };
+  const std::vector<Case> cases = {
+      {"one complete, one unmarked, one changed", {a, b, c}, {"done\ta\t" + a, "todo\tb\t" + b, "changed\tc\t" + c}},
+      {"a bag alone keeps its folder", {"--folder-per-bag", a}, {"done\ta\t" + a}},
+      {"another bag of the name gets a folder of its own", {"--folder-per-bag", other_a}, {""}},
+      {"a bag alone into --out itself, which holds no report", {a}, {"todo\t.\t" + a}},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.name);
+    std::vector<std::string> args = {"--plan", "--out", out};
+    args.insert(args.end(), k.args.begin(), k.args.end());
+    ASSERT_EQ(0, run(args)) << program->err();
+    const std::vector<std::string> got = linesOf(program->out());
+    ASSERT_EQ(k.lines.size(), got.size()) << program->out();
+    for (size_t i = 0; i < got.size(); ++i)
+      if (k.lines[i].empty())
+      {
+        EXPECT_EQ(0u, got[i].find("todo\ta~")) << got[i];
+        EXPECT_EQ(got[i].size() - other_a.size(), got[i].rfind("\t" + other_a) + 1) << got[i];
+      }
+      else
+        EXPECT_EQ(k.lines[i], got[i]);
+  }
+  // --plan writes nothing.
+  EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "index.html", "rollup.csv"}), radar_test_tools::entriesOf(out));
+
+  ASSERT_EQ(0, run({"--params", site, "--resume", "--out", out, a, b, c})) << program->err();
+  EXPECT_EQ(1u, count(program->err(), "a.bag: complete in " + out + "/a, skipped\n")) << program->err();
+  EXPECT_EQ(1u, count(program->err(), "b.bag: done, 40 frames")) << program->err();
+  EXPECT_EQ(1u, count(program->err(), "c.bag: done, 50 frames")) << program->err();
+  ASSERT_EQ(0, run({"--plan", "--out", out, a, b, c})) << program->err();
+  EXPECT_EQ("done\ta\t" + a + "\ndone\tb\t" + b + "\ndone\tc\t" + c + "\n", program->out());
+  EXPECT_NE(rollup, readFile(out + "/rollup.csv"));  // c's rows are the longer drive's
+}
+
+// A roll-up part that does not read is an error that names the bag, never a
+// bag left out in silence; the other bags are rolled up.
+TEST_F(DriveReport, ARollupPartThatDoesNotReadIsAnError)
+{
+  const std::string a = bag("a.bag", scene), b = bag("b.bag", scene);
+  const std::string out = dir + "/out";
+  ASSERT_EQ(0, run({"--params", params("site.yaml", ""), "--out", out, a, b})) << program->err();
+  const std::string part = readFile(out + "/b/rollup.csv");
+  struct Case
+  {
+    const char* name;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases = {
+      {"cut in its header", [&] { writeFile(out + "/b/rollup.csv", part.substr(0, 9)); }},
+      {"cut in a row", [&] { writeFile(out + "/b/rollup.csv", part.substr(0, part.find('\n') + 12)); }},
+      {"not a roll-up", [&] { writeFile(out + "/b/rollup.csv", "<html>\n"); }},
+      {"gone", [&] { ::unlink((out + "/b/rollup.csv").c_str()); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    writeFile(out + "/b/rollup.csv", part);
+    c.damage();
+    EXPECT_EQ(1, run({"--rollup", "--out", out}));
+    EXPECT_NE(std::string::npos, program->err().find(b + ": the roll-up part " + out + "/b/rollup.csv"))
+        << program->err();
+    std::vector<radar_report::RollupRow> rows;
+    ASSERT_TRUE(radar_report::readRollupCsv(readFile(out + "/rollup.csv"), "", rows));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(a, rows[0].bag);
+    // --resume takes b's report as complete and names the part too.
+    EXPECT_EQ(1, run({"--params", dir + "/site.yaml", "--resume", "--out", out, a, b}));
+    EXPECT_NE(std::string::npos, program->err().find(b + ": the roll-up part")) << program->err();
+  }
+}
+
+// No input is written over: the calibration given being the recorded copy
+// the report writes, a file in a bag's folder (replaced whole) or at the top
+// of --out where the roll-up goes; a file beside a report is no such file.
+TEST_F(DriveReport, NeverWritesOverAFileItReads)
+{
+  const std::string a = bag("a.bag", scene), b = bag("b.bag", scene);
+  const std::string out = dir + "/out";
+  const std::string site = drive_bags::objectParams(scene);
+  ASSERT_EQ(0, run({"--params", params("site.yaml", ""), "--out", out, a, b})) << program->err();
+  writeFile(out + "/recorded_calibration.conf", readFile(dir + "/radars.conf"));
+  writeFile(out + "/a/site.yaml", site);
+  writeFile(out + "/index.html", site);
+  writeFile(out + "/site.yaml", site);
+  struct Case
+  {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;  // "" when the run goes ahead
+  };
+  const std::vector<Case> cases = {
+      {"the calibration as the recorded copy",
+       {"--calib", out + "/recorded_calibration.conf", "--out", out, a},
+       "the calibration file " + out + "/recorded_calibration.conf"},
+      {"parameters in a bag's folder",
+       {"--params", out + "/a/site.yaml", "--out", out, a, b},
+       "the parameter file " + out + "/a/site.yaml"},
+      {"parameters where the index goes",
+       {"--params", out + "/index.html", "--out", out, a, b},
+       "the parameter file " + out + "/index.html"},
+      {"parameters beside the reports", {"--params", out + "/site.yaml", "--out", out, a, b}, ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string before = c.input.empty() ? "" : readFile(c.input.substr(c.input.find(out)));
+    const int status = run(c.args);
+    if (c.input.empty())
+    {
+      EXPECT_EQ(0, status) << program->err();
+      continue;
+    }
+    EXPECT_EQ(1, status);
+    EXPECT_NE(std::string::npos, program->err().find(c.input + " is a file the report writes in " + out +
+                                                     ": copy it elsewhere or report into another --out"))
+        << program->err();
+    EXPECT_EQ(before, readFile(c.input.substr(c.input.find(out))));
+  }
 }
 
 TEST_F(DriveReport, WiderSpeedBandTurnsAFailingDriveToPass)

@@ -58,6 +58,25 @@ TEST(Options, Parsed)
          EXPECT_EQ((std::vector<std::string>{"--odd.bag", "-"}), o.bags);
        }},
       {"help", {"--help"}, [](const ReportOptions& o) { EXPECT_TRUE(o.help); }},
+      {"every radar of the bag, said as all",
+       {"--radars", "all", "a.bag"},
+       [](const ReportOptions& o) { EXPECT_TRUE(o.radars.empty()); }},
+      {"an option given again: the later value",
+       {"--out", "r", "--jobs=2", "a.bag", "--out=s", "--jobs", "3"},
+       [](const ReportOptions& o)
+       {
+         EXPECT_EQ("s", o.out_dir);
+         EXPECT_EQ(3, o.jobs);
+         EXPECT_EQ(std::vector<std::string>{"a.bag"}, o.bags);
+       }},
+      {"the plan of bags, a folder each",
+       {"--plan", "--folder-per-bag", "a.bag"},
+       [](const ReportOptions& o)
+       {
+         EXPECT_TRUE(o.plan);
+         EXPECT_TRUE(o.folder_per_bag);
+         EXPECT_FALSE(o.lines);
+       }},
       {"roll-up without a bag",
        {"--rollup", "--out", "r"},
        [](const ReportOptions& o)
@@ -87,6 +106,9 @@ TEST(Options, Refused)
       {{"--params"}, "--params needs a value"},
       {{"--out=", "a.bag"}, "--out needs a value"},
       {{"--bogus", "a.bag"}, "unknown option --bogus"},
+      {{"--par", "p.yaml", "a.bag"}, "unknown option --par"},  // no abbreviations
+      {{"-x", "a.bag"}, "unknown option -x"},
+      {{"--radars", "All", "a.bag"}, "--radars: \"All\" is not a radar number from 0 to 5"},
       {{"--radars", "0,6", "a.bag"}, "--radars: \"6\" is not a radar number from 0 to 5"},
       {{"--radars", "1,1", "a.bag"}, "--radars: radar 1 is named twice"},
       {{"--radars", "0,", "a.bag"}, "--radars: expected a comma-separated list such as 0,1,2"},

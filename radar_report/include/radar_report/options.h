@@ -11,17 +11,19 @@ namespace radar_report
 {
 struct ReportOptions
 {
-  std::string params_file;     // YAML of the gate's private parameters; empty: the gate's defaults
-  std::string calib_file;      // calibration file; empty: calib_file_path of the parameters, else the example file
-  std::vector<int> radars;     // radar numbers 0 to 5; empty: every radar topic of the bag
-  int jobs = 1;                // bags processed at once, each in a process of its own
-  std::string out_dir = ".";   // reports go here (a folder per bag when there are several)
-  std::string sensors_file;    // YAML of the radars' field of view and range; empty: the defaults
-  double pass_distance = 100;  // m, how near the object comes for a pass
-  bool lines = false;          // print the verdict lines and each bag's summary on standard output
-  bool resume = false;         // skip bags whose report folder is complete
-  bool rollup_only = false;    // no bag: the roll-up and index of the complete folders in out_dir
-  std::string write_calib;     // the calibration file with the estimated mountings goes here (one bag only)
+  std::string params_file;      // YAML of the gate's private parameters; empty: the gate's defaults
+  std::string calib_file;       // calibration file; empty: calib_file_path of the parameters, else the example file
+  std::vector<int> radars;      // radar numbers 0 to 5; empty: every radar topic of the bag
+  int jobs = 1;                 // bags processed at once, each in a process of its own
+  std::string out_dir = ".";    // reports go here (a folder per bag when there are several)
+  std::string sensors_file;     // YAML of the radars' field of view and range; empty: the defaults
+  double pass_distance = 100;   // m, how near the object comes for a pass
+  bool lines = false;           // print the verdict lines and each bag's summary on standard output
+  bool resume = false;          // skip bags whose report folder is complete
+  bool rollup_only = false;     // no bag: the roll-up and index of the complete folders in out_dir
+  bool folder_per_bag = false;  // a folder of its own in out_dir also for a single bag
+  bool plan = false;            // print each bag's report folder and whether it is complete, process none
+  std::string write_calib;      // the calibration file with the estimated mountings goes here (one bag only)
   std::vector<std::string> bags;
   bool help = false;
   // Internal: this process serves one bag for a parent drive_report and

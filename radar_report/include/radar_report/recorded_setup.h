@@ -8,19 +8,14 @@
 #include <vector>
 
 #include <radar_check_msgs/DriveSetup.h>
-#include <rosbag/bag.h>
 
-#include "radar_report/bag_report.h"
+#include "radar_report/judging.h"
 #include "radar_report/options.h"
 
 namespace radar_report
 {
-// The first set-up message of the bag at `path`; false when it holds none
-// (or cannot be read: processBag then says why).
-bool recordedSetup(const std::string& path, radar_check_msgs::DriveSetup& setup);
-// The same from a bag opened for reading (opening a large bag reads its whole
-// index, so the report opens it once).
-bool recordedSetup(rosbag::Bag& bag, radar_check_msgs::DriveSetup& setup);
+// The report's copy of the recorded calibration, in the bag's report folder.
+extern const char kRecordedCalibration[];
 
 // Configures `setup` as the recorded gates were: each recorded radar's gate
 // from its own parameters, the radars without recorded parameters from the
@@ -57,10 +52,10 @@ struct ReportSetup
 // The set-up of options.bags.front(): the recorded one when the bag holds
 // one and neither --params nor --calib is given, else the files' (the
 // report folder options.out_dir gets the recorded calibration's copy).
-// `bag`: that bag opened for reading, or null to open it here. Returns an
-// empty string, or the reason.
-std::string chooseSetup(const ReportOptions& options, const std::string& default_calib, ReportSetup& chosen,
-                        rosbag::Bag* bag = nullptr);
+// `recorded`: the set-up the bag holds, or null. Returns an empty string, or
+// the reason.
+std::string chooseSetup(const ReportOptions& options, const std::string& default_calib,
+                        const radar_check_msgs::DriveSetup* recorded, ReportSetup& chosen);
 
 // The summary's set-up lines of a bag reported with `chosen`: which set-up,
 // and what the given files change against the recorded one, for the radars

@@ -8,23 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "radar_report/bag_report.h"
+#include "radar_report/judging.h"
+#include "radar_report/number_text.h"
+#include "radar_report/report_columns.h"
 #include "radar_report/report_page.h"
 
 namespace radar_report
 {
-// The header rows of verdicts_<n>.csv, passes.csv and rollup.csv.
-extern const char kVerdictCsvHeader[];
-extern const char kPassesCsvHeader[];
-extern const char kRollupCsvHeader[];
-
-// Appends `v` as an output stream in its default state writes it (six
-// significant digits, printf's "%g"), at a fraction of a stream's cost.
-void appendNumber(std::string& out, double v);
-
-// Creates `dir` and its parents; true when it exists afterwards.
-bool makeDirs(const std::string& dir);
-
 // One row per verdict: stamp (s, nine decimals), seq, kept, area_x, max_x,
 // min_x (m, as the verdict line writes them), window_kept, pass (1 or 0),
 // chassis_stamp (the paired sample's stamp, s, nine decimals).
@@ -52,11 +42,13 @@ void writeSummary(std::ostream& out, const BagReport& report, const std::string&
 // The roll-up rows of one bag, a row per radar.
 std::vector<RollupRow> rollupRows(const BagReport& report, const std::string& bag, const std::string& folder);
 
-// rollup.csv: kRollupCsvHeader, then a row per entry (a bag with a comma, a
+// rollup.csv: the header of rollupColumns, then a row per entry (a bag with a comma, a
 // quote or a line end is quoted as CSV quotes it).
 void writeRollupCsv(std::ostream& out, const std::vector<RollupRow>& rows);
-// Reads the rows of a rollup.csv that writeRollupCsv wrote, `folder` set on
-// each; false when the text is not such a file.
+// Reads the rows of a rollup.csv that writeRollupCsv wrote, each column by
+// its name, `folder` set on each; false (and no row taken) when the text is
+// not such a file: a name no column has, a record of another count of
+// fields, or a value the column does not take.
 bool readRollupCsv(const std::string& text, const std::string& folder, std::vector<RollupRow>& rows);
 // The roll-up as a text table for standard output.
 std::string rollupTable(const std::vector<RollupRow>& rows);
@@ -69,12 +61,22 @@ std::string rollupTable(const std::vector<RollupRow>& rows);
 std::string writeReportFiles(const BagReport& report, const std::string& dir, const GateSetup& setup,
                              const PageSetup& page, const std::string& folder);
 
+// The header row of mounting_residuals_<n>.csv: azimuth in the radar frame
+// (degrees), residual with the calibration and with the estimate (m/s).
+extern const char kResidualCsvHeader[];
+
+// Writes mounting.csv and mounting_residuals_<n>.csv into `dir`. Returns an
+// empty string, else the reason.
+std::string writeMountingFiles(const BagReport& report, const std::string& dir);
+
+// Writes `calib_file` with the report's estimates written in to `out_file`
+// (through a temporary file, so `out_file` may be `calib_file`). Returns an
+// empty string, else the reason.
+std::string writeCorrectedCalibration(const BagReport& report, const std::string& calib_file,
+                                      const std::string& out_file);
 // Writes `text` to the file `path` under a temporary name beside it and
 // renames it into place. Returns an empty string, else the reason.
 std::string writeFileAtomically(const std::string& path, const std::string& text);
-
-// Creates `dir` and its parents; true when it exists afterwards.
-bool makeDirs(const std::string& dir);
 }  // namespace radar_report
 
 #endif  // RADAR_REPORT_REPORT_FILES_H

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "radar_report/bag_report.h"
+#include "radar_report/judging.h"
+#include "radar_report/report_columns.h"
 
 namespace radar_report
 {
@@ -21,19 +22,6 @@ struct PageSetup
   std::vector<std::string> notes;    // the set-up recorded in the bag, and what differs from it
 };
 
-// One row of a roll-up: a bag's radar.
-struct RollupRow
-{
-  std::string bag;     // as given on the command line
-  std::string folder;  // the bag's report folder, relative to the roll-up's
-  std::string radar;   // "Radar_point_<n>"
-  uint64_t passes = 0, frames = 0, in_view = 0;
-  double pass_ratio_in_view = 0;  // passing frames among those in view; meaningful when in_view > 0
-  // The mounting estimate minus the calibration, as rollup.csv writes it
-  // (degrees, m); empty where the figure is not observable.
-  std::string yaw_difference, pitch_difference, x_difference, y_difference;
-};
-
 // The page of one bag: the summary per radar and pass, per radar and pass
 // the kept targets and pass/fail along the distance, the kept targets'
 // offsets from the area's centre against the distance, the mounting, the
@@ -41,8 +29,13 @@ struct RollupRow
 std::string reportPage(const BagReport& report, const GateSetup& setup, const PageSetup& page);
 
 // The page over several bags: the roll-up table with a link to each bag's
-// report.html (folder + "/report.html").
+// report.html (the folder URL-encoded + "/report.html").
 std::string indexPage(const std::vector<RollupRow>& rows);
+
+// One segment of a relative link's path: every byte but ASCII letters,
+// digits and "-._~" written as %XX, so that no name becomes a scheme
+// ("javascript:"), a fragment ("#"), a query ("?") or an escape ("%").
+std::string urlEncode(const std::string& segment);
 
 // `text` with &, <, > and " written as HTML entities.
 std::string htmlEscape(const std::string& text);

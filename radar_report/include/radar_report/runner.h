@@ -9,25 +9,10 @@
 #include <vector>
 
 #include "radar_report/options.h"
+#include "radar_report/report_folders.h"
 
 namespace radar_report
 {
-// Where the report of each bag goes (into `dirs`): `out_dir` itself for one
-// bag, else a folder per bag in `out_dir`, named after the bag's file
-// without ".bag"; a name that several bags of the set share gets "~" and
-// eight hexadecimal digits of a hash of the bag's canonical path, so that
-// every bag has a folder of its own and its name depends only on its path
-// and the set of bags. A name never starts with "." (those are folders in
-// the making). Returns an empty string, or the reason (a bag given twice).
-std::string reportDirs(const std::vector<std::string>& bags, const std::string& out_dir,
-                       std::vector<std::string>& dirs);
-
-// Whether the report in `dir` is complete: for a folder of its own, that it
-// exists under its final name (it is written under a hidden name and renamed
-// when complete); for one bag reported into --out itself, that report.html
-// (written last) exists.
-bool reportComplete(const std::string& dir, bool own_folder);
-
 // The parent: processes a single bag itself, as a worker would; of several
 // bags runs `program` --worker-fd ... once per bag (with --resume not for a
 // bag whose report is complete). Prints with --lines each bag's
@@ -37,9 +22,13 @@ bool reportComplete(const std::string& dir, bool own_folder);
 // and one error line for a bag that could not be processed. With several
 // bags writes rollup.csv and index.html at the top of --out; last prints the
 // roll-up table on standard output. With --rollup builds the roll-up of the
-// complete bag folders in --out instead. Returns 0 when every bag was
-// processed, else 1.
-int runBags(const ReportOptions& options, const std::string& program);
+// complete bag folders in --out instead (a folder whose roll-up part does not
+// read is an error naming its bag), with --plan prints each bag's line of
+// the plan (planLine) instead. Returns 0 when every bag was processed (and
+// every roll-up part read), else 1.
+// `calib_file`: the calibration file the bags are judged with (refused, like
+// every other file the run reads, when a report would write over it).
+int runBags(const ReportOptions& options, const std::string& program, const std::string& calib_file = "");
 
 // The worker: processes the one bag of `options` and writes its report.
 // Returns 0 on success, else 1 after reporting the reason to the parent.

@@ -1,0 +1,178 @@
+// The judging of a drive's radar frames, without rosbag: what one radar's
+// frames and the drive gave (RadarRun, BagReport), the gates a report is
+// configured with (GateSetup), and RadarJudge, one radar's gate and the
+// node's pairing (stamp guard and approximate-time policy) fed with the
+// radar's messages and the chassis samples in recorded order.
+#ifndef RADAR_REPORT_JUDGING_H
+#define RADAR_REPORT_JUDGING_H
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <radar_check_msgs/SimTruth.h>
+#include <radar_check_msgs/Verdict.h>
+#include <radar_geometry/mounting.h>
+#include <ros/message_event.h>
+
+#include "area_gate/area_gate.h"
+#include "area_gate/frame_pairing.h"
+#include "radar_mounting/mounting_estimator.h"
+#include <radar_geometry/sensors.h>
+#include "radar_summary/drive_summary.h"
+
+namespace radar_report
+{
+// Middle value (the mean of the two middle ones for an even count) and the
+// value of largest magnitude, sign kept; both 0 for no values.
+struct Spread
+{
+  size_t count = 0;
+  double median = 0;
+  double largest = 0;
+};
+Spread spreadOf(std::vector<double> values);
+
+// What one radar's frames gave.
+struct RadarRun
+{
+  std::string topic;      // as the bag names it, e.g. "/Radar_point_0"
+  std::string radar_num;  // "0"
+  std::vector<radar_check_msgs::Verdict> verdicts;
+  // The verdict lines, as the gate prints them (made on demand).
+  std::vector<std::string> lines() const;
+  // One per verdict: radar stamp minus the paired chassis stamp, s.
+  std::vector<double> pairing_offsets;
+  // One per kept target: its offset from the check area's centre along x and
+  // y of the vehicle frame (m), and its radial speed's magnitude minus the
+  // expected one's (m/s).
+  std::vector<double> kept_dx, kept_dy, kept_dv;
+  // The pairing's count of this radar's frames: received, judged, lost by
+  // cause (frames still waiting at the bag's end lost for want of a sample).
+  FrameCounts counts;
+  // One per kept target: its frame's area_x (m), and the index of its
+  // frame's verdict.
+  std::vector<float> kept_area_x;
+  std::vector<uint32_t> kept_verdict;
+  // One per verdict: the check area's centre distance and whether the
+  // sensor model puts the object in the radar's view.
+  std::vector<radar_summary::FrameFacts> facts;
+  // The radar's mounting as the calibration file gives it.
+  radar_geometry::Mounting mounting;
+  // The radar's mounting as estimated from its pairs (report_mounting.h),
+  // and the radial-speed residuals of its standing detections before and
+  // after the correction.
+  radar_mounting::MountingEstimate mounting_estimate;
+  std::vector<radar_mounting::DopplerResidual> mounting_residuals;
+};
+
+// A point of the local plane: metres east and north of the surveyed object.
+struct PlanePoint
+{
+  float east = 0, north = 0;
+};
+
+struct BagReport
+{
+  std::string bag;
+  size_t frames = 0;  // radar frames of the processed topics in the bag
+  std::vector<RadarRun> radars;
+  // The simulator's truth about the processed radars' frames
+  // ("sim_truth_<n>"), when the bag holds it.
+  std::vector<radar_check_msgs::SimTruth> truth;
+  // The vehicle's track: every chassis sample's position.
+  std::vector<PlanePoint> track;
+  // The check area's outline on the local plane, from the frame whose area
+  // lay nearest the vehicle (empty without verdicts).
+  std::vector<PlanePoint> area_outline;
+  // The drive summary with the passes of the object, every verdict with its
+  // frame's facts entered.
+  radar_summary::DriveSummary summary;
+  // Which set-up the report used, and what differs from the one recorded in
+  // the bag: one line each, the summary's last lines (none for a bag
+  // without a recorded set-up).
+  std::vector<std::string> setup_notes;
+};
+
+// The gate as the parameters configured it (radar_num aside), and the
+// calibration file every radar's mounting is read from.
+struct GateSetup
+{
+  Area_Gate gate;
+  std::string calib_file;
+  radar_geometry::SensorModel sensors;
+  double pass_distance = 100;  // m, for the passes of the object
+  // Radar number ("0") -> its own gate, for a set-up recorded per radar;
+  // the radars not in it take `gate`.
+  std::map<std::string, Area_Gate> radar_gates;
+
+  const Area_Gate& gateOf(const std::string& radar_num) const
+  {
+    const auto own = radar_gates.find(radar_num);
+    return own == radar_gates.end() ? gate : own->second;
+  }
+};
+
+// The vehicle of a chassis sample on the local plane of the gate's object.
+PlanePoint vehicleOnPlane(const Area_Gate& gate, const radar_msgs::ChassisMsg& chassis);
+
+// One radar's gate (the set-up's gate for the radar, with its calibration
+// loaded) and the node's pairing. Touches only its own run and state, so
+// that the judges of a drive may run on threads of their own; what the
+// report gathers across radars is entered by gatherJudges afterwards.
+class RadarJudge
+{
+public:
+  // Judges the radar `radar_number` (`radar_num` as its topic writes it,
+  // "0" or "00") on `topic` into `run`.
+  RadarJudge(const GateSetup& setup, int radar_number, const std::string& radar_num, const std::string& topic,
+             RadarRun& run);
+  RadarJudge(const RadarJudge&) = delete;
+  RadarJudge& operator=(const RadarJudge&) = delete;
+
+  // The next message in recorded order, `message` its index in that order.
+  void addChassis(const ros::MessageEvent<radar_msgs::ChassisMsg const>& chassis, size_t message);
+  void addRadar(const ros::MessageEvent<radar_msgs::RadarTarget const>& radar, size_t message);
+  // After the last message: the frames still waiting judged or lost, the
+  // counts taken.
+  void finish();
+  // The mounting estimate of the radar's pairs (after finish).
+  void finishMounting();
+
+  const RadarRun& run() const { return *run_; }
+
+private:
+  // A judged frame's check area outline, for the one nearest the vehicle.
+  struct Outline
+  {
+    size_t message;  // the message (in recorded order) that released the frame
+    double distance_m;
+    radar_msgs::ChassisMsg::ConstPtr chassis;
+    std::vector<pointXY> points;
+  };
+  friend void gatherJudges(const std::vector<std::unique_ptr<RadarJudge>>& judges, BagReport& report);
+
+  bool onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
+
+  Area_Gate gate_;
+  RadarRun* run_;
+  const radar_geometry::SensorModel* sensors_;
+  int radar_number_;
+  // Index in recorded order of the message being fed; past the last while
+  // the pairing finishes.
+  size_t message_ = 0;
+  std::unique_ptr<radar_mounting::MountingEstimator> mounting_;
+  std::unique_ptr<FramePairing> pairing_;
+  std::vector<Outline> outlines_;
+};
+
+// Enters the judges' verdicts in the report's summary and picks the outline
+// of the area nearest the vehicle: the first judged frame, in the order one
+// thread feeding the judges in turn judges them, that comes nearer than the
+// one held, or any while the one held has no outline.
+void gatherJudges(const std::vector<std::unique_ptr<RadarJudge>>& judges, BagReport& report);
+}  // namespace radar_report
+
+#endif  // RADAR_REPORT_JUDGING_H
