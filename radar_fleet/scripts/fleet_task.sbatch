@@ -8,7 +8,9 @@
 # OUT/<folder> only when drive_report has succeeded; whether a bag's report is
 # complete is drive_report's rule (`drive_report --plan`), so a bag whose
 # report is complete already is left alone (a task that runs twice does its
-# work once).
+# work once). With --db among the options drive_report stores the report
+# under its final folder's name; a report written but not stored is moved
+# into place all the same and the task fails.
 #SBATCH --cpus-per-task=1
 #SBATCH --ntasks=1
 set -euo pipefail
@@ -32,7 +34,11 @@ fi
 partial="$out/.fleet/partial/$name.${SLURM_ARRAY_JOB_ID:-0}_$k"
 rm -rf "$partial"
 echo "fleet_task: $bag -> $final on $(hostname)"
-if ! rosrun radar_report drive_report "${report_args[@]+"${report_args[@]}"}" --out "$partial" "$bag"; then
+status=0
+rosrun radar_report drive_report "${report_args[@]+"${report_args[@]}"}" --out "$partial" --report-folder "$final" \
+  -- "$bag" || status=$?
+if [ "$status" -ne 0 ] &&
+  [ "$(rosrun radar_report drive_report --plan --out "$partial" -- "$bag" | cut -f1)" != done ]; then
   rm -rf "$partial"
   echo "fleet_task: $bag: drive_report failed; no report" >&2
   exit 1
@@ -46,5 +52,9 @@ if ! mv -T "$partial" "$final" 2>/dev/null; then
     rm -rf "$final"
     mv -T "$partial" "$final" || { echo "fleet_task: cannot move $partial to $final" >&2; exit 1; }
   fi
+fi
+if [ "$status" -ne 0 ]; then
+  echo "fleet_task: $bag: report in $final, not stored in the history" >&2
+  exit 1
 fi
 echo "fleet_task: $bag: done, report in $final"

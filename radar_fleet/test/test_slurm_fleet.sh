@@ -4,7 +4,8 @@
 # folder and ports of their own on loopback, all stopped by PID at the end (no
 # system service is touched). Over three bags that radar_sim writes, checks:
 # - the array's reports, roll-up and index equal those of
-#   `drive_report --jobs` over the same bags, file by file;
+#   `drive_report --jobs` over the same bags, file by file, and with --db
+#   every task stored its bag's report under its final folder;
 # - a re-run with every report complete submits nothing and changes nothing;
 # - a re-run after one report is removed does that bag alone;
 # - option values with line ends are refused, --dry-run writes nothing, and a
@@ -136,7 +137,8 @@ wait_jobs() {
 }
 job_state() { scontrol show job "$1" | sed -n 's/.*JobState=\([A-Z_]*\).*/\1/p'; }
 
-first=$("$submit" --out "$t/fleet" --params "$t/site.yaml" --max-running 2 "${bags[@]}")
+first=$("$submit" --out "$t/fleet" --params "$t/site.yaml" --db "$t/history.db" --vehicle van_7 --max-running 2 \
+  "${bags[@]}")
 echo "$first"
 rollup_job=$(wait_jobs "$first")
 
@@ -165,6 +167,13 @@ for f in rollup.csv index.html; do
   cmp "$t/single/$f" "$t/fleet/$f" || fail "the array's $f differs from drive_report's over the same bags"
 done
 echo "the array's roll-up and index equal drive_report's"
+# Every task stored its report: a drive a bag, in its final folder.
+held=$(rosrun radar_history drive_history --db "$t/history.db" list) || fail "drive_history list failed: $held"
+[ "$(tail -n +2 <<<"$held" | wc -l)" = "${#bags[@]}" ] || fail "the history holds other than one drive a bag: $held"
+for b in "${bags[@]}"; do
+  grep -q ",van_7,$b,.*,$t/fleet/$(basename "$b" .bag)\$" <<<"$held" || fail "the history lacks $b's report: $held"
+done
+echo "every task stored its bag's report in the history"
 
 # A re-run with every report complete: nothing submitted, nothing changed.
 before=$(cd "$t/fleet" && find . -path ./.fleet -prune -o -print0 | sort -z | xargs -0 stat -c '%n %Y %s')
@@ -206,6 +215,8 @@ refused() {
 refused "cannot read the bag" "$t/bags/day2/absent.bag"
 refused "--params: a tab or a line end" --params "$t/site.yaml"$'\n'"--radars"
 refused "--radars: a tab or a line end" --radars "0"$'\n'"1"
+refused "--db: a tab or a line end" --db "$t/history.db"$'\n'"--radars"
+refused "--db needs a value" --db ""
 [ "$(scontrol show jobs -o | grep -c JobId || true)" = "$jobs_before" ] || fail "jobs submitted for a refused bag list"
 # --dry-run writes nothing.
 rm -rf "$t/fleet/east"

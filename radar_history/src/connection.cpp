@@ -47,7 +47,7 @@ std::unique_ptr<Connection> connect(const std::string& url, Missing missing)
     return connectSqlite(path, url, missing);
   if (startsWith(url, "postgresql://") || startsWith(url, "postgres://"))
     return connectPostgres(url, withoutPassword(url));
-  throw HistoryError("cannot open the database " + url +
+  throw HistoryError("cannot open the database " + withoutPassword(url) +
                      ": not sqlite:///PATH, a path ending in .db or .sqlite, or postgresql://...");
 }
 

@@ -40,10 +40,19 @@ bool readDriveSetup(const rosbag::MessageInstance& m, radar_check_msgs::DriveSet
 
 bool recordedDriveSetup(const rosbag::Bag& bag, radar_check_msgs::DriveSetup& setup)
 {
-  for (const rosbag::MessageInstance& m :
-       rosbag::View(bag, rosbag::TypeQuery(ros::message_traits::datatype<radar_check_msgs::DriveSetup>())))
-    if (readDriveSetup(m, setup))
-      return true;
+  try
+  {
+    for (const rosbag::MessageInstance& m :
+         rosbag::View(bag, rosbag::TypeQuery(ros::message_traits::datatype<radar_check_msgs::DriveSetup>())))
+      if (readDriveSetup(m, setup))
+        return true;
+  }
+  catch (const rosbag::BagException&)
+  {
+  }
+  catch (const ros::Exception&)
+  {
+  }
   return false;
 }
 }  // namespace radar_history

@@ -11,6 +11,7 @@
 #include <rosbag/view.h>
 
 #include "radar_history/connection.h"
+#include "radar_history/csv_records.h"
 #include "radar_history/drive_setup_reader.h"
 
 namespace radar_history
@@ -185,36 +186,6 @@ void readBag(const std::string& path, BagRecord& record, radar_check_msgs::Drive
   }
 }
 }  // namespace
-
-std::vector<std::vector<std::string>> csvRecords(const std::string& text)
-{
-  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
-  bool quoted = false;
-  for (size_t i = 0; i < text.size(); ++i)
-  {
-    const char c = text[i];
-    if (quoted)
-    {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-        records.back().back() += text[++i];
-      else if (c == '"')
-        quoted = false;
-      else
-        records.back().back() += c;
-    }
-    else if (c == '"')
-      quoted = true;
-    else if (c == ',')
-      records.back().emplace_back();
-    else if (c == '\n')
-      records.emplace_back(1);
-    else if (c != '\r')
-      records.back().back() += c;
-  }
-  if (records.back().size() == 1 && records.back()[0].empty())
-    records.pop_back();
-  return records;
-}
 
 BagRecord readReportFolder(const std::string& folder_name, const std::string& vehicle)
 {

@@ -6,8 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -20,106 +18,13 @@
 #include <radar_check_msgs/Verdict.h>
 #include <rosbag/bag.h>
 
-#include "radar_history/report_folder.h"
-
-namespace history_test
-{
-const char kOlderDriveSetupDefinition[] =
-    "time stamp\nstring version\nstring recorded_by\nuint8[] radars\nstring[] gate_parameters\n"
-    "string calib_file_path\nstring calib_file_text";
-const char kDriveSetupDefinition[] =
-    "time stamp\nstring version\nstring recorded_by\nuint8[] radars\nstring[] gate_parameters\n"
-    "string calib_file_path\nstring calib_file_text\nstring vehicle";
-
-std::string md5Hex(const std::string& text)
-{
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(text.data(), text.size(), digest, &n, EVP_md5(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < n; ++i)
-  {
-    char two[3];
-    std::snprintf(two, sizeof two, "%02x", digest[i]);
-    hex += two;
-  }
-  return hex;
-}
-}  // namespace history_test
-
-// The set-up message as bags recorded before the vehicle's name hold it: the
-// older checksum and definition, the fields before the vehicle's name.
-struct OlderDriveSetup
-{
-  std::vector<uint8_t> bytes;
-};
-
-namespace ros
-{
-namespace message_traits
-{
-template <>
-struct IsMessage<OlderDriveSetup> : TrueType
-{
-};
-template <>
-struct DataType<OlderDriveSetup>
-{
-  static const char* value() { return "radar_check_msgs/DriveSetup"; }
-  static const char* value(const OlderDriveSetup&) { return value(); }
-};
-template <>
-struct MD5Sum<OlderDriveSetup>
-{
-  static const char* value()
-  {
-    static const std::string md5 = history_test::md5Hex(history_test::kOlderDriveSetupDefinition);
-    return md5.c_str();
-  }
-  static const char* value(const OlderDriveSetup&) { return value(); }
-};
-template <>
-struct Definition<OlderDriveSetup>
-{
-  static const char* value() { return history_test::kOlderDriveSetupDefinition; }
-  static const char* value(const OlderDriveSetup&) { return value(); }
-};
-}  // namespace message_traits
-
-namespace serialization
-{
-template <>
-struct Serializer<OlderDriveSetup>
-{
-  template <typename Stream>
-  static void write(Stream& stream, const OlderDriveSetup& m)
-  {
-    std::memcpy(stream.advance(serializedLength(m)), m.bytes.data(), m.bytes.size());
-  }
-  static uint32_t serializedLength(const OlderDriveSetup& m) { return static_cast<uint32_t>(m.bytes.size()); }
-};
-}  // namespace serialization
-}  // namespace ros
+#include "radar_history/csv_records.h"
+#include "radar_test_tools/older_drive_setup.h"
 
 namespace history_test
 {
 namespace
 {
-// The bytes of `s`'s fields before the vehicle's name.
-OlderDriveSetup older(const radar_check_msgs::DriveSetup& s)
-{
-  namespace ser = ros::serialization;
-  const uint32_t length = ser::serializationLength(s.stamp) + ser::serializationLength(s.version) +
-                          ser::serializationLength(s.recorded_by) + ser::serializationLength(s.radars) +
-                          ser::serializationLength(s.gate_parameters) + ser::serializationLength(s.calib_file_path) +
-                          ser::serializationLength(s.calib_file_text);
-  OlderDriveSetup m;
-  m.bytes.resize(length);
-  ser::OStream out(m.bytes.data(), length);
-  out << s.stamp << s.version << s.recorded_by << s.radars << s.gate_parameters << s.calib_file_path
-      << s.calib_file_text;
-  return m;
-}
 std::string fixed(double v, int decimals)
 {
   char text[64];
@@ -178,7 +83,7 @@ std::string writeDrive(const std::string& dir, const FixtureDrive& d)
     setup.calib_file_text = "Radar4D_0=3.6,0,0.5,0,0,0\n";
     setup.vehicle = d.recorded_vehicle;
     if (d.older_setup)
-      bag.write("/radar_check/setup", ros::Time(d.start_s), older(setup));
+      bag.write("/radar_check/setup", ros::Time(d.start_s), radar_test_tools::olderDriveSetup(setup));
     else
       bag.write("/radar_check/setup", ros::Time(d.start_s), setup);
     radar_check_msgs::Verdict last;

@@ -40,13 +40,6 @@ struct FixtureDrive
 // Writes DIR/NAME.bag and the report folder DIR/NAME; returns the folder.
 std::string writeDrive(const std::string& dir, const FixtureDrive& drive);
 
-// The definitions of the set-up message before the vehicle's name was
-// appended, and now, as ROS hashes them (comments and spaces left out).
-extern const char kOlderDriveSetupDefinition[];
-extern const char kDriveSetupDefinition[];
-// ROS's checksum of a message definition: the MD5 of its text.
-std::string md5Hex(const std::string& text);
-
 // A new empty temporary folder.
 std::string temporaryFolder();
 

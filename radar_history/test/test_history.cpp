@@ -21,6 +21,7 @@
 #include "postgres_server.h"
 #include "radar_history/history.h"
 #include "radar_history/schema.h"
+#include "radar_test_tools/older_drive_setup.h"
 
 using namespace history_test;
 namespace fs = std::filesystem;
@@ -600,8 +601,10 @@ TEST(RecordedSetUp, TheChecksumsOfTheTwoDefinitions)
 {
   // The way ROS hashes a definition gives the generated type's checksum: the
   // older one is what bags recorded before the vehicle's name carry.
-  EXPECT_EQ(md5Hex(kDriveSetupDefinition), ros::message_traits::MD5Sum<radar_check_msgs::DriveSetup>::value());
-  EXPECT_NE(md5Hex(kOlderDriveSetupDefinition), md5Hex(kDriveSetupDefinition));
+  EXPECT_EQ(radar_test_tools::md5Hex(radar_test_tools::kDriveSetupDefinition),
+            ros::message_traits::MD5Sum<radar_check_msgs::DriveSetup>::value());
+  EXPECT_NE(radar_test_tools::md5Hex(radar_test_tools::kOlderDriveSetupDefinition),
+            radar_test_tools::md5Hex(radar_test_tools::kDriveSetupDefinition));
 }
 
 TEST_F(BothBackends, TheVehicleIsGivenOrRecordedInTheSetUp)

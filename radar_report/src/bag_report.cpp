@@ -552,36 +552,4 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
   return "";
 }
 
-bool recordedSetup(const std::string& path, radar_check_msgs::DriveSetup& setup)
-{
-  try
-  {
-    rosbag::Bag bag(path, rosbag::bagmode::Read);
-    return recordedSetup(bag, setup);
-  }
-  catch (const rosbag::BagException&)
-  {
-  }
-  return false;
-}
-
-bool recordedSetup(rosbag::Bag& bag, radar_check_msgs::DriveSetup& setup)
-{
-  try
-  {
-    for (const rosbag::MessageInstance& m : rosbag::View(bag, rosbag::TopicQuery(kDriveSetupTopic)))
-      if (const radar_check_msgs::DriveSetup::ConstPtr s = m.instantiate<radar_check_msgs::DriveSetup>())
-      {
-        setup = *s;
-        return true;
-      }
-  }
-  catch (const rosbag::BagException&)
-  {
-  }
-  catch (const ros::Exception&)
-  {
-  }
-  return false;
-}
 }  // namespace radar_report

@@ -14,7 +14,7 @@ namespace radar_report
 const char kUsage[] =
     "usage: drive_report [--params FILE.yaml] [--calib FILE] [--sensors FILE.yaml] [--radars 0,1,...]\n"
     "                    [--pass-distance M] [--jobs N] [--out DIR] [--lines] [--resume]\n"
-    "                    [--write-calib FILE] [--folder-per-bag] BAG...\n"
+    "                    [--write-calib FILE] [--folder-per-bag] [--db URL [--vehicle NAME]] BAG...\n"
     "       drive_report --rollup [--out DIR]\n"
     "       drive_report --plan [--folder-per-bag] [--out DIR] BAG...\n"
     "  --params FILE.yaml  the gate's private parameters, as `rosparam dump FILE /show_RadarTargets` writes\n"
@@ -37,7 +37,11 @@ const char kUsage[] =
     "  --folder-per-bag    a folder of its own in --out for every bag, also for a single one\n"
     "  --plan              process no bag: print a line per bag, its state (todo, done, changed: the bag\n"
     "                      changed since its report, other: its folder holds another bag's report), its\n"
-    "                      report folder in --out and the bag, separated by tabs\n";
+    "                      report folder in --out and the bag, separated by tabs\n"
+    "  --db URL            store each bag's complete report in this history database: sqlite:///PATH (or a\n"
+    "                      path ending .db or .sqlite) or postgresql://... (see drive_history)\n"
+    "  --vehicle NAME      the vehicle the bags were driven with (default: the name recorded in each\n"
+    "                      bag's set-up); with --db only\n";
 
 namespace
 {
@@ -93,6 +97,12 @@ std::string takeValue(const std::string& name, const std::string& value, ReportO
     options.write_calib = value;
   else if (name == "--default-calib")
     options.default_calib = value;
+  else if (name == "--db")
+    options.db = value;
+  else if (name == "--vehicle")
+    options.vehicle = value;
+  else if (name == "--report-folder")
+    options.report_folder = value;
   else if (name == "--pass-distance")
   {
     char* end = nullptr;
@@ -133,9 +143,10 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
   known.add_options()("help,h", "");
   for (const auto& f : flags)
     known.add_options()(f.first, "");
-  // --worker-fd and --default-calib: a parent drive_report's to its workers.
-  for (const char* name : {"params", "calib", "radars", "jobs", "out", "sensors", "pass-distance", "write-calib",
-                           "worker-fd", "default-calib"})
+  // --worker-fd, --default-calib and --report-folder: a parent
+  // drive_report's to its workers.
+  for (const char* name : {"params", "calib", "radars", "jobs", "out", "sensors", "pass-distance", "write-calib", "db",
+                           "vehicle", "worker-fd", "default-calib", "report-folder"})
     known.add_options()(name, po::value<std::string>());
   known.add_options()("bag", po::value<std::vector<std::string>>());
   po::positional_options_description bags;
@@ -186,6 +197,8 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
     if (!error.empty())
       return error;
   }
+  if (!options.vehicle.empty() && options.db.empty())
+    return "--vehicle names the vehicle stored with --db, which is not given";
   if (options.rollup_only)
     return options.bags.empty() ? "" : "--rollup takes no bag";
   if (options.bags.empty())
@@ -198,7 +211,7 @@ std::string parseArguments(const std::vector<std::string>& args, ReportOptions& 
 }
 
 std::vector<std::string> workerArguments(const ReportOptions& options, const std::string& bag,
-                                         const std::string& out_dir, int fd)
+                                         const std::string& out_dir, const std::string& report_folder, int fd)
 {
   std::vector<std::string> args;
   if (!options.params_file.empty())
@@ -224,7 +237,12 @@ std::vector<std::string> workerArguments(const ReportOptions& options, const std
   }
   if (!options.write_calib.empty())
     args.insert(args.end(), {"--write-calib", options.write_calib});
-  args.insert(args.end(), {"--out", out_dir, "--worker-fd", std::to_string(fd), "--", bag});
+  if (!options.db.empty())
+    args.insert(args.end(), {"--db", options.db});
+  if (!options.vehicle.empty())
+    args.insert(args.end(), {"--vehicle", options.vehicle});
+  args.insert(args.end(),
+              {"--out", out_dir, "--report-folder", report_folder, "--worker-fd", std::to_string(fd), "--", bag});
   return args;
 }
 }  // namespace radar_report

@@ -16,6 +16,7 @@
 #include <iomanip>
 #include <sstream>
 
+#include <radar_history/csv_records.h>
 #include <radar_names/topics.h>
 
 #include "radar_mounting/mounting_table.h"
@@ -30,37 +31,6 @@ namespace radar_report
 const char kResidualCsvHeader[] = "azimuth_deg,before,after";
 namespace
 {
-// The fields of the CSV records of `text`, quoted fields unquoted.
-std::vector<std::vector<std::string>> csvRecords(const std::string& text)
-{
-  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
-  bool quoted = false;
-  for (size_t i = 0; i < text.size(); ++i)
-  {
-    const char c = text[i];
-    if (quoted)
-    {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
-        records.back().back() += text[++i];
-      else if (c == '"')
-        quoted = false;
-      else
-        records.back().back() += c;
-    }
-    else if (c == '"')
-      quoted = true;
-    else if (c == ',')
-      records.back().emplace_back();
-    else if (c == '\n')
-      records.emplace_back(1);
-    else if (c != '\r')
-      records.back().back() += c;
-  }
-  if (records.back().size() == 1 && records.back()[0].empty())
-    records.pop_back();
-  return records;
-}
-
 const radar_summary::RadarRow* rowOf(const BagReport& report, const RadarRun& run)
 {
   const auto it = report.summary.radars.find(radar_names::radarTopic(run.radar_num));
@@ -182,7 +152,7 @@ void writeRollupCsv(std::ostream& out, const std::vector<RollupRow>& rows)
 
 bool readRollupCsv(const std::string& text, const std::string& folder, std::vector<RollupRow>& rows)
 {
-  const std::vector<std::vector<std::string>> records = csvRecords(text);
+  const std::vector<std::vector<std::string>> records = radar_history::csvRecords(text);
   if (records.empty())
     return false;
   // The header's names, each a column of the roll-up; the first six are

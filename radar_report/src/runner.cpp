@@ -19,6 +19,9 @@
 #include <set>
 #include <sstream>
 
+#include <radar_history/drive_setup_reader.h>
+#include <radar_history/history.h>
+#include <radar_history/report_folder.h>
 #include <ros/console.h>
 
 #include "radar_report/bag_report.h"
@@ -34,10 +37,12 @@ namespace radar_report
 namespace
 {
 // Messages from a worker, one a line: "P <done> <total>" (progress),
-// "L <text>" (a line for standard output), "E <reason>" (the bag failed).
+// "L <text>" (a line for standard output), "E <reason>" (the bag failed),
+// "H <reason>" (its complete report could not be stored in the history).
 const char kProgress = 'P';
 const char kLine = 'L';
 const char kError = 'E';
+const char kHistoryError = 'H';
 
 const int kBarWidth = 30;
 const double kProgressInterval = 0.05;  // s between progress reports of a bag
@@ -53,6 +58,7 @@ struct Job
   std::string pending;  // bytes read, not yet a whole message
   std::string out;      // text for standard output
   std::string error;
+  std::string history_error;  // why its complete report is not in the history
   size_t done = 0, total = 0;
   int printed_tenth = -1;  // plain progress: last tenth printed
 };
@@ -160,7 +166,7 @@ bool startJob(Job& job, const ReportOptions& options, const std::string& program
     job.error = std::string("cannot start a worker: ") + std::strerror(errno);
     return false;
   }
-  const std::vector<std::string> args = workerArguments(options, job.bag, job.work_dir, fds[1]);
+  const std::vector<std::string> args = workerArguments(options, job.bag, job.work_dir, job.dir, fds[1]);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args)
@@ -200,6 +206,8 @@ void takeMessages(Job& job)
       job.out += body + "\n";
     else if (message[0] == kError)
       job.error = body;
+    else if (message[0] == kHistoryError)
+      job.history_error = body;
     else if (message[0] == kProgress)
     {
       std::istringstream in(body);
@@ -230,21 +238,38 @@ bool send(FILE* parent, char kind, const std::string& body)
   return std::fprintf(parent, "%c %s\n", kind, body.c_str()) > 0;
 }
 
-// The one step after every file of a bag's report is written (where a
-// record of the finished report belongs): the completion mark, last.
-// Returns an empty string, else the reason.
-std::string reportComplete(const ReportOptions& options)
+// The one step after every file of a bag's report is written: the
+// completion mark, last of the files, then with --db the finished report
+// stored in the history (under the folder's final name). Returns an empty
+// string, else why the report is not complete; `history_error` receives why
+// the complete report could not be stored.
+std::string reportComplete(const ReportOptions& options, std::string& history_error)
 {
-  return writeCompletionMark(options.out_dir, options.bags.front());
+  const std::string error = writeCompletionMark(options.out_dir, options.bags.front());
+  if (!error.empty() || options.db.empty())
+    return error;
+  try
+  {
+    radar_history::BagRecord record = radar_history::readReportFolder(options.out_dir, options.vehicle);
+    if (!options.report_folder.empty())
+      record.report_folder = std::filesystem::absolute(options.report_folder).lexically_normal().string();
+    radar_history::History(options.db).store(record);
+  }
+  catch (const radar_history::HistoryError& e)
+  {
+    history_error = std::string("the report is not stored in the history: ") + e.what();
+  }
+  return "";
 }
 
 // Processes the one bag of `options` into options.out_dir: its report files
 // and, with --lines, its verdict lines and summary for standard output (into
 // `lines`). Tells `progress` the frames read so far and in all, at most every
 // kProgressInterval and once the bag is read. Returns an empty string, else
-// the reason the bag could not be processed.
+// the reason the bag could not be processed; `history_error` receives why
+// its complete report could not be stored (--db).
 std::string reportBag(const ReportOptions& options, const std::string& default_calib, const ProgressFn& progress,
-                      std::vector<std::string>& lines)
+                      std::vector<std::string>& lines, std::string& history_error)
 {
   const std::string& bag = options.bags.front();
   // An older report in the folder stops counting as complete.
@@ -256,7 +281,8 @@ std::string reportBag(const ReportOptions& options, const std::string& default_c
   ReportSetup chosen;
   radar_check_msgs::DriveSetup recorded;
   if (error.empty())
-    error = chooseSetup(options, default_calib, recordedSetup(open_bag, recorded) ? &recorded : nullptr, chosen);
+    error = chooseSetup(options, default_calib,
+                        radar_history::recordedDriveSetup(open_bag, recorded) ? &recorded : nullptr, chosen);
   if (error.empty() && chosen.use_recorded)
     error = applyReportOptions(options, chosen.gate);
   const GateSetup& setup = chosen.gate;
@@ -291,7 +317,7 @@ std::string reportBag(const ReportOptions& options, const std::string& default_c
   if (error.empty() && !options.write_calib.empty())
     error = writeCorrectedCalibration(report, setup.calib_file, options.write_calib);
   if (error.empty())
-    error = reportComplete(options);
+    error = reportComplete(options, history_error);
   if (!error.empty() || !options.lines)
     return error;
   for (const RadarRun& run : report.radars)
@@ -313,6 +339,9 @@ void runHere(Job& job, const ReportOptions& options, Display& display)
   ReportOptions one = options;
   one.bags = {job.bag};
   one.out_dir = job.work_dir;
+  // The folder's final name, unless a caller that moves it names another.
+  if (one.report_folder.empty())
+    one.report_folder = job.dir;
   const std::vector<Job*> running = {&job};
   display.update(running, true);
   std::cout << std::flush;
@@ -329,7 +358,7 @@ void runHere(Job& job, const ReportOptions& options, Display& display)
         job.total = total;
         display.update(running, false);
       },
-      lines);
+      lines, job.history_error);
   std::cout << std::flush;
   std::fflush(stdout);
   if (out >= 0)
@@ -446,7 +475,13 @@ int runBags(const ReportOptions& options, const std::string& program, const std:
     std::cout << job.out << std::flush;
     if (ok)
       display.note(baseName(job.bag) + ": done, " + std::to_string(job.total) + " frames, report in " + job.dir, false);
-    else
+    // A report written but not stored fails the run, the report kept.
+    if (ok && !job.history_error.empty())
+    {
+      ++failed;
+      display.note("drive_report: " + job.bag + ": " + job.history_error, true);
+    }
+    else if (!ok)
     {
       ++failed;
       display.note("drive_report: " + job.bag + ": " + job.error, true);
@@ -540,6 +575,7 @@ int runWorker(const ReportOptions& options, const std::string& default_calib)
   // What the gate's calibration reader prints goes with the diagnostics.
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
   std::vector<std::string> lines;
+  std::string history_error;
   const std::string error = reportBag(
       options, default_calib,
       [&](size_t done, size_t total)
@@ -547,7 +583,7 @@ int runWorker(const ReportOptions& options, const std::string& default_calib)
         send(parent, kProgress, std::to_string(done) + " " + std::to_string(total));
         std::fflush(parent);
       },
-      lines);
+      lines, history_error);
   if (!error.empty())
   {
     send(parent, kError, error);
@@ -556,6 +592,8 @@ int runWorker(const ReportOptions& options, const std::string& default_calib)
   }
   for (const std::string& line : lines)
     send(parent, kLine, line);
+  if (!history_error.empty())
+    send(parent, kHistoryError, history_error);
   return std::fclose(parent) == 0 ? 0 : 1;
 }
 

@@ -121,6 +121,8 @@ TEST(Options, Refused)
       {{"--pass-distance", "nan", "a.bag"}, "--pass-distance: \"nan\" is not a distance in metres above 0"},
       {{"--pass-distance", "5m", "a.bag"}, "--pass-distance: \"5m\" is not a distance in metres above 0"},
       {{"--rollup", "a.bag"}, "--rollup takes no bag"},
+      {{"--db", "", "a.bag"}, "--db needs a value"},
+      {{"--vehicle", "van_7", "a.bag"}, "--vehicle names the vehicle stored with --db, which is not given"},
   };
   for (const Case& c : cases)
   {
@@ -132,15 +134,19 @@ TEST(Options, Refused)
 TEST(Options, WorkerGetsTheSameSettings)
 {
   ReportOptions o;
-  ASSERT_EQ("", radar_report::parseArguments({"--params", "p.yaml", "--radars", "2,0", "--jobs", "3", "--sensors",
-                                              "s.yaml", "--pass-distance", "0.1", "--lines", "x.bag"},
-                                             o));
-  const std::vector<std::string> args = radar_report::workerArguments(o, "-odd.bag", "out/x", 7);
+  ASSERT_EQ("", radar_report::parseArguments(
+                    {"--params", "p.yaml", "--radars", "2,0", "--jobs", "3", "--sensors", "s.yaml", "--pass-distance",
+                     "0.1", "--lines", "--db", "postgresql://u:pw@host/db", "--vehicle", "van 7", "x.bag"},
+                    o));
+  const std::vector<std::string> args = radar_report::workerArguments(o, "-odd.bag", "out/.x.partial", "out/x", 7);
   ReportOptions w;
   ASSERT_EQ("", radar_report::parseArguments(args, w));
   EXPECT_EQ("p.yaml", w.params_file);
   EXPECT_EQ((std::vector<int>{2, 0}), w.radars);
-  EXPECT_EQ("out/x", w.out_dir);
+  EXPECT_EQ("out/.x.partial", w.out_dir);
+  EXPECT_EQ("out/x", w.report_folder);
+  EXPECT_EQ("postgresql://u:pw@host/db", w.db);
+  EXPECT_EQ("van 7", w.vehicle);
   EXPECT_EQ(7, w.worker_fd);
   EXPECT_EQ("s.yaml", w.sensors_file);
   EXPECT_EQ(0.1, w.pass_distance);

@@ -16,7 +16,8 @@ namespace radar_history
 // bytes are not one.
 bool readDriveSetup(const rosbag::MessageInstance& m, radar_check_msgs::DriveSetup& setup);
 
-// The first set-up recorded in the bag; false when it holds none.
+// The first set-up recorded in the bag; false when it holds none (or its
+// messages cannot be read: reading the frames then says why).
 bool recordedDriveSetup(const rosbag::Bag& bag, radar_check_msgs::DriveSetup& setup);
 }  // namespace radar_history
 

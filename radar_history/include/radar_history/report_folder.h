@@ -16,10 +16,6 @@ namespace radar_history
 // the reason when the folder is incomplete, a file is not what
 // drive_report writes, the bag cannot be read or no vehicle is known.
 BagRecord readReportFolder(const std::string& folder, const std::string& vehicle);
-
-// The CSV records of `text` (quoted fields unquoted), as drive_report
-// quotes them.
-std::vector<std::vector<std::string>> csvRecords(const std::string& text);
 }  // namespace radar_history
 
 #endif  // RADAR_HISTORY_REPORT_FOLDER_H

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <radar_check_msgs/DriveSetup.h>
 #include <rosbag/bag.h>
 
 #include "radar_report/judging.h"
@@ -37,13 +36,6 @@ std::string openBag(const std::string& path, rosbag::Bag& bag);
 std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const GateSetup& setup,
                            const std::vector<int>& radars, BagReport& report, const ProgressFn& progress = nullptr);
 
-// The first set-up message (radar_check_msgs/DriveSetup on
-// /radar_check/setup) of the bag at `path`; false when it holds none (or
-// cannot be read: processBag then says why).
-bool recordedSetup(const std::string& path, radar_check_msgs::DriveSetup& setup);
-// The same from a bag opened for reading (opening a large bag reads its whole
-// index, so the report opens it once).
-bool recordedSetup(rosbag::Bag& bag, radar_check_msgs::DriveSetup& setup);
 }  // namespace radar_report
 
 #endif  // RADAR_REPORT_BAG_REPORT_H

@@ -24,6 +24,8 @@ struct ReportOptions
   bool folder_per_bag = false;  // a folder of its own in out_dir also for a single bag
   bool plan = false;            // print each bag's report folder and whether it is complete, process none
   std::string write_calib;      // the calibration file with the estimated mountings goes here (one bag only)
+  std::string db;               // each complete bag report is stored in this history database; empty: none
+  std::string vehicle;          // the vehicle stored with it; empty: the name recorded in the bag's set-up
   std::vector<std::string> bags;
   bool help = false;
   // Internal: this process serves one bag for a parent drive_report and
@@ -32,6 +34,10 @@ struct ReportOptions
   // Internal: the calibration file when neither --calib nor the parameters
   // name one, as the parent looked it up.
   std::string default_calib;
+  // Internal: the report folder's final name, stored in the history (the
+  // worker writes it in out_dir, which the parent then renames to this);
+  // empty: out_dir.
+  std::string report_folder;
 };
 
 // The usage text printed by --help and after a command-line error.
@@ -42,9 +48,10 @@ extern const char kUsage[];
 std::string parseArguments(const std::vector<std::string>& args, ReportOptions& options);
 
 // The arguments that give a worker process the same settings as `options`
-// for one bag written into `out_dir` (without the program name).
+// for one bag written into `out_dir`, whose folder is then renamed to
+// `report_folder` (without the program name).
 std::vector<std::string> workerArguments(const ReportOptions& options, const std::string& bag,
-                                         const std::string& out_dir, int fd);
+                                         const std::string& out_dir, const std::string& report_folder, int fd);
 }  // namespace radar_report
 
 #endif  // RADAR_REPORT_OPTIONS_H
