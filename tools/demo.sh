@@ -161,7 +161,11 @@ summary_pid=$!
 if [ -t 1 ]; then
   lines_log=$(mktemp --tmpdir --suffix=.log radar_demo_lines_XXXXXX)
   exec 3>&1 >"$lines_log" 2>&1
-  rosrun radar_board board _radars:="$radars" >&3 &
+  # The board tells which radar should see the object from the mountings
+  # the simulator and the gates take (their default calibration file) and
+  # the simulator's field of view and range (the board's own default, no
+  # sensors file): OUT OF VIEW for the others.
+  rosrun radar_board board _radars:="$radars" _calib_file_path:="$(rospack find area_gate)/config/radars.conf" >&3 &
   board_pid=$!
 fi
 roslaunch --no-summary --skip-log-check radar_demo demo.launch sim:=false "${launch_args[@]}" &

@@ -21,7 +21,8 @@ CheckArea::Kind GateParameters::areaKind() const
 std::string GateParameters::refusal() const
 {
   if (!radar_names::isRadarIndex(radar_num))
-    return "radar_num \"" + radar_num + "\" is not a radar number: it must be a decimal number from 0 to 5";
+    return "radar_num \"" + radar_num + "\" is not a radar number: it must be a decimal number from 0 to " +
+           std::to_string(radar_names::kMaxRadar);
   if (polygon_method != 0 && polygon_method != 1)
     return "polygon_method " + std::to_string(polygon_method) +
            " is not a check area kind: it must be 0 (rectangle) or 1 (polygon)";

@@ -118,3 +118,27 @@ int readRadarCalibrationConfig(const char* path, RadarCalibConfigSet* set)
   printCalibrationReport(path, report);
   return result;
 }
+
+bool loadMountings(const std::string& path, const std::vector<int>& radars,
+                   std::vector<radar_geometry::Mounting>& mountings, std::string& error)
+{
+  RadarCalibConfigSet calib = {};
+  const int result = readRadarCalibrationConfig(path.c_str(), &calib);
+  std::fflush(stdout);
+  if (result != 0)
+  {
+    error = "cannot read the calibration file \"" + path + "\"";
+    return false;
+  }
+  for (int radar : radars)
+    if (!calib[radar].loaded)
+    {
+      error = "radar " + std::to_string(radar) + " has no calibration entry " + radar_geometry::kCalibrationKey +
+              std::to_string(radar) + " in \"" + path + "\"";
+      return false;
+    }
+  mountings.clear();
+  for (const RadarCalibConfig& c : calib)
+    mountings.push_back(mountingOf(c));
+  return true;
+}

@@ -457,7 +457,7 @@ std::vector<std::string> calibrationLineProblems(const std::string& path, const 
 
 std::string missingEntryProblem(const std::string& path, const CalibrationFileReport& report, int radar)
 {
-  if (radar >= 0 && radar <= radar_names::kMaxRadar && report.entry_line[radar] != 0)
+  if (radar_names::isRadarNumber(radar) && report.entry_line[radar] != 0)
     return "";
   std::string why;
   if (report.fault != CalibrationFileReport::kNone)
@@ -487,7 +487,7 @@ std::string describeRadar(const area_gate::GateParameters& gate, int radar, cons
 {
   std::ostringstream out;
   out << "radar " << radar << ": ";
-  const int line = radar >= 0 && radar <= radar_names::kMaxRadar ? report.entry_line[radar] : 0;
+  const int line = radar_names::isRadarNumber(radar) ? report.entry_line[radar] : 0;
   if (line == 0)
     out << "identity mounting (no entry)";
   else

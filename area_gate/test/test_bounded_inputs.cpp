@@ -22,26 +22,13 @@ namespace
 {
 const double kTimeout = 20.0;
 
-// Why the reader refuses `file`, after "<path>: ".
+const radar_test_tools::SetupBounds kBounds{radar_geometry::kMaxSetupBytes, radar_geometry::kMaxYamlDepth,
+                                            radar_geometry::kMaxYamlValues};
+
+// Why the parameter file reader refuses `file`, after "<path>: ".
 std::string reason(const HostileFile& file)
 {
-  switch (file.kind)
-  {
-    case HostileFile::kTooManyValues:
-      return "not YAML a reader can hold: more than " + std::to_string(radar_geometry::kMaxYamlValues) +
-             " values with its aliases expanded";
-    case HostileFile::kTooDeep:
-      return "not YAML a reader can hold: lists and mappings nested more than " +
-             std::to_string(radar_geometry::kMaxYamlDepth) + " deep";
-    case HostileFile::kNotRegular:
-      return "is not a regular file (a FIFO, a device or a socket), not a parameter file";
-    case HostileFile::kFolder:
-      return "is a folder, not a parameter file";
-    case HostileFile::kTooLarge:
-      return "holds " + std::to_string(file.size) + " bytes, more than the " +
-             std::to_string(radar_geometry::kMaxSetupBytes) + " of a parameter file";
-  }
-  return "";
+  return radar_test_tools::hostileRefusal(file, "a parameter file", kBounds);
 }
 
 class HostileFiles : public ::testing::Test
@@ -50,7 +37,7 @@ protected:
   void SetUp() override
   {
     dir = radar_test_tools::makeTempDir("area_gate_bounded_");
-    files = radar_test_tools::writeHostileFiles(dir, radar_geometry::kMaxSetupBytes, radar_geometry::kMaxYamlDepth);
+    files = radar_test_tools::writeHostileFiles(dir, kBounds);
     ASSERT_FALSE(files.empty());
   }
   void TearDown() override { radar_test_tools::removeTree(dir); }

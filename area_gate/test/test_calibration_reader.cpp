@@ -77,6 +77,23 @@ void expectEntry(const RadarCalibConfig& got, const RadarCalibConfig& want, cons
   EXPECT_EQ(want.pitch, got.pitch) << what;
   EXPECT_EQ(want.roll, got.roll) << what;
 }
+
+// That `set` holds the entries `filled` (degrees turned into radians with
+// pi/180 rounded to single precision) and every other entry untouched.
+void expectFilled(const RadarCalibConfigSet& set, const std::vector<Filled>& filled, const std::string& what)
+{
+  RadarCalibConfigSet want = untouchedSet();
+  for (const Filled& f : filled)
+    want[f.radar] = {true,
+                     f.pos_x,
+                     f.pos_y,
+                     f.pos_z,
+                     f.yaw_deg * 0.017453292f,
+                     f.pitch_deg * 0.017453292f,
+                     f.roll_deg * 0.017453292f};
+  for (size_t i = 0; i < set.size(); ++i)
+    expectEntry(set[i], want[i], what + "entry " + std::to_string(i));
+}
 }  // namespace
 
 TEST(CalibrationReader, FileContents)
@@ -142,17 +159,7 @@ TEST(CalibrationReader, FileContents)
     std::string printed;
     EXPECT_EQ(0, readCapturing(path.c_str(), &set, printed)) << c.name;
     EXPECT_EQ(c.printed, printed) << c.name;
-    RadarCalibConfigSet want = untouchedSet();
-    for (const Filled& f : c.filled)
-      want[f.radar] = {true,
-                       f.pos_x,
-                       f.pos_y,
-                       f.pos_z,
-                       f.yaw_deg * 0.017453292f,
-                       f.pitch_deg * 0.017453292f,
-                       f.roll_deg * 0.017453292f};
-    for (int i = 0; i < 6; ++i)
-      expectEntry(set[i], want[i], std::string(c.name) + ", entry " + std::to_string(i));
+    expectFilled(set, c.filled, std::string(c.name) + ", ");
   }
 }
 
@@ -220,17 +227,7 @@ TEST(CalibrationReader, WarnsOfWhatLoadedLinesPassOver)
     std::string printed;
     EXPECT_EQ(0, readCapturing(path.c_str(), &set, printed));
     EXPECT_EQ(c.printed, printed);
-    RadarCalibConfigSet want = untouchedSet();
-    for (const Filled& f : c.filled)
-      want[f.radar] = {true,
-                       f.pos_x,
-                       f.pos_y,
-                       f.pos_z,
-                       f.yaw_deg * 0.017453292f,
-                       f.pitch_deg * 0.017453292f,
-                       f.roll_deg * 0.017453292f};
-    for (int i = 0; i < 6; ++i)
-      expectEntry(set[i], want[i], "entry " + std::to_string(i));
+    expectFilled(set, c.filled, "");
 
     CalibrationFileReport report;
     set = untouchedSet();
@@ -286,8 +283,7 @@ TEST(CalibrationReader, RefusedBeforeOpening)
     EXPECT_EQ(-1, readCapturing(unreadable.c_str(), &set, printed));
     EXPECT_EQ("can not access " + unreadable + "\n", printed);
   }
-  for (int i = 0; i < 6; ++i)
-    expectEntry(set[i], kUntouched, "entry " + std::to_string(i));
+  expectFilled(set, {}, "");
 }
 
 TEST(CalibrationReader, ReportsEverySkippedLine)

@@ -8,7 +8,7 @@
 
 #include <radar_names/topics.h>
 
-#include "radar_sim/radar_sim.h"  // loadMountings: the calibration file as the simulator reads it
+#include "area_gate/radar_calib_config.h"  // loadMountings: the calibration file as the gate reads it
 
 namespace radar_board
 {
@@ -133,7 +133,7 @@ std::string loadViewModel(const std::string& sensors_file, const std::string& ca
       return "~sensors_file: " + error;
   }
   std::string error;
-  if (!calib_file.empty() && !radar_sim::loadMountings(calib_file, radars, view.mountings, error))
+  if (!calib_file.empty() && !loadMountings(calib_file, radars, view.mountings, error))
     return "~calib_file_path: " + error;
   return "";
 }

@@ -20,6 +20,10 @@ namespace
 {
 const char kDefaultRadars[] = "0,1,2,3,4,5";
 const int kRefreshMs = 250;
+
+// The radars field's tooltip while its list reads.
+QString radarsTip() { return QString("the radars shown, e.g. 0,1,2 (each 0 to %1)").arg(radar_names::kMaxRadar); }
+
 const char* const kColumns[] = {"state", "distance", "pass_ratio", "nearest_pass", "fps", "offset", "lost", "mounting"};
 const char* const kHeaders[] = {"radar", "state",  "distance", "pass",    "nearest pass",
                                 "fps",   "offset", "lost",     "mounting"};
@@ -57,7 +61,7 @@ RadarCheckPanel::RadarCheckPanel(QWidget* parent)
     refresh_timer(new QTimer(this))
 {
   radars_field->setObjectName("radars");
-  radars_field->setToolTip("the radars shown, e.g. 0,1,2 (each 0 to 5)");
+  radars_field->setToolTip(radarsTip());
   status_label->setObjectName("status");
   status_label->setTextFormat(Qt::PlainText);
   status_label->setStyleSheet("color: #d42020; font-weight: bold;");
@@ -113,7 +117,7 @@ void RadarCheckPanel::applyRadars()
     return;
   }
   radars_field->setStyleSheet("");
-  radars_field->setToolTip("the radars shown, e.g. 0,1,2 (each 0 to 5)");
+  radars_field->setToolTip(radarsTip());
   if (radars != shown_ || !feed)
     showRadars(radars);
 }

@@ -172,7 +172,9 @@ TEST(Demo, OnATerminalTheBoardAndALogOfTheLines)
 
   // The board: its header and one row per radar with a state, no verdict
   // line; the gates' figures from /diagnostics (fps, pairing offset, frames
-  // lost) read under the keys the gates publish them with.
+  // lost) read under the keys the gates publish them with. The board has the
+  // gates' calibration: at the drive's end the object is behind the
+  // vehicle, out of the front radars' view (0 to 2) and in the rear ones'.
   EXPECT_NE(std::string::npos, screen.find("radar  state        distance")) << screen;
   for (int n = 0; n < 6; ++n)
   {
@@ -181,9 +183,12 @@ TEST(Demo, OnATerminalTheBoardAndALogOfTheLines)
     for (std::string line; std::getline(lines, line);)
       if (line.rfind(std::to_string(n) + "      ", 0) == 0)
         row = line;
-    EXPECT_TRUE(row.find(" PASS ") != std::string::npos || row.find(" FAIL ") != std::string::npos)
-        << "radar " << n << "\n"
-        << screen;
+    if (n <= 2)
+      EXPECT_NE(std::string::npos, row.find(" OUT OF VIEW ")) << "radar " << n << "\n" << screen;
+    else
+      EXPECT_TRUE(row.find(" PASS ") != std::string::npos || row.find(" FAIL ") != std::string::npos)
+          << "radar " << n << "\n"
+          << screen;
     EXPECT_TRUE(hasGateFigures(row)) << "radar " << n << ": " << row;
   }
   EXPECT_EQ(std::string::npos, screen.find("\nRadar_point_0,")) << screen;

@@ -179,7 +179,7 @@ CalibrationLine parseCalibrationLine(const std::string& text)
   // "nan", "inf" and values beyond the range of float read as non-finite
   // numbers, which would turn every target into NaN.
   const bool finite = read == 6 && std::all_of(v, v + 6, [](float x) { return std::isfinite(x); });
-  const bool in_range = number >= 0 && number <= radar_names::kMaxRadar;
+  const bool in_range = radar_names::isRadarNumber(number);
   if (!in_range || !finite)
   {
     line.values = {};

@@ -29,8 +29,8 @@ bool isDigits(const std::string& text)
 
 std::string addRadar(int radar, std::vector<int>& radars)
 {
-  if (radar < 0 || radar > kMaxRadar)
-    return "radar " + std::to_string(radar) + " is not a radar number: each must be 0 to 5";
+  if (!isRadarNumber(radar))
+    return "radar " + std::to_string(radar) + " is not a radar number: each must be 0 to " + std::to_string(kMaxRadar);
   if (std::find(radars.begin(), radars.end(), radar) != radars.end())
     return "radar " + std::to_string(radar) + " is given twice";
   radars.push_back(radar);
@@ -43,7 +43,7 @@ bool isRadarIndex(const std::string& text)
   if (!isDigits(text))
     return false;
   const long value = digitsValue(text);
-  return value >= 0 && value <= kMaxRadar;
+  return isRadarNumber(value);
 }
 
 RadarListResult parseRadarList(const std::string& text, std::vector<int>& radars)
@@ -132,7 +132,7 @@ bool parseRadars(const XmlRpc::XmlRpcValue& value, std::vector<int>& radars, std
       for (int i = 0; i < v.size() && error.empty(); ++i)
       {
         if (v[i].getType() != XmlRpc::XmlRpcValue::TypeInt)
-          error = "radars: every element of the list must be an integer 0 to 5";
+          error = "radars: every element of the list must be an integer 0 to " + std::to_string(kMaxRadar);
         else
           error = addRadar(static_cast<int>(v[i]), radars);
       }
@@ -158,10 +158,11 @@ bool parseRadars(const XmlRpc::XmlRpcValue& value, std::vector<int>& radars, std
           break;
         case RadarListProblem::kEmptyItem:
         case RadarListProblem::kNotANumber:
-          error = "radars \"" + text + "\": \"" + r.item + "\" is not a radar number 0 to 5";
+          error = "radars \"" + text + "\": \"" + r.item + "\" is not a radar number 0 to " + std::to_string(kMaxRadar);
           break;
         case RadarListProblem::kOutOfRange:
-          error = "radar " + std::to_string(r.radar) + " is not a radar number: each must be 0 to 5";
+          error = "radar " + std::to_string(r.radar) + " is not a radar number: each must be 0 to " +
+                  std::to_string(kMaxRadar);
           break;
         case RadarListProblem::kTwice:
           error = "radar " + std::to_string(r.radar) + " is given twice";

@@ -23,28 +23,8 @@ namespace
 {
 const double kTimeout = 60;
 
-// Why a reader of `what` ("a parameter file") refuses `file`, after
-// "<path>: ".
-std::string reason(const HostileFile& file, const std::string& what)
-{
-  switch (file.kind)
-  {
-    case HostileFile::kTooManyValues:
-      return "not YAML a reader can hold: more than " + std::to_string(radar_geometry::kMaxYamlValues) +
-             " values with its aliases expanded";
-    case HostileFile::kTooDeep:
-      return "not YAML a reader can hold: lists and mappings nested more than " +
-             std::to_string(radar_geometry::kMaxYamlDepth) + " deep";
-    case HostileFile::kNotRegular:
-      return "is not a regular file (a FIFO, a device or a socket), not " + what;
-    case HostileFile::kFolder:
-      return "is a folder, not " + what;
-    case HostileFile::kTooLarge:
-      return "holds " + std::to_string(file.size) + " bytes, more than the " +
-             std::to_string(radar_geometry::kMaxSetupBytes) + " of " + what;
-  }
-  return "";
-}
+const radar_test_tools::SetupBounds kBounds{radar_geometry::kMaxSetupBytes, radar_geometry::kMaxYamlDepth,
+                                            radar_geometry::kMaxYamlValues};
 
 class HostileSetupFiles : public ::testing::Test
 {
@@ -52,7 +32,7 @@ protected:
   void SetUp() override
   {
     dir = radar_test_tools::makeTempDir("drive_report_hostile_");
-    files = radar_test_tools::writeHostileFiles(dir, radar_geometry::kMaxSetupBytes, radar_geometry::kMaxYamlDepth);
+    files = radar_test_tools::writeHostileFiles(dir, kBounds);
     ASSERT_FALSE(files.empty());
     radar_test_tools::writeFile(dir + "/radars.conf", "Radar4D_0 = 0,0,0,0,0,0\n");
   }
@@ -89,7 +69,8 @@ TEST_F(HostileSetupFiles, ParametersAndSensorsFilesAreRefusedAtOnce)
     {
       SCOPED_TRACE(std::string(o.option) + " " + file.name);
       EXPECT_EQ(1, run({o.option, file.path, "--out", dir + "/out", "a.bag"})) << program->err();
-      EXPECT_NE(std::string::npos, program->err().find("drive_report: " + file.path + ": " + reason(file, o.what)))
+      EXPECT_NE(std::string::npos, program->err().find("drive_report: " + file.path + ": " +
+                                                       radar_test_tools::hostileRefusal(file, o.what, kBounds)))
           << program->err();
     }
 }
@@ -112,8 +93,8 @@ TEST_F(HostileSetupFiles, ABagWhoseRecordedSetupIsANestOfAliases)
   }
   EXPECT_EQ(1, run({"--jobs", "2", "--out", dir + "/out", nest, good}, false)) << program->err();
   const std::string err = program->err();
-  EXPECT_NE(std::string::npos,
-            err.find("drive_report: " + nest + ": the recorded set-up of radar 0: " + reason(files[0], "")))
+  EXPECT_NE(std::string::npos, err.find("drive_report: " + nest + ": the recorded set-up of radar 0: " +
+                                        radar_test_tools::hostileRefusal(files[0], "", kBounds)))
       << err;
   EXPECT_NE(std::string::npos, err.find("good.bag: done, 20 frames, report in " + dir + "/out/good\n")) << err;
 }

@@ -27,7 +27,6 @@
 
 #include "area_gate/drive_setup.h"
 #include "area_gate/gate_parameters.h"
-#include "area_gate/radar_calib_config.h"
 
 namespace radar_sim
 {
@@ -279,30 +278,6 @@ std::string bagPathError(const SimConfig& config)
   return "\"" + config.bag +
          "\" exists already: the simulator does not write over a file (_overwrite:=true "
          "replaces it)";
-}
-
-bool loadMountings(const std::string& path, const std::vector<int>& radars, std::vector<Mounting>& mountings,
-                   std::string& error)
-{
-  RadarCalibConfigSet calib = {};
-  const int result = readRadarCalibrationConfig(path.c_str(), &calib);
-  std::fflush(stdout);
-  if (result != 0)
-  {
-    error = "cannot read the calibration file \"" + path + "\"";
-    return false;
-  }
-  for (int radar : radars)
-    if (!calib[radar].loaded)
-    {
-      error = "radar " + std::to_string(radar) + " has no calibration entry Radar4D_" + std::to_string(radar) +
-              " in \"" + path + "\"";
-      return false;
-    }
-  mountings.clear();
-  for (const RadarCalibConfig& c : calib)
-    mountings.push_back(mountingOf(c));
-  return true;
 }
 
 radar_msgs::RadarTarget frameMessage(const RadarFrame& frame, int radar, uint32_t seq, const ros::Time& stamp)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <radar_geometry/mounting.h>
+#include <radar_names/radar_number.h>
 
 // One radar's move from its own frame into the vehicle frame:
 // p' = Rz(yaw) * Ry(-pitch) * Rx(roll) * p + (pos_x, pos_y, pos_z).
@@ -30,8 +31,8 @@ struct RadarCalibConfig
   float roll;   // radians
 };
 
-// Indexed by radar number, 0 to 5.
-using RadarCalibConfigSet = std::array<RadarCalibConfig, 6>;
+// Indexed by radar number, 0 to radar_names::kMaxRadar.
+using RadarCalibConfigSet = std::array<RadarCalibConfig, radar_names::kRadarCount>;
 
 // The mounting of an entry: its six values.
 radar_geometry::Mounting mountingOf(const RadarCalibConfig& entry);
@@ -83,7 +84,7 @@ struct CalibrationFileReport
   Fault fault = kNone;
   // The line (1 first) of the valid line that last filled each entry; 0 for
   // an entry no valid line filled.
-  std::array<int, 6> entry_line{};
+  std::array<int, radar_names::kRadarCount> entry_line{};
   std::vector<CalibrationSkip> skipped;      // in file order
   std::vector<CalibrationWarning> warnings;  // in file order
 
@@ -95,6 +96,13 @@ struct CalibrationFileReport
 // Reads as readRadarCalibrationConfig does, with the same result and effect
 // on `set`, but prints nothing: `report` receives what it found.
 int readRadarCalibrationFile(const char* path, RadarCalibConfigSet* set, CalibrationFileReport& report);
+
+// The mountings of radars 0 to 5 from the calibration file at `path`, read
+// by readRadarCalibrationConfig (its messages on standard output, flushed),
+// the identity where the file has no entry. False, with the reason in
+// `error`, when the file cannot be read or a radar of `radars` has no entry.
+bool loadMountings(const std::string& path, const std::vector<int>& radars,
+                   std::vector<radar_geometry::Mounting>& mountings, std::string& error);
 
 // Prints on standard output what readRadarCalibrationConfig prints about the
 // file at `path` that `report` describes: the warnings are not printed (the

@@ -16,6 +16,7 @@
 #include <radar_msgs/ChassisMsg.h>
 #include <radar_msgs/RadarTarget.h>
 
+#include "area_gate/radar_calib_config.h"
 #include "radar_sim/drive_model.h"
 
 namespace radar_sim
@@ -63,11 +64,8 @@ std::map<std::string, XmlRpc::XmlRpcValue> commandLineParameters(const std::map<
 // that name yet, or overwrite set), else a one-line reason naming the path.
 std::string bagPathError(const SimConfig& config);
 
-// The mountings of radars 0 to 5 from the calibration file (the identity
-// where it has no entry). False, with the reason in `error`, when the file
-// cannot be read or a radar of `radars` has no entry.
-bool loadMountings(const std::string& path, const std::vector<int>& radars, std::vector<Mounting>& mountings,
-                   std::string& error);
+// The mountings from the calibration file, by the gate's reader.
+using ::loadMountings;
 
 // One instant of the drive: the chassis sample and, when a radar frame falls
 // on it, one frame and its truth per radar (in the order of config.radars).

@@ -54,10 +54,20 @@ struct HostileFile
   size_t size = 0;
 };
 
-// Writes the hostile files into `dir` for a reader of at most `max_bytes`
-// bytes and `max_depth` levels of nesting; returns them with /dev/zero.
-inline std::vector<HostileFile> writeHostileFiles(const std::string& dir, size_t max_bytes, int max_depth)
+// The bounds of the reader under test (radar_geometry's setup_file.h).
+struct SetupBounds
 {
+  size_t max_bytes;   // of a file
+  int max_depth;      // levels of nesting
+  size_t max_values;  // with the aliases expanded
+};
+
+// Writes the hostile files into `dir` for a reader of `bounds`; returns them
+// with /dev/zero.
+inline std::vector<HostileFile> writeHostileFiles(const std::string& dir, const SetupBounds& bounds)
+{
+  const size_t max_bytes = bounds.max_bytes;
+  const int max_depth = bounds.max_depth;
   writeFile(dir + "/nest.yaml", aliasNest());
   writeFile(dir + "/itself.yaml", "tolerantV: &a [*a]\n");
   writeFile(dir + "/deep.yaml", nestedLists(max_depth + 1));
@@ -79,6 +89,29 @@ inline std::vector<HostileFile> writeHostileFiles(const std::string& dir, size_t
       {"a large file", dir + "/large.yaml", HostileFile::kTooLarge, large},
       {"one byte over the bound", dir + "/over.yaml", HostileFile::kTooLarge, max_bytes + 1},
   };
+}
+
+// Why a bounded reader of `what` ("a parameter file") refuses `file`, after
+// "<path>: ".
+inline std::string hostileRefusal(const HostileFile& file, const std::string& what, const SetupBounds& bounds)
+{
+  switch (file.kind)
+  {
+    case HostileFile::kTooManyValues:
+      return "not YAML a reader can hold: more than " + std::to_string(bounds.max_values) +
+             " values with its aliases expanded";
+    case HostileFile::kTooDeep:
+      return "not YAML a reader can hold: lists and mappings nested more than " + std::to_string(bounds.max_depth) +
+             " deep";
+    case HostileFile::kNotRegular:
+      return "is not a regular file (a FIFO, a device or a socket), not " + what;
+    case HostileFile::kFolder:
+      return "is a folder, not " + what;
+    case HostileFile::kTooLarge:
+      return "holds " + std::to_string(file.size) + " bytes, more than the " + std::to_string(bounds.max_bytes) +
+             " of " + what;
+  }
+  return "";
 }
 
 // The arguments of /bin/sh that run `program` with `args` in an address space
