@@ -461,7 +461,7 @@ const double kDegPerRad = radar_geometry::kRadToDeg;
 
 std::string setupSection(const BagReport& report, const GateSetup& setup, const PageSetup& page)
 {
-  const Area_Gate& g = setup.gate;
+  const area_gate::GateParameters& g = setup.gate;
   std::ostringstream s;
   s << "<h2>Set-up</h2><table class=\"setup\"><tr><th>setting</th><th>value</th></tr>";
   auto row = [&](const std::string& name, const std::string& value)
@@ -473,17 +473,16 @@ std::string setupSection(const BagReport& report, const GateSetup& setup, const 
       all += (all.empty() ? "" : ", ") + c;
     return all;
   }());
-  row("area kind", g.core.params.polygon_method == 0 ? "rectangle around the surveyed point" : "polygon");
+  row("area kind", g.polygon_method == 0 ? "rectangle around the surveyed point" : "polygon");
   std::ostringstream object;
-  object << std::setprecision(10) << g.core.params.target_longitude << ", " << g.core.params.target_latitude;
+  object << std::setprecision(10) << g.target_longitude << ", " << g.target_latitude;
   row("surveyed object (lon, lat)", object.str());
-  row("rectangle (far, close, left, right m)", num(g.core.params.dis_x_far) + ", " + num(g.core.params.dis_x_close) +
-                                                   ", " + num(g.core.params.dis_y_left) + ", " +
-                                                   num(g.core.params.dis_y_right));
-  row("area_times, tolerantV", num(g.core.params.area_times) + ", " + num(g.core.params.tolerantV));
+  row("rectangle (far, close, left, right m)",
+      num(g.dis_x_far) + ", " + num(g.dis_x_close) + ", " + num(g.dis_y_left) + ", " + num(g.dis_y_right));
+  row("area_times, tolerantV", num(g.area_times) + ", " + num(g.tolerantV));
   row("window (frames that must keep a target, of)",
-      std::to_string(g.core.params.check_frame_count) + " of " + std::to_string(g.core.params.check_frame_number));
-  row("enlarge_angle, enlarge_times", num(g.core.params.enlarge_angle) + ", " + num(g.core.params.enlarge_times));
+      std::to_string(g.check_frame_count) + " of " + std::to_string(g.check_frame_number));
+  row("enlarge_angle, enlarge_times", num(g.enlarge_angle) + ", " + num(g.enlarge_times));
   row("calibration file", setup.calib_file);
   row("sensors", page.sensors_file.empty() ? "defaults" : page.sensors_file);
   row("pass distance (m)", num(setup.pass_distance, 1));

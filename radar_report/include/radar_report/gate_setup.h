@@ -26,7 +26,7 @@ std::string configureGate(const XmlRpc::XmlRpcValue& params, const std::string& 
 
 // "name=value" for every parameter of `gate` whose value differs from the
 // gate's default, in the order the report lists them.
-std::vector<std::string> changedFromDefaults(const Area_Gate& gate);
+std::vector<std::string> changedFromDefaults(const area_gate::GateParameters& gate);
 
 // Takes the sensors file and the pass distance of `options` into `setup`.
 // Returns an empty string, or the sensors file's error.

@@ -17,11 +17,12 @@
 #include <radar_geometry/mounting.h>
 #include <ros/message_event.h>
 
-#include "area_gate/area_gate.h"
 #include "area_gate/frame_pairing.h"
+#include "area_gate/gate_core.h"
 #include "radar_mounting/mounting_estimator.h"
 #include <radar_geometry/sensors.h>
 #include "radar_summary/drive_summary.h"
+#include "radar_summary/passes.h"
 
 namespace radar_report
 {
@@ -96,19 +97,19 @@ struct BagReport
   std::vector<std::string> setup_notes;
 };
 
-// The gate as the parameters configured it (radar_num aside), and the
-// calibration file every radar's mounting is read from.
+// The gate's parameters as the set-up configured them (radar_num aside),
+// and the calibration file every radar's mounting is read from.
 struct GateSetup
 {
-  Area_Gate gate;
+  area_gate::GateParameters gate;
   std::string calib_file;
   radar_geometry::SensorModel sensors;
-  double pass_distance = 100;  // m, for the passes of the object
-  // Radar number ("0") -> its own gate, for a set-up recorded per radar;
-  // the radars not in it take `gate`.
-  std::map<std::string, Area_Gate> radar_gates;
+  double pass_distance = radar_summary::kPassDistanceM;  // m, for the passes of the object
+  // Radar number ("0") -> its own parameters, for a set-up recorded per
+  // radar; the radars not in it take `gate`.
+  std::map<std::string, area_gate::GateParameters> radar_gates;
 
-  const Area_Gate& gateOf(const std::string& radar_num) const
+  const area_gate::GateParameters& gateOf(const std::string& radar_num) const
   {
     const auto own = radar_gates.find(radar_num);
     return own == radar_gates.end() ? gate : own->second;
@@ -116,10 +117,21 @@ struct GateSetup
 };
 
 // The vehicle of a chassis sample on the local plane of the gate's object.
-PlanePoint vehicleOnPlane(const Area_Gate& gate, const radar_msgs::ChassisMsg& chassis);
+PlanePoint vehicleOnPlane(const area_gate::GateParameters& gate, const radar_msgs::ChassisMsg& chassis);
 
-// One radar's gate (the set-up's gate for the radar, with its calibration
-// loaded) and the node's pairing. Touches only its own run and state, so
+// Radar `radar`'s mounting from the calibration file at `calib_file` by the
+// gate's calibration reader (the identity without an entry for it), and the
+// start-up problems the gate warns about for it: its calibrationLineProblems,
+// then its missingEntryProblem (setup_check.h).
+struct RadarCalibration
+{
+  radar_geometry::Mounting mounting;
+  std::vector<std::string> problems;
+};
+RadarCalibration readRadarCalibration(const std::string& calib_file, int radar);
+
+// One radar's gate core (the set-up's parameters for the radar, with its
+// mounting from the calibration file) and the node's pairing. Touches only its own run and state, so
 // that the judges of a drive may run on threads of their own; what the
 // report gathers across radars is entered by gatherJudges afterwards.
 class RadarJudge
@@ -156,7 +168,7 @@ private:
 
   bool onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
 
-  Area_Gate gate_;
+  area_gate::GateCore core_;
   RadarRun* run_;
   const radar_geometry::SensorModel* sensors_;
   int radar_number_;
