@@ -57,7 +57,8 @@ void noteChange(std::vector<std::string>& changed, const GateParameter& p, const
 }  // namespace
 
 std::string configureGate(const XmlRpc::XmlRpcValue& params, const std::string& calib_file,
-                          const std::string& default_calib, GateSetup& setup, std::vector<std::string>& changed)
+                          const std::string& default_calib, GateSetup& setup, std::vector<std::string>& changed,
+                          const ParameterSource& source)
 {
   setup.gate = area_gate::GateParameters();
   std::string calib_from_params;
@@ -75,6 +76,9 @@ std::string configureGate(const XmlRpc::XmlRpcValue& params, const std::string& 
     return "the gate would refuse these parameters";
   }
   changed = changedFromDefaults(setup.gate);
+  setup.problems = parameterProblems(params, source);
+  const std::vector<std::string> settings = settingProblems(setup.gate, source);
+  setup.problems.insert(setup.problems.end(), settings.begin(), settings.end());
   return "";
 }
 
@@ -110,17 +114,12 @@ std::string setupFromOptions(const ReportOptions& options, const std::string& de
     if (!error.empty())
       return options.params_file + ": " + error;
   }
-  std::string error = configureGate(params, options.calib_file, default_calib, setup, changed);
+  std::string error = configureGate(params, options.calib_file, default_calib, setup, changed, source);
   if (!error.empty())
     return options.params_file.empty() ? error : options.params_file + ": " + error;
+  setup.problems.insert(setup.problems.begin(), repeated_keys.begin(), repeated_keys.end());
   if (problems != nullptr)
-  {
-    *problems = repeated_keys;
-    const std::vector<std::string> parameters = parameterProblems(params, source);
-    problems->insert(problems->end(), parameters.begin(), parameters.end());
-    const std::vector<std::string> settings = settingProblems(setup.gate, source);
-    problems->insert(problems->end(), settings.begin(), settings.end());
-  }
+    *problems = setup.problems;
   return applyReportOptions(options, setup);
 }
 

@@ -73,7 +73,8 @@ RadarCalibration readRadarCalibration(const std::string& calib_file, int radar)
   RadarCalibration out;
   out.problems = calibrationLineProblems(calib_file, report, radar);
   const std::string missing = missingEntryProblem(calib_file, report, radar);
-  if (!missing.empty())
+  out.has_entry = missing.empty();
+  if (!out.has_entry)
     out.problems.push_back(missing);
   out.mounting = mountingOf(calib[radar]);
   return out;
@@ -90,6 +91,9 @@ RadarJudge::RadarJudge(const GateSetup& setup, int radar_number, const std::stri
   for (const std::string& problem : calibration.problems)
     ROS_WARN_STREAM(problem);  // as the gate warns at start-up
   core_.mounting = calibration.mounting;
+  run.setup_problems = setup.problemsOf(radar_num);
+  run.setup_problems.insert(run.setup_problems.end(), calibration.problems.begin(), calibration.problems.end());
+  run.setup_blocked = !calibration.has_entry || core_.params.areaKind() == CheckArea::kUnusable;
   mounting_ = mountingEstimator(core_);
   run.mounting = core_.mounting;
   PairingLimits limits;
@@ -154,6 +158,17 @@ bool RadarJudge::onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const ra
   return true;
 }
 
+std::vector<std::string> setupProblemLines(const BagReport& report)
+{
+  std::vector<std::string> lines = report.setup_problems;
+  for (const RadarRun& run : report.radars)
+    if (run.setup_blocked)
+      lines.push_back(radar_names::radarTopic(run.radar_num) +
+                      ": SETUP, its verdicts judge the set-up (no calibration entry or an unusable check area), "
+                      "not the radar");
+  return lines;
+}
+
 void gatherJudges(const std::vector<std::unique_ptr<RadarJudge>>& judges, BagReport& report)
 {
   using Judged = std::pair<const RadarJudge*, const RadarJudge::Outline*>;
@@ -161,6 +176,9 @@ void gatherJudges(const std::vector<std::unique_ptr<RadarJudge>>& judges, BagRep
   for (const std::unique_ptr<RadarJudge>& j : judges)
   {
     const RadarRun& run = *j->run_;
+    for (const std::string& problem : run.setup_problems)
+      if (std::find(report.setup_problems.begin(), report.setup_problems.end(), problem) == report.setup_problems.end())
+        report.setup_problems.push_back(problem);
     report.summary.radars[radar_names::radarTopic(run.radar_num)].radar_topic = radar_names::radarTopic(run.radar_num);
     for (size_t i = 0; i < run.verdicts.size(); ++i)
       report.summary.add(run.verdicts[i], run.facts[i]);

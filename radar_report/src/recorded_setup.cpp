@@ -94,6 +94,7 @@ std::string setupFromRecording(const radar_check_msgs::DriveSetup& recorded, con
     if (!error.empty())
       return "the recorded set-up of radar " + num + ": " + error;
     setup.radar_gates[num] = own.gate;
+    setup.radar_problems[num] = own.problems;
     for (const std::string& c : own_changed)
       all_changed.insert(*byName({c}).begin());
   }

@@ -554,6 +554,16 @@ std::string reportPage(const BagReport& report, const GateSetup& setup, const Pa
   s << "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Drive report: " << htmlEscape(page.bag)
     << "</title>" << kStyle << "</head><body>";
   s << "<h1>Drive report: " << htmlEscape(page.bag) << "</h1>";
+  const std::vector<std::string> problems = setupProblemLines(report);
+  if (!problems.empty())
+  {
+    s << "<div class=\"setup-problems\" style=\"border:2px solid #b00;background:#fbe3e1;padding:0 1em\">"
+         "<h2>Set-up problems</h2><p>The gate warns about these at start-up; the verdicts below are of this "
+         "set-up.</p><ul>";
+    for (const std::string& problem : problems)
+      s << "<li>" << htmlEscape(problem) << "</li>";
+    s << "</ul></div>";
+  }
   s << "<p>" << report.frames << " radar frames of " << report.radars.size() << " radar"
     << (report.radars.size() == 1 ? "" : "s") << "; passes of the object within " << num(setup.pass_distance, 0)
     << " m. In view: the sensor model's field of view and range from the mounting and the vehicle's pose.</p>";
@@ -629,8 +639,9 @@ std::string indexPage(const std::vector<RollupRow>& rows)
         s << "<td><a href=\"" << htmlEscape(urlEncode(r.folder)) << "/report.html\">" << htmlEscape(c.table_text(r))
           << "</a></td>";
       else
-        s << cell(c.table_text(r),
-                  c.page_cell == RollupColumn::kRatio && r.in_view ? ratioClass(r.pass_ratio_in_view) : nullptr);
+        s << cell(c.table_text(r), c.page_cell == RollupColumn::kRatio && r.in_view && r.setup_problems.empty()
+                                       ? ratioClass(r.pass_ratio_in_view)
+                                       : nullptr);
     s << "</tr>";
   }
   s << "</table></body></html>\n";

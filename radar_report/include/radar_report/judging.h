@@ -62,6 +62,13 @@ struct RadarRun
   std::vector<radar_summary::FrameFacts> facts;
   // The radar's mounting as the calibration file gives it.
   radar_geometry::Mounting mounting;
+  // The start-up problems of the radar's set-up, as the gate would warn
+  // about them: its parameters' (GateSetup::problemsOf), then its
+  // calibration's (RadarCalibration).
+  std::vector<std::string> setup_problems;
+  // The set-up leaves the verdicts nothing to say of the radar: no
+  // calibration entry (the identity mounting) or an unusable check area.
+  bool setup_blocked = false;
   // The radar's mounting as estimated from its pairs (report_mounting.h),
   // and the radial-speed residuals of its standing detections before and
   // after the correction.
@@ -91,6 +98,9 @@ struct BagReport
   // The drive summary with the passes of the object, every verdict with its
   // frame's facts entered.
   radar_summary::DriveSummary summary;
+  // The start-up problems of the set-up the bag was reported with, every
+  // radar's in their order, each once.
+  std::vector<std::string> setup_problems;
   // Which set-up the report used, and what differs from the one recorded in
   // the bag: one line each, the summary's last lines (none for a bag
   // without a recorded set-up).
@@ -108,11 +118,20 @@ struct GateSetup
   // Radar number ("0") -> its own parameters, for a set-up recorded per
   // radar; the radars not in it take `gate`.
   std::map<std::string, area_gate::GateParameters> radar_gates;
+  // The start-up problems of `gate`'s parameters (setup_check.h), and those
+  // of each radar's own in radar_gates.
+  std::vector<std::string> problems;
+  std::map<std::string, std::vector<std::string>> radar_problems;
 
   const area_gate::GateParameters& gateOf(const std::string& radar_num) const
   {
     const auto own = radar_gates.find(radar_num);
     return own == radar_gates.end() ? gate : own->second;
+  }
+  const std::vector<std::string>& problemsOf(const std::string& radar_num) const
+  {
+    const auto own = radar_problems.find(radar_num);
+    return own == radar_problems.end() ? problems : own->second;
   }
 };
 
@@ -126,6 +145,7 @@ PlanePoint vehicleOnPlane(const area_gate::GateParameters& gate, const radar_msg
 struct RadarCalibration
 {
   radar_geometry::Mounting mounting;
+  bool has_entry = false;  // false: the identity mounting
   std::vector<std::string> problems;
 };
 RadarCalibration readRadarCalibration(const std::string& calib_file, int radar);
@@ -179,6 +199,11 @@ private:
   std::unique_ptr<FramePairing> pairing_;
   std::vector<Outline> outlines_;
 };
+
+// The set-up problems as the report shows them: report.setup_problems, then
+// a line for each radar whose set-up blocks its verdicts ("Radar_point_0:
+// SETUP, ..."); none for a sound set-up.
+std::vector<std::string> setupProblemLines(const BagReport& report);
 
 // Enters the judges' verdicts in the report's summary and picks the outline
 // of the area nearest the vehicle: the first judged frame, in the order one
