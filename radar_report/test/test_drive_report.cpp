@@ -692,3 +692,54 @@ TEST_F(DriveReport, OnePassPerApproach)
     EXPECT_NE(std::string::npos, summary.find("\n  pass " + std::to_string(c.approaches) + " "));
   }
 }
+
+// --rollup drops no report silently: a folder without its completion mark,
+// or one whose bag has changed since its report, is an error naming the
+// folder or the bag (exit status 1) while the complete reports are rolled
+// up; --resume redoes the changed bag, and the roll-up is whole again.
+TEST_F(DriveReport, RollupErrsOnAFolderThatIsNotComplete)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(const std::string& out, const std::string& b)> spoil;
+    std::function<std::string(const std::string& out, const std::string& b)> named;
+  };
+  drive_bags::Scene longer = scene;
+  longer.frames = 60;
+  longer.seen.resize(60, false);
+  const std::vector<Case> cases = {
+      {"no mark",
+       [](const std::string& out, const std::string&)
+       { ASSERT_EQ(0, ::unlink((out + "/b/report_complete.txt").c_str())); },
+       [](const std::string& out, const std::string&) { return out + "/b holds no complete report"; }},
+      {"bag changed", [&](const std::string&, const std::string& b) { drive_bags::writeDrive(b, longer); },
+       [](const std::string& out, const std::string& b)
+       { return b + ": its report in " + out + "/b is of the bag as it was"; }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string a = bag("a.bag", scene), b = bag("b.bag", scene);
+    const std::string site = params("site.yaml", "");
+    const std::string out = dir + "/out";
+    radar_test_tools::removeTree(out);
+    ASSERT_EQ(0, run({"--params", site, "--out", out, a, b})) << program->err();
+    std::vector<radar_report::RollupRow> whole;
+    ASSERT_TRUE(radar_report::readRollupCsv(readFile(out + "/rollup.csv"), "", whole));
+    ASSERT_EQ(2u, whole.size());
+    c.spoil(out, b);
+    EXPECT_EQ(1, run({"--rollup", "--out", out}));
+    EXPECT_EQ(1u, count(program->err(), c.named(out, b))) << program->err();
+    std::vector<radar_report::RollupRow> rows;
+    ASSERT_TRUE(radar_report::readRollupCsv(readFile(out + "/rollup.csv"), "", rows));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(a, rows[0].bag);
+    ASSERT_EQ(0, run({"--params", site, "--resume", "--out", out, a, b})) << program->err();
+    EXPECT_EQ(1u, count(program->err(), "a.bag: complete in " + out + "/a, skipped\n")) << program->err();
+    ASSERT_EQ(0, run({"--rollup", "--out", out})) << program->err();
+    std::vector<radar_report::RollupRow> again;
+    ASSERT_TRUE(radar_report::readRollupCsv(readFile(out + "/rollup.csv"), "", again));
+    EXPECT_EQ(2u, again.size());
+  }
+}
