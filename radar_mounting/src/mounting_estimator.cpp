@@ -14,7 +14,7 @@
 #include <radar_geometry/mounting.h>
 
 // The gate's frame checks: a frame's shortest array, the ground speed.
-#include "area_gate/area_gate.h"
+#include "area_gate/gate_messages.h"
 
 namespace radar_mounting
 {
@@ -724,11 +724,11 @@ MountingEstimator::MountingEstimator(int radar, const RadarCalibConfig& calib, b
 
 bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis)
 {
-  if (Area_Gate::shortestTargetArray(radar) < radar.target_count)
+  if (area_gate::shortestTargetArray(radar) < radar.target_count)
     return false;
   Frame f;
   f.t = radar.header.stamp.toSec();
-  f.speed = Area_Gate::groundSpeed(chassis);
+  f.speed = area_gate::groundSpeed(chassis);
   f.heading = chassis.heading;
   f.longitude = chassis.longitude;
   f.latitude = chassis.latitude;
