@@ -67,12 +67,6 @@ radar_check_msgs::Verdict Area_Gate::processFrame(const radar_msgs::RadarTarget&
 {
   const area_gate::FrameResult& result = processFrame(radar, chassis);
   area = result.area;
-  return verdictOf(result, radar);
-}
-
-radar_check_msgs::Verdict Area_Gate::verdictOf(const area_gate::FrameResult& result,
-                                               const radar_msgs::RadarTarget& radar) const
-{
   radar_check_msgs::Verdict verdict;
   area_gate::fillVerdict(result, radar_names::radarTopic(core.params.radar_num), radar.header.frame_id, verdict);
   return verdict;

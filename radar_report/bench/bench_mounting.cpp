@@ -113,9 +113,9 @@ void benchDrive(const std::string& dir, const std::string& name, const std::vect
     std::vector<radar_report::RadarRun> runs(report.radars.size());
     for (const radar_report::RadarRun& run : report.radars)
     {
-      Area_Gate gate = setup.gate;
-      gate.core.params.radar_num = run.radar_num;
-      gate.loadCalibration(setup.calib_file);
+      area_gate::GateCore gate(setup.gate);
+      gate.params.radar_num = run.radar_num;
+      gate.mounting = radar_report::readRadarCalibration(setup.calib_file, std::stoi(run.radar_num)).mounting;
       estimators.push_back(radar_report::mountingEstimator(gate));
     }
     for (const Pair& p : pairs)
@@ -174,12 +174,12 @@ int main(int argc, char** argv)
   setenv("ROS_MASTER_URI", "http://127.0.0.1:1", 1);
   const std::string dir = radar_test_tools::makeTempDir("bench_mounting_");
   radar_report::GateSetup setup;  // the demo's site
-  setup.gate.core.params.polygon_method = 0;
-  setup.gate.core.params.target_longitude = 121;
-  setup.gate.core.params.target_latitude = 31;
-  setup.gate.core.params.dis_x_far = setup.gate.core.params.dis_x_close = 2;
-  setup.gate.core.params.dis_y_left = setup.gate.core.params.dis_y_right = 1.5f;
-  setup.gate.core.params.tolerantV = 0.3f;
+  setup.gate.polygon_method = 0;
+  setup.gate.target_longitude = 121;
+  setup.gate.target_latitude = 31;
+  setup.gate.dis_x_far = setup.gate.dis_x_close = 2;
+  setup.gate.dis_y_left = setup.gate.dis_y_right = 1.5f;
+  setup.gate.tolerantV = 0.3f;
   setup.calib_file = ros::package::getPath("area_gate") + "/config/radars.conf";
   benchDrive(dir, "simulator's default drive", {"_radars:=0,1,2,3,4,5"}, setup, rounds);
   benchDrive(dir, "1000 clutter targets a frame", {"_radars:=0,1", "_clutter:=1000"}, setup, rounds);

@@ -257,24 +257,6 @@ size_t usableCpus()
   return static_cast<size_t>(std::max(1, CPU_COUNT(&allowed)));
 }
 
-// The digits after `prefix` of a topic named "[/]<prefix><digits>", or "".
-std::string numberAfter(const std::string& topic, const std::string& prefix)
-{
-  const size_t start = (!topic.empty() && topic[0] == '/') + prefix.size();
-  if (topic.size() <= start || topic.compare(start - prefix.size(), prefix.size(), prefix) != 0 ||
-      topic.find_first_not_of("0123456789", start) != std::string::npos)
-    return "";
-  return topic.substr(start);
-}
-
-// A radar topic's number as the gate's radar_num, or "" when the name is not
-// a radar topic the gate could serve.
-std::string radarNumOf(const std::string& topic)
-{
-  const std::string num = numberAfter(topic, radar_names::kRadarPrefix);
-  return !num.empty() && Area_Gate::isRadarIndex(num) ? num : "";
-}
-
 // The chassis topic, global or as written relative in a bag.
 bool isChassisTopic(const std::string& topic)
 {
@@ -361,13 +343,15 @@ std::string findTopics(rosbag::Bag& bag, const std::vector<int>& radars, BagTopi
       topics.chassis = c->topic;
       continue;
     }
-    const std::string truth = numberAfter(c->topic, radar_names::kTruthPrefix);
+    const std::string truth =
+        radar_names::radarNumberOfTopic(c->topic, radar_names::kTruthPrefix, radar_names::NameForm::kTopic);
     if (!truth.empty() && typeError<radar_check_msgs::SimTruth>(*c).empty())
     {
       truth_topics.emplace_back(truth, c->topic);
       continue;
     }
-    const std::string num = radarNumOf(c->topic);
+    const std::string num =
+        radar_names::radarNumberOfTopic(c->topic, radar_names::kRadarPrefix, radar_names::NameForm::kTopic);
     if (num.empty())
       continue;
     const int n = std::stoi(num);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <radar_geometry/sensors.h>
+#include <ros/console.h>
 
 #include "area_gate/gate_parameters.h"
 #include "area_gate/params_yaml.h"
@@ -28,26 +29,27 @@ void noteChange(std::vector<std::string>& changed, const char* name, const T& va
 
 // "name=value" into `changed` when the member of `p` differs between `g`
 // and the defaults `d`; a list by its number of vertices.
-void noteChange(std::vector<std::string>& changed, const GateParameter& p, const Area_Gate& g, const Area_Gate& d)
+void noteChange(std::vector<std::string>& changed, const GateParameter& p, const area_gate::GateParameters& g,
+                const area_gate::GateParameters& d)
 {
   switch (p.type)
   {
     case GateParameter::kText:
     case GateParameter::kTextOrInteger:
-      noteChange(changed, p.name, g.core.params.*p.text, d.core.params.*p.text);
+      noteChange(changed, p.name, g.*p.text, d.*p.text);
       return;
     case GateParameter::kDouble:
-      noteChange(changed, p.name, g.core.params.*p.real, d.core.params.*p.real);
+      noteChange(changed, p.name, g.*p.real, d.*p.real);
       return;
     case GateParameter::kFloat:
-      noteChange(changed, p.name, g.core.params.*p.single, d.core.params.*p.single);
+      noteChange(changed, p.name, g.*p.single, d.*p.single);
       return;
     case GateParameter::kInt:
-      noteChange(changed, p.name, g.core.params.*p.integer, d.core.params.*p.integer);
+      noteChange(changed, p.name, g.*p.integer, d.*p.integer);
       return;
     case GateParameter::kDoubleList:
-      if (g.core.params.*p.list != d.core.params.*p.list)
-        changed.push_back(std::string(p.name) + "=" + std::to_string((g.core.params.*p.list).size() / 2) + " vertices");
+      if (g.*p.list != d.*p.list)
+        changed.push_back(std::string(p.name) + "=" + std::to_string((g.*p.list).size() / 2) + " vertices");
       return;
   }
 }
@@ -55,27 +57,35 @@ void noteChange(std::vector<std::string>& changed, const GateParameter& p, const
 }  // namespace
 
 std::string configureGate(const XmlRpc::XmlRpcValue& params, const std::string& calib_file,
-                          const std::string& default_calib, GateSetup& setup, std::vector<std::string>& changed)
+                          const std::string& default_calib, GateSetup& setup, std::vector<std::string>& changed,
+                          const ParameterSource& source)
 {
-  setup.gate = Area_Gate();
+  setup.gate = area_gate::GateParameters();
   std::string calib_from_params;
-  setup.gate.readParameters(params, calib_from_params);
+  readGateParameters(params, setup.gate, calib_from_params);
   if (!params.hasMember("calib_file_path"))
     calib_from_params = default_calib;
   setup.calib_file = calib_file.empty() ? calib_from_params : calib_file;
   // The radar number comes from each topic; the rest must suit the node.
-  setup.gate.core.params.radar_num = "0";
+  setup.gate.radar_num = "0";
   changed.clear();
-  if (!setup.gate.parametersUsable())
+  const std::string refusal = setup.gate.refusal();
+  if (!refusal.empty())
+  {
+    ROS_ERROR_STREAM(refusal);  // as the node logs it
     return "the gate would refuse these parameters";
+  }
   changed = changedFromDefaults(setup.gate);
+  setup.problems = parameterProblems(params, source);
+  const std::vector<std::string> settings = settingProblems(setup.gate, source);
+  setup.problems.insert(setup.problems.end(), settings.begin(), settings.end());
   return "";
 }
 
-std::vector<std::string> changedFromDefaults(const Area_Gate& g)
+std::vector<std::string> changedFromDefaults(const area_gate::GateParameters& g)
 {
   std::vector<std::string> changed;
-  const Area_Gate d;
+  const area_gate::GateParameters d;
   std::vector<const GateParameter*> listed;
   for (const GateParameter& p : gateParameters())
     if (p.report_place > 0)
@@ -104,17 +114,12 @@ std::string setupFromOptions(const ReportOptions& options, const std::string& de
     if (!error.empty())
       return options.params_file + ": " + error;
   }
-  std::string error = configureGate(params, options.calib_file, default_calib, setup, changed);
+  std::string error = configureGate(params, options.calib_file, default_calib, setup, changed, source);
   if (!error.empty())
     return options.params_file.empty() ? error : options.params_file + ": " + error;
+  setup.problems.insert(setup.problems.begin(), repeated_keys.begin(), repeated_keys.end());
   if (problems != nullptr)
-  {
-    *problems = repeated_keys;
-    const std::vector<std::string> parameters = parameterProblems(params, source);
-    problems->insert(problems->end(), parameters.begin(), parameters.end());
-    const std::vector<std::string> settings = settingProblems(setup.gate.core.params, source);
-    problems->insert(problems->end(), settings.begin(), settings.end());
-  }
+    *problems = setup.problems;
   return applyReportOptions(options, setup);
 }
 

@@ -8,7 +8,12 @@
 #include <radar_geometry/geodesy.h>
 #include <radar_names/topics.h>
 
+#include <ros/console.h>
+
+#include "area_gate/gate_messages.h"
 #include "area_gate/pairing_log.h"
+#include "area_gate/radar_calib_config.h"
+#include "area_gate/setup_check.h"
 #include "area_gate/verdict_line.h"
 #include "radar_report/report_mounting.h"
 
@@ -27,11 +32,10 @@ PlanePoint onPlane(const PlanePoint& vehicle, double heading_enu, const pointXY&
 }
 }  // namespace
 
-PlanePoint vehicleOnPlane(const Area_Gate& gate, const radar_msgs::ChassisMsg& chassis)
+PlanePoint vehicleOnPlane(const area_gate::GateParameters& gate, const radar_msgs::ChassisMsg& chassis)
 {
-  const pointXY p =
-      Area_Gate::DistanceFromA2BXY(pointLONandLAT{gate.core.params.target_longitude, gate.core.params.target_latitude},
-                                   pointLONandLAT{chassis.longitude, chassis.latitude}, 0);
+  const pointXY p = area_gate::distanceFromA2BXY(pointLONandLAT{gate.target_longitude, gate.target_latitude},
+                                                 pointLONandLAT{chassis.longitude, chassis.latitude}, 0);
   return PlanePoint{static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
@@ -61,19 +65,39 @@ Spread spreadOf(std::vector<double> values)
   return s;
 }
 
+RadarCalibration readRadarCalibration(const std::string& calib_file, int radar)
+{
+  RadarCalibConfigSet calib = {};
+  CalibrationFileReport report;
+  readRadarCalibrationFile(calib_file.c_str(), &calib, report);
+  RadarCalibration out;
+  out.problems = calibrationLineProblems(calib_file, report, radar);
+  const std::string missing = missingEntryProblem(calib_file, report, radar);
+  out.has_entry = missing.empty();
+  if (!out.has_entry)
+    out.problems.push_back(missing);
+  out.mounting = mountingOf(calib[radar]);
+  return out;
+}
+
 RadarJudge::RadarJudge(const GateSetup& setup, int radar_number, const std::string& radar_num, const std::string& topic,
                        RadarRun& run)
-  : gate_(setup.gateOf(radar_num)), run_(&run), sensors_(&setup.sensors), radar_number_(radar_number)
+  : core_(setup.gateOf(radar_num)), run_(&run), sensors_(&setup.sensors), radar_number_(radar_number)
 {
   run.topic = topic;
   run.radar_num = radar_num;
-  gate_.core.params.radar_num = run.radar_num;
-  gate_.core.params.pub_name = radar_names::cloudTopic(run.radar_num);
-  gate_.loadCalibration(setup.calib_file);
-  mounting_ = mountingEstimator(gate_);
-  run.mounting = gate_.core.mounting;
+  core_.params.radar_num = run.radar_num;
+  RadarCalibration calibration = readRadarCalibration(setup.calib_file, radar_number);
+  for (const std::string& problem : calibration.problems)
+    ROS_WARN_STREAM(problem);  // as the gate warns at start-up
+  core_.mounting = calibration.mounting;
+  run.setup_problems = setup.problemsOf(radar_num);
+  run.setup_problems.insert(run.setup_problems.end(), calibration.problems.begin(), calibration.problems.end());
+  run.setup_blocked = !calibration.has_entry || core_.params.areaKind() == CheckArea::kUnusable;
+  mounting_ = mountingEstimator(core_);
+  run.mounting = core_.mounting;
   PairingLimits limits;
-  limits.max_pair_offset_s = gate_.core.params.max_pair_offset;
+  limits.max_pair_offset_s = core_.params.max_pair_offset;
   pairing_.reset(new FramePairing(
       [this](const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis)
       { return onPair(radar, chassis); },
@@ -103,12 +127,16 @@ void RadarJudge::finishMounting() { radar_report::finishMounting(*mounting_, *ru
 
 bool RadarJudge::onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis)
 {
-  if (Area_Gate::shortestTargetArray(*radar) < radar->target_count)
+  if (area_gate::shortestTargetArray(*radar) < radar->target_count)
     return false;  // the node drops such a frame with a warning
   RadarRun& run = *run_;
-  const area_gate::FrameResult& result = gate_.processFrame(*radar, *chassis);
+  const area_gate::FrameResult& result =
+      core_.processFrame(area_gate::frameView(*radar), area_gate::chassisView(*chassis));
   const CheckArea& area = result.area;
-  run.verdicts.push_back(gate_.verdictOf(result, *radar));
+  if (area.kind == CheckArea::kUnusable)
+    ROS_ERROR(">>>>> number of vertexes of polygon error!");  // as the node logs it on every frame
+  run.verdicts.emplace_back();
+  area_gate::fillVerdict(result, radar_names::radarTopic(run.radar_num), radar->header.frame_id, run.verdicts.back());
   run.pairing_offsets.push_back((radar->header.stamp - chassis->header.stamp).toSec());
   mounting_->addFrame(*radar, *chassis);
   radar_summary::FrameFacts facts;
@@ -130,6 +158,17 @@ bool RadarJudge::onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const ra
   return true;
 }
 
+std::vector<std::string> setupProblemLines(const BagReport& report)
+{
+  std::vector<std::string> lines = report.setup_problems;
+  for (const RadarRun& run : report.radars)
+    if (run.setup_blocked)
+      lines.push_back(radar_names::radarTopic(run.radar_num) +
+                      ": SETUP, its verdicts judge the set-up (no calibration entry or an unusable check area), "
+                      "not the radar");
+  return lines;
+}
+
 void gatherJudges(const std::vector<std::unique_ptr<RadarJudge>>& judges, BagReport& report)
 {
   using Judged = std::pair<const RadarJudge*, const RadarJudge::Outline*>;
@@ -137,6 +176,9 @@ void gatherJudges(const std::vector<std::unique_ptr<RadarJudge>>& judges, BagRep
   for (const std::unique_ptr<RadarJudge>& j : judges)
   {
     const RadarRun& run = *j->run_;
+    for (const std::string& problem : run.setup_problems)
+      if (std::find(report.setup_problems.begin(), report.setup_problems.end(), problem) == report.setup_problems.end())
+        report.setup_problems.push_back(problem);
     report.summary.radars[radar_names::radarTopic(run.radar_num)].radar_topic = radar_names::radarTopic(run.radar_num);
     for (size_t i = 0; i < run.verdicts.size(); ++i)
       report.summary.add(run.verdicts[i], run.facts[i]);
@@ -153,10 +195,9 @@ void gatherJudges(const std::vector<std::unique_ptr<RadarJudge>>& judges, BagRep
   report.area_outline.clear();
   if (!nearest)
     return;
-  const Area_Gate& gate = nearest->first->gate_;
   const RadarJudge::Outline& outline = *nearest->second;
-  const PlanePoint vehicle = vehicleOnPlane(gate, *outline.chassis);
-  const double heading = Area_Gate::heading2enu(outline.chassis->heading);
+  const PlanePoint vehicle = vehicleOnPlane(nearest->first->core_.params, *outline.chassis);
+  const double heading = radar_geometry::compassToEnu(outline.chassis->heading);
   for (const pointXY& p : outline.points)
     report.area_outline.push_back(onPlane(vehicle, heading, p));
 }

@@ -94,6 +94,7 @@ std::string setupFromRecording(const radar_check_msgs::DriveSetup& recorded, con
     if (!error.empty())
       return "the recorded set-up of radar " + num + ": " + error;
     setup.radar_gates[num] = own.gate;
+    setup.radar_problems[num] = own.problems;
     for (const std::string& c : own_changed)
       all_changed.insert(*byName({c}).begin());
   }
@@ -134,8 +135,8 @@ std::vector<std::string> differencesFromRecording(const GateSetup& given, const 
         lines.push_back("radar " + num + ": " + b.first + "=" + (b.second.first.empty() ? "default" : b.second.first) +
                         " given, " + (b.second.second.empty() ? "default" : b.second.second) + " recorded");
     // Two polygons of as many vertices read alike above.
-    if (given.gateOf(num).core.params.vertex_list != was.gateOf(num).core.params.vertex_list &&
-        mine.count("vertex_list") && theirs.count("vertex_list") && mine.at("vertex_list") == theirs.at("vertex_list"))
+    if (given.gateOf(num).vertex_list != was.gateOf(num).vertex_list && mine.count("vertex_list") &&
+        theirs.count("vertex_list") && mine.at("vertex_list") == theirs.at("vertex_list"))
       lines.push_back("radar " + num + ": vertex_list differs from the recorded polygon");
     const int i = std::stoi(num);
     const std::string mounted = mountingText(given_calib[i]), was_mounted = mountingText(recorded_calib[i]);

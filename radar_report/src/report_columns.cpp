@@ -208,6 +208,13 @@ const std::vector<RollupColumn>& rollupColumns()
        [](const R& r) { return orDash(r.y_difference); },
        "y − calibration (m)",
        RollupColumn::kText},
+      {{"setup_problems", [](std::string& o, const R& r) { appendCsvField(o, r.setup_problems); }},
+       [](R& r, const std::string& t) { return readText(r.setup_problems, t); },
+       "setup_problems",
+       0,
+       [](const R& r) { return orDash(r.setup_problems); },
+       "set-up problems",
+       RollupColumn::kText},
   };
   return columns;
 }

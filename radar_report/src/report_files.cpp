@@ -83,6 +83,14 @@ void writeMountingCheck(std::ostream& out, const BagReport& report)
 
 void writeSummary(std::ostream& out, const BagReport& report, const std::string& bag)
 {
+  const std::vector<std::string> problems = setupProblemLines(report);
+  if (!problems.empty())
+  {
+    out << "SET-UP PROBLEMS of " << bag << " (the gate warns about them at start-up):\n";
+    for (const std::string& problem : problems)
+      out << "  " << problem << "\n";
+    out << "\n";
+  }
   out << report.summary.table("Drive summary of " + bag) << "\n";
   writeMountingCheck(out, report);
   out << "\n" << radar_mounting::mountingTable(mountingEstimates(report));
@@ -121,6 +129,8 @@ std::vector<RollupRow> rollupRows(const BagReport& report, const std::string& ba
     r.bag = bag;
     r.folder = folder;
     r.radar = radar_names::radarTopic(run.radar_num);
+    for (const std::string& problem : run.setup_problems)
+      r.setup_problems += (r.setup_problems.empty() ? "" : "; ") + problem;
     if (const radar_summary::RadarRow* row = rowOf(report, run))
     {
       r.passes = row->passes.size();
@@ -202,8 +212,15 @@ std::string rollupTable(const std::vector<RollupRow>& rows)
     }
     widths.push_back(static_cast<int>(width));
   }
+  // A left-aligned column after the first is set off by two blanks; the
+  // last, left-aligned, is not padded.
   const auto cell = [&](size_t k, const std::string& text)
-  { s << (columns[k].table_width ? std::right : std::left) << std::setw(widths[k]) << text; };
+  {
+    if (k > 0 && !columns[k].table_width)
+      s << "  ";
+    const bool padded = columns[k].table_width || k + 1 < columns.size();
+    s << (columns[k].table_width ? std::right : std::left) << std::setw(padded ? widths[k] : 0) << text;
+  };
   for (size_t k = 0; k < columns.size(); ++k)
     cell(k, columns[k].table_heading);
   s << "\n";

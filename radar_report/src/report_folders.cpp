@@ -272,6 +272,18 @@ std::vector<RollupRow> collectRollup(const std::vector<std::string>& dirs, const
   std::vector<RollupRow> rows;
   for (const std::string& dir : dirs)
   {
+    BagIdentity mark;
+    if (!readMark(dir, mark))
+    {
+      errors.push_back(dir + ": its completion mark " + kCompletionMark + " does not read; report its bag again");
+      continue;
+    }
+    if (folderState(dir, mark.path) != FolderState::kComplete)
+    {
+      errors.push_back(mark.path + ": its report in " + dir +
+                       " is of the bag as it was (the bag changed or is gone since); report the bag again");
+      continue;
+    }
     bool ok = false;
     const std::string text = readText(dir + "/rollup.csv", ok);
     const std::string folder = dir == out_dir ? "." : dir.substr(out_dir.size() + 1);
@@ -279,12 +291,8 @@ std::vector<RollupRow> collectRollup(const std::vector<std::string>& dirs, const
     if (ok && readRollupCsv(text, folder, own))
       rows.insert(rows.end(), own.begin(), own.end());
     else
-    {
-      BagIdentity mark;
-      const std::string bag = readMark(dir, mark) ? mark.path : dir;
-      errors.push_back(bag + ": the roll-up part " + dir + "/rollup.csv " + (ok ? "does not read" : "cannot be read") +
-                       "; report the bag again");
-    }
+      errors.push_back(mark.path + ": the roll-up part " + dir + "/rollup.csv " +
+                       (ok ? "does not read" : "cannot be read") + "; report the bag again");
   }
   return rows;
 }

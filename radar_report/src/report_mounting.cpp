@@ -3,23 +3,22 @@
 
 #include <cstdlib>
 
-#include "area_gate/area_gate.h"
 #include "radar_report/judging.h"
 
 namespace radar_report
 {
-std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const Area_Gate& gate)
+std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const area_gate::GateCore& gate)
 {
   RadarCalibConfig calib{true,
-                         gate.core.mounting.pos_x,
-                         gate.core.mounting.pos_y,
-                         gate.core.mounting.pos_z,
-                         gate.core.mounting.yaw,
-                         gate.core.mounting.pitch,
-                         gate.core.mounting.roll};
+                         gate.mounting.pos_x,
+                         gate.mounting.pos_y,
+                         gate.mounting.pos_z,
+                         gate.mounting.yaw,
+                         gate.mounting.pitch,
+                         gate.mounting.roll};
   return std::unique_ptr<radar_mounting::MountingEstimator>(
-      new radar_mounting::MountingEstimator(std::atoi(gate.core.params.radar_num.c_str()), calib, true,
-                                            gate.core.params.target_longitude, gate.core.params.target_latitude));
+      new radar_mounting::MountingEstimator(std::atoi(gate.params.radar_num.c_str()), calib, true,
+                                            gate.params.target_longitude, gate.params.target_latitude));
 }
 
 void finishMounting(const radar_mounting::MountingEstimator& estimator, RadarRun& run)

@@ -461,7 +461,7 @@ const double kDegPerRad = radar_geometry::kRadToDeg;
 
 std::string setupSection(const BagReport& report, const GateSetup& setup, const PageSetup& page)
 {
-  const Area_Gate& g = setup.gate;
+  const area_gate::GateParameters& g = setup.gate;
   std::ostringstream s;
   s << "<h2>Set-up</h2><table class=\"setup\"><tr><th>setting</th><th>value</th></tr>";
   auto row = [&](const std::string& name, const std::string& value)
@@ -473,17 +473,16 @@ std::string setupSection(const BagReport& report, const GateSetup& setup, const 
       all += (all.empty() ? "" : ", ") + c;
     return all;
   }());
-  row("area kind", g.core.params.polygon_method == 0 ? "rectangle around the surveyed point" : "polygon");
+  row("area kind", g.polygon_method == 0 ? "rectangle around the surveyed point" : "polygon");
   std::ostringstream object;
-  object << std::setprecision(10) << g.core.params.target_longitude << ", " << g.core.params.target_latitude;
+  object << std::setprecision(10) << g.target_longitude << ", " << g.target_latitude;
   row("surveyed object (lon, lat)", object.str());
-  row("rectangle (far, close, left, right m)", num(g.core.params.dis_x_far) + ", " + num(g.core.params.dis_x_close) +
-                                                   ", " + num(g.core.params.dis_y_left) + ", " +
-                                                   num(g.core.params.dis_y_right));
-  row("area_times, tolerantV", num(g.core.params.area_times) + ", " + num(g.core.params.tolerantV));
+  row("rectangle (far, close, left, right m)",
+      num(g.dis_x_far) + ", " + num(g.dis_x_close) + ", " + num(g.dis_y_left) + ", " + num(g.dis_y_right));
+  row("area_times, tolerantV", num(g.area_times) + ", " + num(g.tolerantV));
   row("window (frames that must keep a target, of)",
-      std::to_string(g.core.params.check_frame_count) + " of " + std::to_string(g.core.params.check_frame_number));
-  row("enlarge_angle, enlarge_times", num(g.core.params.enlarge_angle) + ", " + num(g.core.params.enlarge_times));
+      std::to_string(g.check_frame_count) + " of " + std::to_string(g.check_frame_number));
+  row("enlarge_angle, enlarge_times", num(g.enlarge_angle) + ", " + num(g.enlarge_times));
   row("calibration file", setup.calib_file);
   row("sensors", page.sensors_file.empty() ? "defaults" : page.sensors_file);
   row("pass distance (m)", num(setup.pass_distance, 1));
@@ -555,6 +554,16 @@ std::string reportPage(const BagReport& report, const GateSetup& setup, const Pa
   s << "<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>Drive report: " << htmlEscape(page.bag)
     << "</title>" << kStyle << "</head><body>";
   s << "<h1>Drive report: " << htmlEscape(page.bag) << "</h1>";
+  const std::vector<std::string> problems = setupProblemLines(report);
+  if (!problems.empty())
+  {
+    s << "<div class=\"setup-problems\" style=\"border:2px solid #b00;background:#fbe3e1;padding:0 1em\">"
+         "<h2>Set-up problems</h2><p>The gate warns about these at start-up; the verdicts below are of this "
+         "set-up.</p><ul>";
+    for (const std::string& problem : problems)
+      s << "<li>" << htmlEscape(problem) << "</li>";
+    s << "</ul></div>";
+  }
   s << "<p>" << report.frames << " radar frames of " << report.radars.size() << " radar"
     << (report.radars.size() == 1 ? "" : "s") << "; passes of the object within " << num(setup.pass_distance, 0)
     << " m. In view: the sensor model's field of view and range from the mounting and the vehicle's pose.</p>";
@@ -630,8 +639,9 @@ std::string indexPage(const std::vector<RollupRow>& rows)
         s << "<td><a href=\"" << htmlEscape(urlEncode(r.folder)) << "/report.html\">" << htmlEscape(c.table_text(r))
           << "</a></td>";
       else
-        s << cell(c.table_text(r),
-                  c.page_cell == RollupColumn::kRatio && r.in_view ? ratioClass(r.pass_ratio_in_view) : nullptr);
+        s << cell(c.table_text(r), c.page_cell == RollupColumn::kRatio && r.in_view && r.setup_problems.empty()
+                                       ? ratioClass(r.pass_ratio_in_view)
+                                       : nullptr);
     s << "</tr>";
   }
   s << "</table></body></html>\n";

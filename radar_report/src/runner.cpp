@@ -383,8 +383,8 @@ int runRollup(const ReportOptions& options)
   std::vector<std::string> unmarked, errors;
   const std::vector<std::string> dirs = completeFolders(options.out_dir, unmarked);
   for (const std::string& dir : unmarked)
-    ROS_WARN_STREAM("drive_report: " << dir << " holds no complete report (no " << kCompletionMark
-                                     << "), left out of the roll-up");
+    errors.push_back(dir + " holds no complete report (no " + kCompletionMark +
+                     "): its bag is not in the roll-up; report it again (--resume)");
   const std::vector<RollupRow> rows = collectRollup(dirs, options.out_dir, errors);
   for (const std::string& error : errors)
     ROS_ERROR_STREAM("drive_report: " << error);

@@ -74,6 +74,42 @@ inline void writeDrive(const std::string& path, const Scene& s)
       bag.write(topic, stamp, radar_test_tools::makeFrame(i, stamp, targets));
   }
 }
+// A vehicle's pose at one instant of a drive: metres east and north of
+// longitude 0, latitude 0, its compass heading (degrees) and ground speed
+// along it (m/s).
+struct Pose
+{
+  double east = 0, north = 0;
+  float heading = 0;
+  float speed = 0;
+};
+
+// A drive along `track`, a pose every 10 ms, each fifth with a radar frame on
+// `radar_topic` (3 ms after its chassis sample) holding one standing target
+// far off any check area: the report's figures of where the object lay
+// (distance, passes) without a target of it.
+inline void writeTrack(const std::string& path, const std::vector<Pose>& track,
+                       const std::string& radar_topic = "/Radar_point_0")
+{
+  rosbag::Bag bag(path, rosbag::bagmode::Write);
+  for (size_t i = 0; i < track.size(); ++i)
+  {
+    const ros::Time stamp(kStart + 0.01 * static_cast<double>(i));
+    const Pose& p = track[i];
+    radar_msgs::ChassisMsg c = radar_test_tools::makeChassis(stamp, p.east / kMetresPerDegree,
+                                                             p.north / kMetresPerDegree, p.speed, 0, p.heading);
+    c.header.seq = static_cast<uint32_t>(i);
+    bag.write("/Chassis_RTK", stamp, c);
+    if (i % 5 != 0)
+      continue;
+    radar_test_tools::Target clutter;
+    clutter.x = 5;
+    clutter.y = 200;
+    const ros::Time radar_stamp = stamp + ros::Duration(0.003);
+    bag.write(radar_topic, radar_stamp,
+              radar_test_tools::makeFrame(static_cast<uint32_t>(i / 5), radar_stamp, {clutter}));
+  }
+}
 }  // namespace drive_bags
 
 #endif  // RADAR_REPORT_TEST_DRIVE_BAGS_H

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -13,11 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include "area_gate/drive_setup.h"
 #include "area_gate/params_yaml.h"
 #include "drive_bags.h"
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
 #include "radar_report/report_files.h"
+#include "radar_report/report_page.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
 
@@ -556,4 +559,187 @@ TEST_F(DriveReport, NamesSetupProblems)
   EXPECT_EQ(1u, count(err, "radar 0: no calibration entry Radar4D_0 loaded from \"" + calib +
                                "\" (line 1 names it but was skipped); using the identity mounting"))
       << err;
+}
+
+// A drive recorded with a calibration line the gate's reader skips (the
+// radar on the identity mounting) is reported with its set-up problem at
+// the top of the page, in the summary and in the roll-up's setup_problems
+// column; the radar is SETUP there, not a failing radar. A drive of a sound
+// recorded set-up beside it has none.
+TEST_F(DriveReport, ARecordedSkippedCalibrationLineIsASetupProblem)
+{
+  struct Case
+  {
+    const char* name;
+    std::string calib_text;
+    bool problem;
+  };
+  const std::vector<Case> cases = {
+      {"skipped", "Radar4D_0 = 0,0,0,0,0,0 # front\n", true},
+      {"sound", "Radar4D_0 = 0,0,0,0,0,0\n", false},
+  };
+  std::vector<std::string> bags;
+  for (const Case& c : cases)
+  {
+    const std::string path = bag(std::string(c.name) + ".bag", scene);
+    radar_check_msgs::DriveSetup setup;
+    setup.recorded_by = "a test";
+    setup.radars = {0};
+    setup.gate_parameters = {drive_bags::objectParams(scene)};
+    setup.calib_file_path = "/vehicle/radars.conf";
+    setup.calib_file_text = c.calib_text;
+    rosbag::Bag recording(path, rosbag::bagmode::Append);
+    recording.write(kDriveSetupTopic, ros::Time(drive_bags::kStart), setup);
+    bags.push_back(path);
+  }
+  const std::string out = dir + "/out";
+  std::vector<std::string> args = {"--out", out};
+  args.insert(args.end(), bags.begin(), bags.end());
+  // No --calib or --params: each bag is reported with its recorded set-up.
+  program.reset(new NodeProcess(radar_test_tools::develProgram("radar_report", "drive_report"), args, dir));
+  ASSERT_EQ(0, program->wait(kTimeout)) << program->err();
+  std::vector<radar_report::RollupRow> rows;
+  ASSERT_TRUE(radar_report::readRollupCsv(readFile(out + "/rollup.csv"), "", rows));
+  ASSERT_EQ(cases.size(), rows.size());
+  const std::string index = readFile(out + "/index.html");
+  for (size_t i = 0; i < cases.size(); ++i)
+  {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const std::string folder = out + "/" + c.name;
+    const std::string page = readFile(folder + "/report.html");
+    const std::string summary = readFile(folder + "/summary.txt");
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const radar_report::RollupRow& r) { return r.bag == bags[i]; });
+    ASSERT_NE(rows.end(), row);
+    // The reader's own words on the line, as the gate warns at start-up.
+    const std::string skipped = "Radar4D_0 skipped: the line holds \"#\", which skips a line whole";
+    const std::string missing = "radar 0: no calibration entry Radar4D_0 loaded from";
+    if (!c.problem)
+    {
+      EXPECT_EQ(std::string::npos, page.find("Set-up problems")) << page;
+      EXPECT_EQ(std::string::npos, summary.find("SET-UP PROBLEMS")) << summary;
+      EXPECT_EQ("", row->setup_problems);
+      continue;
+    }
+    // At the top of the page: before the summary table.
+    const size_t block = page.find("<h2>Set-up problems</h2>");
+    ASSERT_NE(std::string::npos, block) << page;
+    EXPECT_LT(block, page.find("<h2>Summary per radar and pass</h2>"));
+    const std::string shown = page.substr(block, page.find("</div>", block) - block);
+    EXPECT_NE(std::string::npos, shown.find(radar_report::htmlEscape(skipped))) << shown;
+    EXPECT_NE(std::string::npos, shown.find(radar_report::htmlEscape(missing))) << shown;
+    EXPECT_NE(std::string::npos, shown.find("Radar_point_0: SETUP")) << shown;
+    EXPECT_EQ(0u, summary.find("SET-UP PROBLEMS of " + bags[i])) << summary;
+    EXPECT_NE(std::string::npos, summary.find("  Radar_point_0: SETUP")) << summary;
+    EXPECT_NE(std::string::npos, row->setup_problems.find(skipped)) << row->setup_problems;
+    EXPECT_NE(std::string::npos, row->setup_problems.find(missing)) << row->setup_problems;
+    EXPECT_NE(std::string::npos, index.find(radar_report::htmlEscape(row->setup_problems))) << index;
+  }
+  // The row of the drive with the problem is not coloured as a failing one:
+  // its ratio cell carries no class, the sound drive's does.
+  EXPECT_EQ(1u, count(index, "class=\"good\"") + count(index, "class=\"fair\"") + count(index, "class=\"bad\""))
+      << index;
+}
+
+// One pass per approach, end to end: two drives in one recording (the
+// first ends 40 m past the object, the next starts 80 m before it at once)
+// and laps of a small loop (the object always within the pass distance)
+// give a pass each in the summary and passes.csv.
+TEST_F(DriveReport, OnePassPerApproach)
+{
+  const float speed = 10;            // m/s
+  const double step = speed * 0.01;  // m per 10 ms pose
+  std::vector<drive_bags::Pose> two_drives;
+  for (int drive = 0; drive < 2; ++drive)
+    for (double north = -80; north <= 40; north += step)
+      two_drives.push_back(drive_bags::Pose{0, north, 0, speed});
+  std::vector<drive_bags::Pose> loop;
+  const double radius = 30, kPi = 3.14159265358979323846;
+  const int laps = 3;
+  // Counter-clockwise round (0, 0) from the side far from the object at
+  // (40, 0): 70 m off at the start of each lap, 10 m at its middle.
+  for (double angle = kPi; angle < kPi + laps * 2 * kPi; angle += step / radius)
+    loop.push_back(drive_bags::Pose{radius * std::cos(angle), radius * std::sin(angle),
+                                    static_cast<float>(std::fmod(360 - angle * 180 / kPi, 360.0)), speed});
+  struct Case
+  {
+    const char* name;
+    std::vector<drive_bags::Pose> track;
+    double object_east, object_north;
+    size_t approaches;
+  };
+  const std::vector<Case> cases = {{"two_drives", two_drives, 0, 0, 2}, {"loop", loop, 40, 0, laps}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/" + c.name + ".bag";
+    drive_bags::writeTrack(path, c.track);
+    std::ostringstream site;
+    site.precision(17);
+    site << "polygon_method: 0\ntarget_longitude: " << c.object_east / drive_bags::kMetresPerDegree
+         << "\ntarget_latitude: " << c.object_north / drive_bags::kMetresPerDegree << "\n";
+    writeFile(dir + "/" + c.name + ".yaml", site.str());
+    const std::string out = dir + "/" + c.name;
+    ASSERT_EQ(0, run({"--params", dir + "/" + c.name + ".yaml", "--out", out, path})) << program->err();
+    const std::vector<std::string> passes = linesOf(readFile(out + "/passes.csv"));
+    ASSERT_FALSE(passes.empty());
+    EXPECT_EQ(c.approaches, passes.size() - 1) << readFile(out + "/passes.csv");  // below the header
+    for (size_t k = 1; k < passes.size(); ++k)
+      EXPECT_EQ(0u, passes[k].find("Radar_point_0," + std::to_string(k) + ",")) << passes[k];
+    const std::string summary = readFile(out + "/summary.txt");
+    EXPECT_EQ(c.approaches, count(summary, "\n  pass ")) << summary;
+    EXPECT_NE(std::string::npos, summary.find("\n  pass " + std::to_string(c.approaches) + " "));
+  }
+}
+
+// --rollup drops no report silently: a folder without its completion mark,
+// or one whose bag has changed since its report, is an error naming the
+// folder or the bag (exit status 1) while the complete reports are rolled
+// up; --resume redoes the changed bag, and the roll-up is whole again.
+TEST_F(DriveReport, RollupErrsOnAFolderThatIsNotComplete)
+{
+  struct Case
+  {
+    const char* name;
+    std::function<void(const std::string& out, const std::string& b)> spoil;
+    std::function<std::string(const std::string& out, const std::string& b)> named;
+  };
+  drive_bags::Scene longer = scene;
+  longer.frames = 60;
+  longer.seen.resize(60, false);
+  const std::vector<Case> cases = {
+      {"no mark",
+       [](const std::string& out, const std::string&)
+       { ASSERT_EQ(0, ::unlink((out + "/b/report_complete.txt").c_str())); },
+       [](const std::string& out, const std::string&) { return out + "/b holds no complete report"; }},
+      {"bag changed", [&](const std::string&, const std::string& b) { drive_bags::writeDrive(b, longer); },
+       [](const std::string& out, const std::string& b)
+       { return b + ": its report in " + out + "/b is of the bag as it was"; }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string a = bag("a.bag", scene), b = bag("b.bag", scene);
+    const std::string site = params("site.yaml", "");
+    const std::string out = dir + "/out";
+    radar_test_tools::removeTree(out);
+    ASSERT_EQ(0, run({"--params", site, "--out", out, a, b})) << program->err();
+    std::vector<radar_report::RollupRow> whole;
+    ASSERT_TRUE(radar_report::readRollupCsv(readFile(out + "/rollup.csv"), "", whole));
+    ASSERT_EQ(2u, whole.size());
+    c.spoil(out, b);
+    EXPECT_EQ(1, run({"--rollup", "--out", out}));
+    EXPECT_EQ(1u, count(program->err(), c.named(out, b))) << program->err();
+    std::vector<radar_report::RollupRow> rows;
+    ASSERT_TRUE(radar_report::readRollupCsv(readFile(out + "/rollup.csv"), "", rows));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(a, rows[0].bag);
+    ASSERT_EQ(0, run({"--params", site, "--resume", "--out", out, a, b})) << program->err();
+    EXPECT_EQ(1u, count(program->err(), "a.bag: complete in " + out + "/a, skipped\n")) << program->err();
+    ASSERT_EQ(0, run({"--rollup", "--out", out})) << program->err();
+    std::vector<radar_report::RollupRow> again;
+    ASSERT_TRUE(radar_report::readRollupCsv(readFile(out + "/rollup.csv"), "", again));
+    EXPECT_EQ(2u, again.size());
+  }
 }

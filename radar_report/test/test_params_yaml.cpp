@@ -137,11 +137,11 @@ TEST(ParamsYaml, GateTakesWhatItCanRead)
   radar_report::GateSetup setup;
   std::vector<std::string> changed;
   ASSERT_EQ("", radar_report::configureGate(params, "", "example.conf", setup, changed));
-  EXPECT_FLOAT_EQ(0.5f, setup.gate.core.params.tolerantV);
-  EXPECT_EQ(4, setup.gate.core.params.check_frame_count);
-  EXPECT_EQ(5, setup.gate.core.params.check_frame_number);
-  EXPECT_FLOAT_EQ(2.0f, setup.gate.core.params.dis_x_far);
-  EXPECT_EQ(1, setup.gate.core.params.polygon_method);
+  EXPECT_FLOAT_EQ(0.5f, setup.gate.tolerantV);
+  EXPECT_EQ(4, setup.gate.check_frame_count);
+  EXPECT_EQ(5, setup.gate.check_frame_number);
+  EXPECT_FLOAT_EQ(2.0f, setup.gate.dis_x_far);
+  EXPECT_EQ(1, setup.gate.polygon_method);
   EXPECT_EQ("from_params.conf", setup.calib_file);
   EXPECT_EQ((std::vector<std::string>{"dis_x_far=2", "tolerantV=0.5", "check_frame_count=4"}), changed);
 

@@ -145,7 +145,7 @@ TEST_F(ReportMounting, CorrectedFileFromAMisMountedDrive)
   // The roll-up row of each radar: the estimate minus the calibration.
   const std::string rollup = readFile(dir + "/before/rollup.csv");
   EXPECT_EQ(0u, rollup.find("bag,radar,passes,frames,in_view,pass_ratio_in_view,yaw_difference_deg,"
-                            "pitch_difference_deg,x_difference_m,y_difference_m\n"))
+                            "pitch_difference_deg,x_difference_m,y_difference_m,setup_problems\n"))
       << rollup;
   const std::map<int, std::vector<double>> differences = {{0, {0, 0, 0, 0}}, {1, {3.5, -2.5, 0.25, -0.25}}};
   for (const auto& d : differences)

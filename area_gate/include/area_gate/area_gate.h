@@ -55,8 +55,6 @@ public:
   // gives its printed line) and setting `area` to the frame's check area.
   radar_check_msgs::Verdict processFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis,
                                          CheckArea& area);
-  // The verdict message of the core's result on `radar`.
-  radar_check_msgs::Verdict verdictOf(const area_gate::FrameResult& result, const radar_msgs::RadarTarget& radar) const;
   // The check-area, configured-polygon and scaled-polygon markers, in this
   // order, of the check area `area`.
   static std::array<visualization_msgs::Marker, 3> areaMarkers(const CheckArea& area);

@@ -8,6 +8,7 @@
 
 #include <xmlrpcpp/XmlRpcValue.h>
 
+#include "area_gate/setup_check.h"
 #include "radar_report/bag_report.h"
 #include "radar_report/options.h"
 
@@ -18,15 +19,18 @@ namespace radar_report
 // defaults) and the calibration file: `calib_file` when given, else the
 // parameters' calib_file_path, else `default_calib`. The gate's own reader
 // takes the parameters, by the node's type rules. `changed` receives
-// "name=value" for every parameter whose value differs from the default.
-// Returns an empty string, or the reason when the node would refuse the
-// parameters (logged as the node logs it).
+// "name=value" for every parameter whose value differs from the default,
+// setup.problems the parameters' start-up problems (parameterProblems, then
+// settingProblems, each led by its place in `source`). Returns an empty
+// string, or the reason when the node would refuse the parameters (logged as
+// the node logs it).
 std::string configureGate(const XmlRpc::XmlRpcValue& params, const std::string& calib_file,
-                          const std::string& default_calib, GateSetup& setup, std::vector<std::string>& changed);
+                          const std::string& default_calib, GateSetup& setup, std::vector<std::string>& changed,
+                          const ParameterSource& source = ParameterSource());
 
 // "name=value" for every parameter of `gate` whose value differs from the
 // gate's default, in the order the report lists them.
-std::vector<std::string> changedFromDefaults(const Area_Gate& gate);
+std::vector<std::string> changedFromDefaults(const area_gate::GateParameters& gate);
 
 // Takes the sensors file and the pass distance of `options` into `setup`.
 // Returns an empty string, or the sensors file's error.
@@ -36,7 +40,8 @@ std::string applyReportOptions(const ReportOptions& options, GateSetup& setup);
 // parameter file that holds a number that is not finite for one of the
 // gate's parameters is refused. Returns an empty string on success, else a
 // one-line reason. On success `problems`, when given, receives the set-up
-// problems of the parameters (setup_check.h), each led by the file and line.
+// problems of the parameters (setup_check.h), each led by the file and line,
+// as setup.problems holds them.
 std::string setupFromOptions(const ReportOptions& options, const std::string& default_calib, GateSetup& setup,
                              std::vector<std::string>& changed, std::vector<std::string>* problems = nullptr);
 }  // namespace radar_report

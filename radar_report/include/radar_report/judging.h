@@ -17,11 +17,12 @@
 #include <radar_geometry/mounting.h>
 #include <ros/message_event.h>
 
-#include "area_gate/area_gate.h"
 #include "area_gate/frame_pairing.h"
+#include "area_gate/gate_core.h"
 #include "radar_mounting/mounting_estimator.h"
 #include <radar_geometry/sensors.h>
 #include "radar_summary/drive_summary.h"
+#include "radar_summary/passes.h"
 
 namespace radar_report
 {
@@ -61,6 +62,13 @@ struct RadarRun
   std::vector<radar_summary::FrameFacts> facts;
   // The radar's mounting as the calibration file gives it.
   radar_geometry::Mounting mounting;
+  // The start-up problems of the radar's set-up, as the gate would warn
+  // about them: its parameters' (GateSetup::problemsOf), then its
+  // calibration's (RadarCalibration).
+  std::vector<std::string> setup_problems;
+  // The set-up leaves the verdicts nothing to say of the radar: no
+  // calibration entry (the identity mounting) or an unusable check area.
+  bool setup_blocked = false;
   // The radar's mounting as estimated from its pairs (report_mounting.h),
   // and the radial-speed residuals of its standing detections before and
   // after the correction.
@@ -90,36 +98,60 @@ struct BagReport
   // The drive summary with the passes of the object, every verdict with its
   // frame's facts entered.
   radar_summary::DriveSummary summary;
+  // The start-up problems of the set-up the bag was reported with, every
+  // radar's in their order, each once.
+  std::vector<std::string> setup_problems;
   // Which set-up the report used, and what differs from the one recorded in
   // the bag: one line each, the summary's last lines (none for a bag
   // without a recorded set-up).
   std::vector<std::string> setup_notes;
 };
 
-// The gate as the parameters configured it (radar_num aside), and the
-// calibration file every radar's mounting is read from.
+// The gate's parameters as the set-up configured them (radar_num aside),
+// and the calibration file every radar's mounting is read from.
 struct GateSetup
 {
-  Area_Gate gate;
+  area_gate::GateParameters gate;
   std::string calib_file;
   radar_geometry::SensorModel sensors;
-  double pass_distance = 100;  // m, for the passes of the object
-  // Radar number ("0") -> its own gate, for a set-up recorded per radar;
-  // the radars not in it take `gate`.
-  std::map<std::string, Area_Gate> radar_gates;
+  double pass_distance = radar_summary::kPassDistanceM;  // m, for the passes of the object
+  // Radar number ("0") -> its own parameters, for a set-up recorded per
+  // radar; the radars not in it take `gate`.
+  std::map<std::string, area_gate::GateParameters> radar_gates;
+  // The start-up problems of `gate`'s parameters (setup_check.h), and those
+  // of each radar's own in radar_gates.
+  std::vector<std::string> problems;
+  std::map<std::string, std::vector<std::string>> radar_problems;
 
-  const Area_Gate& gateOf(const std::string& radar_num) const
+  const area_gate::GateParameters& gateOf(const std::string& radar_num) const
   {
     const auto own = radar_gates.find(radar_num);
     return own == radar_gates.end() ? gate : own->second;
   }
+  const std::vector<std::string>& problemsOf(const std::string& radar_num) const
+  {
+    const auto own = radar_problems.find(radar_num);
+    return own == radar_problems.end() ? problems : own->second;
+  }
 };
 
 // The vehicle of a chassis sample on the local plane of the gate's object.
-PlanePoint vehicleOnPlane(const Area_Gate& gate, const radar_msgs::ChassisMsg& chassis);
+PlanePoint vehicleOnPlane(const area_gate::GateParameters& gate, const radar_msgs::ChassisMsg& chassis);
 
-// One radar's gate (the set-up's gate for the radar, with its calibration
-// loaded) and the node's pairing. Touches only its own run and state, so
+// Radar `radar`'s mounting from the calibration file at `calib_file` by the
+// gate's calibration reader (the identity without an entry for it), and the
+// start-up problems the gate warns about for it: its calibrationLineProblems,
+// then its missingEntryProblem (setup_check.h).
+struct RadarCalibration
+{
+  radar_geometry::Mounting mounting;
+  bool has_entry = false;  // false: the identity mounting
+  std::vector<std::string> problems;
+};
+RadarCalibration readRadarCalibration(const std::string& calib_file, int radar);
+
+// One radar's gate core (the set-up's parameters for the radar, with its
+// mounting from the calibration file) and the node's pairing. Touches only its own run and state, so
 // that the judges of a drive may run on threads of their own; what the
 // report gathers across radars is entered by gatherJudges afterwards.
 class RadarJudge
@@ -156,7 +188,7 @@ private:
 
   bool onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
 
-  Area_Gate gate_;
+  area_gate::GateCore core_;
   RadarRun* run_;
   const radar_geometry::SensorModel* sensors_;
   int radar_number_;
@@ -167,6 +199,11 @@ private:
   std::unique_ptr<FramePairing> pairing_;
   std::vector<Outline> outlines_;
 };
+
+// The set-up problems as the report shows them: report.setup_problems, then
+// a line for each radar whose set-up blocks its verdicts ("Radar_point_0:
+// SETUP, ..."); none for a sound set-up.
+std::vector<std::string> setupProblemLines(const BagReport& report);
 
 // Enters the judges' verdicts in the report's summary and picks the outline
 // of the area nearest the vehicle: the first judged frame, in the order one

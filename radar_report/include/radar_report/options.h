@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
+#include <radar_summary/passes.h>
+
 namespace radar_report
 {
 struct ReportOptions
 {
-  std::string params_file;      // YAML of the gate's private parameters; empty: the gate's defaults
-  std::string calib_file;       // calibration file; empty: calib_file_path of the parameters, else the example file
-  std::vector<int> radars;      // radar numbers 0 to 5; empty: every radar topic of the bag
-  int jobs = 1;                 // bags processed at once, each in a process of its own
-  std::string out_dir = ".";    // reports go here (a folder per bag when there are several)
-  std::string sensors_file;     // YAML of the radars' field of view and range; empty: the defaults
-  double pass_distance = 100;   // m, how near the object comes for a pass
+  std::string params_file;    // YAML of the gate's private parameters; empty: the gate's defaults
+  std::string calib_file;     // calibration file; empty: calib_file_path of the parameters, else the example file
+  std::vector<int> radars;    // radar numbers 0 to 5; empty: every radar topic of the bag
+  int jobs = 1;               // bags processed at once, each in a process of its own
+  std::string out_dir = ".";  // reports go here (a folder per bag when there are several)
+  std::string sensors_file;   // YAML of the radars' field of view and range; empty: the defaults
+  double pass_distance = radar_summary::kPassDistanceM;  // m, how near the object comes for a pass
   bool lines = false;           // print the verdict lines and each bag's summary on standard output
   bool resume = false;          // skip bags whose report folder is complete
   bool rollup_only = false;     // no bag: the roll-up and index of the complete folders in out_dir

@@ -70,6 +70,9 @@ struct RollupRow
   // The mounting estimate minus the calibration, as rollup.csv writes it
   // (degrees, m); empty where the figure is not observable.
   std::string yaw_difference, pitch_difference, x_difference, y_difference;
+  // The radar's set-up problems (RadarRun::setup_problems), "; " between
+  // them; empty for a sound set-up.
+  std::string setup_problems;
 };
 
 // A column of the roll-up: in rollup.csv, in the text table on standard
@@ -88,7 +91,7 @@ struct RollupColumn
   {
     kText,
     kLink,   // to the bag's report.html
-    kRatio,  // coloured by the pass ratio in view
+    kRatio,  // coloured by the pass ratio in view, unless the row has set-up problems
   };
   PageCell page_cell;
 };

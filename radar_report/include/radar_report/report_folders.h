@@ -99,8 +99,10 @@ std::string planLine(const PlannedBag& bag, const std::string& out_dir);
 std::vector<std::string> completeFolders(const std::string& out_dir, std::vector<std::string>& unmarked);
 
 // The roll-up rows of the complete report folders `dirs`, each named
-// relative to `out_dir` ("." for out_dir itself). A folder whose rollup.csv
-// does not read is named in `errors` ("<bag>: ...") and left out.
+// relative to `out_dir` ("." for out_dir itself). A folder that is not
+// complete after all (its mark does not read, or its bag changed since the
+// report) or whose rollup.csv does not read is an error of `errors`
+// ("<bag>: ...", the folder for a mark that does not read) and left out.
 std::vector<RollupRow> collectRollup(const std::vector<std::string>& dirs, const std::string& out_dir,
                                      std::vector<std::string>& errors);
 

@@ -7,18 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "area_gate/gate_core.h"
 #include "radar_mounting/mounting_estimator.h"
-
-class Area_Gate;
 
 namespace radar_report
 {
 struct BagReport;
 struct RadarRun;
 
-// An estimator for the radar that `gate` is configured for (radar_num, the
-// calibration it loaded, its surveyed object).
-std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const Area_Gate& gate);
+// An estimator for the radar that `gate` is configured for (radar_num, its
+// mounting, its surveyed object).
+std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const area_gate::GateCore& gate);
 
 // Fills run.mounting_estimate and run.mounting_residuals from the estimator.
 void finishMounting(const radar_mounting::MountingEstimator& estimator, RadarRun& run);
