@@ -24,6 +24,18 @@
 #include "area_gate/gate_health.h"
 #include "area_gate/radar_calib_config.h"
 
+// The check-area, configured-polygon and scaled-polygon markers of a
+// frame's check area, kept from frame to frame so that their storage is
+// reused.
+struct AreaMarkers
+{
+  // Sets `markers` to those of `area`, stamped now.
+  void fill(const CheckArea& area);
+
+  std::array<visualization_msgs::Marker, 3> markers;
+  std::array<std::vector<pointXY>, 3> outlines;  // the area's, not closed
+};
+
 class Area_Gate
 {
 public:
@@ -58,7 +70,7 @@ public:
   // The verdict message of the core's result on `radar`.
   radar_check_msgs::Verdict verdictOf(const area_gate::FrameResult& result, const radar_msgs::RadarTarget& radar) const;
   // The check-area, configured-polygon and scaled-polygon markers, in this
-  // order, of the check area `area`.
+  // order, of the check area `area` (AreaMarkers::fill).
   static std::array<visualization_msgs::Marker, 3> areaMarkers(const CheckArea& area);
   // The kept targets of `result` as the published cloud: the bytes
   // pcl::toROSMsg writes for a cloud of pcl::PointXYZINormal with x, y, z,
@@ -108,6 +120,7 @@ public:
   // The published messages, kept from frame to frame so their storage is
   // reused.
   sensor_msgs::PointCloud2 cloud_msg;
+  AreaMarkers area_markers;
   radar_check_msgs::Verdict verdict_msg;
   std::string verdict_line;
 
