@@ -32,12 +32,12 @@ void setClosedOutline(visualization_msgs::Marker& marker, const std::vector<poin
 
 std::array<visualization_msgs::Marker, 3> Area_Gate::areaMarkers(const CheckArea& area)
 {
-  AreaMarkers markers;
+  AreaMarkerSet markers;
   markers.fill(area);
   return markers.markers;
 }
 
-void AreaMarkers::fill(const CheckArea& area)
+void AreaMarkerSet::fill(const CheckArea& area)
 {
   struct Look
   {

@@ -27,7 +27,7 @@
 // The check-area, configured-polygon and scaled-polygon markers of a
 // frame's check area, kept from frame to frame so that their storage is
 // reused.
-struct AreaMarkers
+struct AreaMarkerSet
 {
   // Sets `markers` to those of `area`, stamped now.
   void fill(const CheckArea& area);
@@ -70,7 +70,7 @@ public:
   // The verdict message of the core's result on `radar`.
   radar_check_msgs::Verdict verdictOf(const area_gate::FrameResult& result, const radar_msgs::RadarTarget& radar) const;
   // The check-area, configured-polygon and scaled-polygon markers, in this
-  // order, of the check area `area` (AreaMarkers::fill).
+  // order, of the check area `area` (AreaMarkerSet::fill).
   static std::array<visualization_msgs::Marker, 3> areaMarkers(const CheckArea& area);
   // The kept targets of `result` as the published cloud: the bytes
   // pcl::toROSMsg writes for a cloud of pcl::PointXYZINormal with x, y, z,
@@ -120,7 +120,7 @@ public:
   // The published messages, kept from frame to frame so their storage is
   // reused.
   sensor_msgs::PointCloud2 cloud_msg;
-  AreaMarkers area_markers;
+  AreaMarkerSet area_markers;
   radar_check_msgs::Verdict verdict_msg;
   std::string verdict_line;
 
