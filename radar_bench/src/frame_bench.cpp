@@ -108,12 +108,14 @@ void frameHandler(benchmark::State& state, bool polygon)
   const radar_msgs::ChassisMsg chassis = radar_test_tools::makeChassis(ros::Time(), 121.0, kLatitude, 0, 10, 0);
   sensor_msgs::PointCloud2 cloud_msg;
   radar_check_msgs::Verdict verdict;
+  std::string line;
   const long long before = g_allocations.load();
   for (auto _ : state)
   {
     const area_gate::FrameResult& result = gate.processFrame(frame, chassis);
     area_gate::fillVerdict(result, radar_names::radarTopic(gate.core.params.radar_num), frame.header.frame_id, verdict);
-    benchmark::DoNotOptimize(verdictLine(verdict));
+    writeVerdictLine(verdict, line);
+    benchmark::DoNotOptimize(line.data());
     Area_Gate::fillCloudMessage(result, cloud_msg);
     benchmark::DoNotOptimize(cloud_msg.data.data());
   }
