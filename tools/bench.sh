@@ -9,14 +9,17 @@
 # the table; the other rows stay as they were. --report does the same for
 # the rows of drive_report and of the mounting estimate (about 5 minutes),
 # --load for the gates' CPU per frame at a vehicle's load beside their
-# yardstick and the frames a stall costs (about 3 minutes).
+# yardstick and the frames a stall costs (about 3 minutes), --mounting for
+# the rows of the live mounting estimator over a two-hour drive (about 3
+# minutes; ROUNDS estimates a figure).
 #
-#   ./tools/bench.sh [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS] | --load [ROUNDS]]
+#   ./tools/bench.sh [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS] | --load [ROUNDS] |
+#                     --mounting [ROUNDS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-full}
-case "$mode" in full | --quick | --soak | --loopback | --report | --load) ;; *)
-  echo "usage: $0 [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS] | --load [ROUNDS]]" >&2
+case "$mode" in full | --quick | --soak | --loopback | --report | --load | --mounting) ;; *)
+  echo "usage: $0 [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS] | --load [ROUNDS] | --mounting [ROUNDS]]" >&2
   exit 2
   ;;
 esac
@@ -36,7 +39,7 @@ fi
 
 rounds=5
 [ "$mode" = --quick ] && rounds=1
-case "$mode" in --loopback | --report | --load) rounds=${2:-5} ;; esac
+case "$mode" in --loopback | --report | --load | --mounting) rounds=${2:-5} ;; esac
 started=$(date +%s)
 out=$(mktemp -d -t radar_bench_XXXXXX)
 trap 'rm -rf "$out"' EXIT
@@ -47,6 +50,10 @@ report() {
   devel/lib/radar_report/bench_drive_report --rounds "$rounds"
   devel/lib/radar_report/bench_mounting --rounds "$rounds" 2>"$out/mounting.err" ||
     { cat "$out/mounting.err" >&2; return 1; }
+}
+mounting() {
+  devel/lib/radar_mounting/bench_live_mounting --repeats "$rounds" 2>"$out/live_mounting.err" ||
+    { cat "$out/live_mounting.err" >&2; return 1; }
 }
 
 # remake <step> <what the rows are>: runs one step alone and replaces its
@@ -82,27 +89,35 @@ estimate's share of drive_report's processing"
     remake load "the gates' CPU per frame at a vehicle's load against plain two-stream subscribers, and the frames
 a 50 ms stall costs"
     exit 0 ;;
+  --mounting)
+    echo "the live mounting estimator over a two-hour drive beside the every-frame estimator ($rounds rounds)..."
+    remake mounting "the live mounting estimator's memory and time per estimate at 1, 15, 60 and 120 minutes of
+drive beside the every-frame estimator's"
+    exit 0 ;;
 esac
 
-echo "[1/6] frame handler and window in-process..."
+echo "[1/7] frame handler and window in-process..."
 "$bin/frame_bench" --benchmark_format=json --benchmark_min_time=0.2 >"$out/frame.json" 2>"$out/frame.err" ||
   { cat "$out/frame.err" >&2; exit 1; }
 /usr/bin/python3 radar_bench/scripts/frame_rows.py "$out/frame.json" >"$out/rows"
 
-echo "[2/6] nodes through a master on loopback beside their yardsticks ($rounds rounds)..."
+echo "[2/7] nodes through a master on loopback beside their yardsticks ($rounds rounds)..."
 loopback >>"$out/rows"
 
-echo "[3/6] cloud latency on a six-radar drive..."
+echo "[3/7] cloud latency on a six-radar drive..."
 "$bin/latency_bench" >>"$out/rows"
 
-echo "[4/6] the pinned frames panel..."
+echo "[4/7] the pinned frames panel..."
 "$bin/panel_bench" >>"$out/rows" 2>"$out/panel.err" || { cat "$out/panel.err" >&2; exit 1; }
 
-echo "[5/6] drive_report against a plain read of the bag and rospy, and the mounting estimate's share ($rounds rounds)..."
+echo "[5/7] drive_report against a plain read of the bag and rospy, and the mounting estimate's share ($rounds rounds)..."
 report >>"$out/rows"
 
-echo "[6/6] the gates at a vehicle's load beside their yardstick, and stalls ($rounds rounds)..."
+echo "[6/7] the gates at a vehicle's load beside their yardstick, and stalls ($rounds rounds)..."
 load >>"$out/rows"
+
+echo "[7/7] the live mounting estimator over a two-hour drive ($rounds rounds)..."
+mounting >>"$out/rows"
 
 minutes=$(( ($(date +%s) - started + 30) / 60 ))
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)

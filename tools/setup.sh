@@ -36,8 +36,9 @@ PACKAGES=(g++ cmake make libpcl-conversions-dev librviz-dev libroslib-dev libgte
   python3-rostopic python3-rosnode python3-roslaunch tf-tools rviz xvfb xauth imagemagick
   ros-message-generation ros-message-runtime ros-std-msgs ros-geometry-msgs python3-std-msgs
   python3-geometry-msgs librosbag-dev python3-rosbag libdiagnostic-updater-dev rosdiagnostic
-  python3-diagnostic-msgs libbenchmark-dev clang libclang-rt-14-dev catkin-lint chromium nftables vde2
-  iproute2 libyaml-cpp-dev libtinyxml2-dev tmux python3-rosmsg python3-roswtf libtopic-tools-dev slurm-wlm munge
+  python3-diagnostic-msgs libbenchmark-dev clang libclang-rt-14-dev catkin-lint clang-format chromium nftables vde2
+  iproute2 libyaml-cpp-dev libtinyxml2-dev libeigen3-dev tmux python3-rosmsg python3-roswtf libtopic-tools-dev
+  slurm-wlm munge
   libsqlite3-dev libpq-dev libssl-dev libboost-program-options-dev postgresql)
 
 missing=()

@@ -62,6 +62,19 @@ std::vector<std::string> patternLines(const std::vector<int>& kept, const std::v
 }
 
 const std::vector<int> kWindowPattern = {1, 0, 1, 1, 0, 1, 0, 0};
+
+// A published cloud read back by PCL. PCL's conversion indexes the first
+// point even of an empty cloud, so an empty one takes only its shape, as the
+// conversion would before copying points.
+pcl::PointCloud<pcl::PointXYZINormal> readCloud(const sensor_msgs::PointCloud2& msg)
+{
+  pcl::PointCloud<pcl::PointXYZINormal> cloud;
+  if (msg.width * msg.height > 0)
+    pcl::fromROSMsg(msg, cloud);
+  cloud.width = msg.width;
+  cloud.height = msg.height;
+  return cloud;
+}
 }  // namespace
 
 TEST(FrameProcessing, VerdictLines)
@@ -221,9 +234,7 @@ TEST(FrameProcessing, KeptPointsCarryTheTargetAttributes)
   {
     sensor_msgs::PointCloud2 msg;
     Area_Gate::fillCloudMessage(result, msg);
-    pcl::PointCloud<pcl::PointXYZINormal> cloud;
-    pcl::fromROSMsg(msg, cloud);
-    return cloud;
+    return readCloud(msg);
   };
   const area_gate::FrameResult& first =
       gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), {t, out_of_band}), chassis());
@@ -274,8 +285,7 @@ TEST(FrameProcessing, PublishedCloudIsWhatPclWrites)
     SCOPED_TRACE(std::to_string(targets.size()) + " targets");
     Area_Gate::fillCloudMessage(gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), targets), chassis()),
                                 msg);
-    pcl::PointCloud<pcl::PointXYZINormal> cloud;
-    pcl::fromROSMsg(msg, cloud);
+    const pcl::PointCloud<pcl::PointXYZINormal> cloud = readCloud(msg);
     ASSERT_EQ(targets.size(), cloud.size());
     sensor_msgs::PointCloud2 pcl_msg;
     pcl::toROSMsg(cloud, pcl_msg);

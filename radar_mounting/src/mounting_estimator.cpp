@@ -8,10 +8,13 @@
 #include <limits>
 #include <numeric>
 
+#include <Eigen/Dense>
+
 #include <radar_geometry/geodesy.h>
 #include <radar_geometry/mounting.h>
 
-#include "area_gate/area_gate.h"
+// The gate's frame checks: a frame's shortest array, the ground speed.
+#include "area_gate/gate_messages.h"
 
 namespace radar_mounting
 {
@@ -102,48 +105,42 @@ double robustSigma(const std::vector<double>& abs_values, double floor)
   return std::max(floor, 1.4826 * spread[mid]);
 }
 
-// Solves the n x n system a x = b (n <= 3) by Gaussian elimination with
-// partial pivoting; false when it is singular. `inverse` receives a^-1.
-bool solve(int n, double a[3][3], double b[3], double x[3], double inverse[3][3])
+// The slope of the least-squares straight line through (t[j], angle[j]),
+// j < n; 0 when the times do not spread.
+double slope(const double* t, const double* angle, size_t n)
 {
-  double m[3][6];
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-    {
-      m[i][j] = a[i][j];
-      m[i][n + j] = i == j ? 1 : 0;
-    }
-  double rhs[3] = {b[0], b[1], b[2]};
-  for (int col = 0; col < n; ++col)
+  double st = 0, sa = 0;
+  for (size_t j = 0; j < n; ++j)
   {
-    int pivot = col;
-    for (int r = col + 1; r < n; ++r)
-      if (std::fabs(m[r][col]) > std::fabs(m[pivot][col]))
-        pivot = r;
-    if (!(std::fabs(m[pivot][col]) > 1e-300))
-      return false;
-    if (pivot != col)
-    {
-      for (int j = 0; j < 2 * n; ++j)
-        std::swap(m[col][j], m[pivot][j]);
-      std::swap(rhs[col], rhs[pivot]);
-    }
-    for (int r = 0; r < n; ++r)
-    {
-      if (r == col)
-        continue;
-      const double f = m[r][col] / m[col][col];
-      for (int j = 0; j < 2 * n; ++j)
-        m[r][j] -= f * m[col][j];
-      rhs[r] -= f * rhs[col];
-    }
+    st += t[j];
+    sa += angle[j];
   }
-  for (int i = 0; i < n; ++i)
+  const double mt = st / n, ma = sa / n;
+  double stt = 0, sta = 0;
+  for (size_t j = 0; j < n; ++j)
   {
-    x[i] = rhs[i] / m[i][i];
-    for (int j = 0; j < n; ++j)
-      inverse[i][j] = m[i][n + j] / m[i][i];
+    stt += (t[j] - mt) * (t[j] - mt);
+    sta += (t[j] - mt) * (angle[j] - ma);
   }
+  return stt > 0 ? sta / stt : 0;
+}
+
+// `angle` (radians) turned by whole turns to within half a turn of `before`.
+double unwrap(double angle, double before) { return angle - 2 * kPi * std::round((angle - before) / (2 * kPi)); }
+
+// Solves the system a x = b (the normal equations of a weighted
+// least-squares step) by Eigen's LU decomposition with partial pivoting;
+// false when it is singular (a pivot of 0). `inverse` receives a^-1, the
+// parameters' covariance up to the residual variance.
+template <int N>
+bool solveNormal(const Eigen::Matrix<double, N, N>& a, const Eigen::Matrix<double, N, 1>& b,
+                 Eigen::Matrix<double, N, 1>& x, Eigen::Matrix<double, N, N>& inverse)
+{
+  const Eigen::PartialPivLU<Eigen::Matrix<double, N, N>> lu(a);
+  if (!(lu.matrixLU().diagonal().array().abs() > 1e-300).all())
+    return false;
+  x = lu.solve(b);
+  inverse = lu.inverse();
   return true;
 }
 
@@ -188,9 +185,8 @@ class Solver
 {
 public:
   // With `fit`, the samples of the radial-speed fit are drawn.
-  Solver(const MountingEstimator& e, bool fit) : e(e)
+  Solver(const MountingEstimator& e, bool fit) : e(e), omega(e.headingRates())
   {
-    headingRates();
     if (fit)
       fit_samples = samples(kMaxFitDetections);
   }
@@ -341,7 +337,7 @@ public:
     // Iteratively reweighted Gauss-Newton on (yaw, scale).
     double sigma = 0;
     std::vector<double> r(n), absr(n);
-    double inv[3][3] = {};
+    Eigen::Matrix2d inv = Eigen::Matrix2d::Zero();
     double wsum = 0, wr2 = 0;
     for (int it = 0; it <= kIterations; ++it)
     {
@@ -357,7 +353,8 @@ public:
       if (it < kScaleIterations)
         sigma = robustSigma(absr, kMinSigma);
       const double cut = kTukey * sigma;
-      double a[3][3] = {}, b[3] = {}, x[3];
+      Eigen::Matrix2d a = Eigen::Matrix2d::Zero();
+      Eigen::Vector2d b = Eigen::Vector2d::Zero(), x;
       wsum = 0;
       wr2 = 0;
       for (size_t k = 0; k < n; ++k)
@@ -367,24 +364,24 @@ public:
           continue;
         const double wx = c * w0x[k] - s * w0y[k], wy = s * w0x[k] + c * w0y[k];
         const double j0 = scale * (-vx[k] * wy + vy[k] * wx), j1 = dot[k];
-        a[0][0] += w * j0 * j0;
-        a[0][1] += w * j0 * j1;
-        a[1][1] += w * j1 * j1;
-        b[0] -= w * j0 * r[k];
-        b[1] -= w * j1 * r[k];
+        a(0, 0) += w * j0 * j0;
+        a(0, 1) += w * j0 * j1;
+        a(1, 1) += w * j1 * j1;
+        b(0) -= w * j0 * r[k];
+        b(1) -= w * j1 * r[k];
         wsum += w;
         wr2 += w * r[k] * r[k];
       }
-      a[1][0] = a[0][1];
-      if (!solve(2, a, b, x, inv))
+      a(1, 0) = a(0, 1);
+      if (!solveNormal(a, b, x, inv))
       {
         fit.reason = "the detections' directions do not tell the yaw";
         return fit;
       }
-      if (it == kIterations || (std::fabs(x[0]) < kConverged && std::fabs(x[1]) < kConverged))
+      if (it == kIterations || (std::fabs(x(0)) < kConverged && std::fabs(x(1)) < kConverged))
         break;
-      yaw += x[0];
-      scale += x[1];
+      yaw += x(0);
+      scale += x(1);
     }
     size_t used = 0;
     for (size_t k = 0; k < n; ++k)
@@ -394,8 +391,8 @@ public:
     fit.scale = scale;
     fit.sigma = sigma;
     fit.used = used;
-    fit.yaw_se = std::sqrt(residual_var * inv[0][0]);
-    fit.scale_se = std::sqrt(residual_var * inv[1][1]);
+    fit.yaw_se = std::sqrt(residual_var * inv(0, 0));
+    fit.scale_se = std::sqrt(residual_var * inv(1, 1));
     if (used < kMinDopplerDetections)
       fit.reason = "only " + std::to_string(used) + " detections fit a standing target";
     else if (!(fit.yaw_se < kMaxAngleSeDeg * kDeg))
@@ -422,9 +419,9 @@ public:
       const MountingEstimator::Frame& f = e.frames[fi];
       if (f.candidates_first == f.candidates_end)
         continue;
-      const pointXY q = Area_Gate::DistanceFromA2BXY(pointLONandLAT{f.longitude, f.latitude},
-                                                     pointLONandLAT{e.target_longitude, e.target_latitude},
-                                                     Area_Gate::heading2enu(f.heading));
+      const radar_geometry::PlaneXY q = radar_geometry::offsetInFrame(
+          radar_geometry::LonLat{f.longitude, f.latitude},
+          radar_geometry::LonLat{e.target_longitude, e.target_latitude}, radar_geometry::compassToEnu(f.heading));
       double best = kObjectGate + kObjectGatePerMetre * std::hypot(q.x, q.y);
       size_t chosen = f.candidates_end;
       for (size_t i = f.candidates_first; i < f.candidates_end; ++i)
@@ -468,12 +465,13 @@ public:
       xs[k] = d.x;
       hs[k] = cr * d.z + sr * d.y;
     }
-    double a = 0, b = 0, inv[3][3] = {}, var = 0;
-    // inv[1][1] is 1 / (sum of the weighted squared deviations of x).
-    if (robustLine(xs, hs, a, b, inv, var) && 1 / std::sqrt(inv[1][1] * n) >= kMinRangeSpread)
+    double a = 0, b = 0, var = 0;
+    Eigen::Matrix2d inv = Eigen::Matrix2d::Zero();
+    // inv(1, 1) is 1 / (sum of the weighted squared deviations of x).
+    if (robustLine(xs, hs, a, b, inv, var) && 1 / std::sqrt(inv(1, 1) * n) >= kMinRangeSpread)
     {
       fit.pitch = std::atan(-b);
-      fit.pitch_se = std::sqrt(var * inv[1][1]) / (1 + b * b);
+      fit.pitch_se = std::sqrt(var * inv(1, 1)) / (1 + b * b);
       fit.pitch_ok = fit.pitch_se < kMaxAngleSeDeg * kDeg;
     }
     if (!fit.pitch_ok)
@@ -495,23 +493,22 @@ public:
     // Gauss-Newton with Tukey weights; `prior` (the radial-speed yaw's
     // weight in units of the residual variance, 0 for none) ties the yaw to
     // the radial-speed fit's.
-    double par[3];
+    Eigen::Vector3d par;
     std::vector<double> res(n);
     double wsum = 0, wr2 = 0;
-    double inv3[3][3] = {};
+    Eigen::Matrix3d inv3 = Eigen::Matrix3d::Zero();
     auto horizontal = [&](double prior)
     {
-      par[0] = p.yaw;
-      par[1] = p.x;
-      par[2] = p.y;
+      par << p.yaw, p.x, p.y;
       bool solved = true;
       for (int it = 0; it <= kIterations && solved; ++it)
       {
-        const double c = std::cos(par[0]), s = std::sin(par[0]);
+        const double c = std::cos(par(0)), s = std::sin(par(0));
         for (size_t k = 0; k < n; ++k)
-          res[k] = std::hypot(qx[k] - (c * hx[k] - s * hy[k]) - par[1], qy[k] - (s * hx[k] + c * hy[k]) - par[2]);
+          res[k] = std::hypot(qx[k] - (c * hx[k] - s * hy[k]) - par(1), qy[k] - (s * hx[k] + c * hy[k]) - par(2));
         const double cut = kTukey * robustSigma(res, 0.01);
-        double A[3][3] = {}, B[3] = {}, x[3];
+        Eigen::Matrix3d A = Eigen::Matrix3d::Zero();
+        Eigen::Vector3d B = Eigen::Vector3d::Zero(), x;
         wsum = 0;
         wr2 = 0;
         for (size_t k = 0; k < n; ++k)
@@ -520,26 +517,24 @@ public:
           if (w == 0)
             continue;
           const double bx = c * hx[k] - s * hy[k], by = s * hx[k] + c * hy[k];
-          const double rx = qx[k] - bx - par[1], ry = qy[k] - by - par[2];
+          const double rx = qx[k] - bx - par(1), ry = qy[k] - by - par(2);
           // d(rx, ry)/d(yaw, x, y) = (by, -1, 0), (-bx, 0, -1)
           const double jx[3] = {by, -1, 0}, jy[3] = {-bx, 0, -1};
           for (int i = 0; i < 3; ++i)
           {
             for (int j = 0; j < 3; ++j)
-              A[i][j] += w * (jx[i] * jx[j] + jy[i] * jy[j]);
-            B[i] -= w * (jx[i] * rx + jy[i] * ry);
+              A(i, j) += w * (jx[i] * jx[j] + jy[i] * jy[j]);
+            B(i) -= w * (jx[i] * rx + jy[i] * ry);
           }
           wsum += w;
           wr2 += w * (rx * rx + ry * ry);
         }
-        A[0][0] += prior;
-        B[0] -= prior * (par[0] - doppler.yaw);
-        solved = solve(3, A, B, x, inv3);
-        if (!solved || it == kIterations ||
-            (std::fabs(x[0]) < kConverged && std::fabs(x[1]) < kConverged && std::fabs(x[2]) < kConverged))
+        A(0, 0) += prior;
+        B(0) -= prior * (par(0) - doppler.yaw);
+        solved = solveNormal(A, B, x, inv3);
+        if (!solved || it == kIterations || (x.array().abs() < kConverged).all())
           break;
-        for (int i = 0; i < 3; ++i)
-          par[i] += x[i];
+        par += x;
       }
       return solved;
     };
@@ -556,18 +551,18 @@ public:
       // The object's own yaw, then the position with the radial-speed yaw's
       // knowledge added: the two are tied through the object's range.
       const double v = wr2 / std::max(1.0, 2 * wsum - 3);
-      fit.yaw = par[0];
-      fit.yaw_se = std::sqrt(v * inv3[0][0]);
+      fit.yaw = par(0);
+      fit.yaw_se = std::sqrt(v * inv3(0, 0));
       if (doppler.ok && doppler.yaw_se > 0)
         solved = horizontal(v / (doppler.yaw_se * doppler.yaw_se));
     }
     if (solved)
     {
       const double v = wr2 / std::max(1.0, 2 * wsum - 3);
-      fit.x = par[1];
-      fit.y = par[2];
-      fit.x_se = std::sqrt(v * inv3[1][1]);
-      fit.y_se = std::sqrt(v * inv3[2][2]);
+      fit.x = par(1);
+      fit.y = par(2);
+      fit.x_se = std::sqrt(v * inv3(1, 1));
+      fit.y_se = std::sqrt(v * inv3(2, 2));
       fit.position_ok = used >= kMinObjectDetections && fit.x_se < kMaxPositionSe && fit.y_se < kMaxPositionSe &&
                         fit.yaw_se < kMaxAngleSeDeg * kDeg;
     }
@@ -579,7 +574,7 @@ public:
   // Robust straight line h = a + b x (Tukey), with (X^T W X)^-1 in `inv`
   // and the residual variance in `var`.
   static bool robustLine(const std::vector<double>& x, const std::vector<double>& h, double& a, double& b,
-                         double inv[3][3], double& var)
+                         Eigen::Matrix2d& inv, double& var)
   {
     const size_t n = x.size();
     std::vector<double> r(n), absr(n);
@@ -595,28 +590,29 @@ public:
       }
       const double cut = first ? std::numeric_limits<double>::infinity() : kTukey * robustSigma(absr, 1e-4);
       first = false;
-      double A[3][3] = {}, B[3] = {}, s[3];
+      Eigen::Matrix2d A = Eigen::Matrix2d::Zero();
+      Eigen::Vector2d B = Eigen::Vector2d::Zero(), s;
       double wsum = 0, wr2 = 0;
       for (size_t k = 0; k < n; ++k)
       {
         const double w = std::isinf(cut) ? 1 : tukey(r[k], cut);
         if (w == 0)
           continue;
-        A[0][0] += w;
-        A[0][1] += w * x[k];
-        A[1][1] += w * x[k] * x[k];
-        B[0] += w * h[k];
-        B[1] += w * h[k] * x[k];
+        A(0, 0) += w;
+        A(0, 1) += w * x[k];
+        A(1, 1) += w * x[k] * x[k];
+        B(0) += w * h[k];
+        B(1) += w * h[k] * x[k];
         wsum += w;
         wr2 += w * r[k] * r[k];
       }
-      A[1][0] = A[0][1];
-      if (!solve(2, A, B, s, inv))
+      A(1, 0) = A(0, 1);
+      if (!solveNormal(A, B, s, inv))
         return false;
       var = wr2 / std::max(1.0, wsum - 2);
-      const bool converged = std::fabs(s[0] - a) < kConverged && std::fabs(s[1] - b) < kConverged;
-      a = s[0];
-      b = s[1];
+      const bool converged = std::fabs(s(0) - a) < kConverged && std::fabs(s(1) - b) < kConverged;
+      a = s(0);
+      b = s(1);
       if (converged)
         break;
     }
@@ -626,49 +622,6 @@ public:
   const MountingEstimator& e;
   std::vector<double> omega;        // per frame, rad/s counter-clockwise
   std::vector<Sample> fit_samples;  // what the radial-speed fit takes
-
-private:
-  // Heading rates: the slope of a straight line through the unwrapped
-  // headings of the frames within kHeadingRateWindowS.
-  void headingRates()
-  {
-    const size_t nf = e.frames.size();
-    std::vector<size_t> order(nf);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) { return e.frames[i].t < e.frames[j].t; });
-    std::vector<double> t(nf), angle(nf);
-    omega.assign(nf, 0);
-    for (size_t k = 0; k < nf; ++k)
-    {
-      const MountingEstimator::Frame& f = e.frames[order[k]];
-      t[k] = f.t - e.frames[order[0]].t;
-      angle[k] = Area_Gate::heading2enu(f.heading) * kDeg;
-      if (k > 0)
-        angle[k] -= 2 * kPi * std::round((angle[k] - angle[k - 1]) / (2 * kPi));
-    }
-    size_t lo = 0, hi = 0;
-    for (size_t k = 0; k < nf; ++k)
-    {
-      while (t[lo] < t[k] - kHeadingRateWindowS)
-        ++lo;
-      while (hi < nf && t[hi] <= t[k] + kHeadingRateWindowS)
-        ++hi;
-      double st = 0, sa = 0;
-      for (size_t j = lo; j < hi; ++j)
-      {
-        st += t[j];
-        sa += angle[j];
-      }
-      const double mt = st / (hi - lo), ma = sa / (hi - lo);
-      double stt = 0, sta = 0;
-      for (size_t j = lo; j < hi; ++j)
-      {
-        stt += (t[j] - mt) * (t[j] - mt);
-        sta += (t[j] - mt) * (angle[j] - ma);
-      }
-      omega[order[k]] = stt > 0 ? sta / stt : 0;
-    }
-  }
 };
 
 double wrapDegrees(double a)
@@ -751,38 +704,44 @@ double MountingEstimate::largestAngleDifference() const
   return largest;
 }
 
+const StoreLimits MountingEstimator::kLiveLimits = {2048, 2048, 65536};
+const size_t MountingEstimator::kLiveStoreBytes =
+    (kLiveLimits.radial_speed_frames + kLiveLimits.object_frames) * sizeof(Frame) +
+    (size_t(kLiveLimits.radial_speed_frames) * kRadialSpeedDetections + kLiveLimits.object_detections) *
+        sizeof(Detection);
+const size_t MountingEstimator::kLiveBudgetBytes = size_t(3) << 20;
+
 MountingEstimator::MountingEstimator(int radar, const RadarCalibConfig& calib, bool has_object, double target_longitude,
-                                     double target_latitude)
+                                     double target_latitude, const StoreLimits& limits)
   : radar(radar),
     calib(calib),
     has_object(has_object),
     target_longitude(target_longitude),
-    target_latitude(target_latitude)
+    target_latitude(target_latitude),
+    limits(limits)
 {
 }
 
 bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis)
 {
-  if (Area_Gate::shortestTargetArray(radar) < radar.target_count)
+  if (area_gate::shortestTargetArray(radar) < radar.target_count)
     return false;
   Frame f;
   f.t = radar.header.stamp.toSec();
-  f.speed = Area_Gate::groundSpeed(chassis);
+  f.speed = area_gate::groundSpeed(chassis);
   f.heading = chassis.heading;
   f.longitude = chassis.longitude;
   f.latitude = chassis.latitude;
+  f.heading_rate = kNaN;
+  f.index = added;
+  f.radial_index = f.object_index = 0;
   const uint32_t n = radar.target_count;
-  const uint32_t stride = std::max<uint32_t>(1, (n + kRadialSpeedDetections - 1) / kRadialSpeedDetections);
-  f.first = detections.size();
-  for (uint32_t k = 0; k < n; k += stride)
-    detections.push_back(Detection{radar.x[k], radar.y[k], radar.z[k], radar.radial_velocity[k]});
-  f.end = detections.size();
-  f.candidates_first = candidates.size();
+  frame_candidates.clear();
   if (has_object)
   {
-    const pointXY q = Area_Gate::DistanceFromA2BXY(pointLONandLAT{f.longitude, f.latitude},
-                                                   pointLONandLAT{target_longitude, target_latitude},
-                                                   Area_Gate::heading2enu(f.heading));
+    const radar_geometry::PlaneXY q = radar_geometry::offsetInFrame(
+        radar_geometry::LonLat{f.longitude, f.latitude}, radar_geometry::LonLat{target_longitude, target_latitude},
+        radar_geometry::compassToEnu(f.heading));
     const double reach = kCandidateReach + kCandidateReachPerMetre * std::hypot(q.x, q.y);
     const float reach2 = static_cast<float>(reach * reach), qx = static_cast<float>(q.x), qy = static_cast<float>(q.y);
     const Mounting m(calib.pos_x, calib.pos_y, calib.pos_z, calib.yaw, calib.pitch, calib.roll);
@@ -791,15 +750,205 @@ bool MountingEstimator::addFrame(const radar_msgs::RadarTarget& radar, const rad
       float x = radar.x[k], y = radar.y[k];
       m.applyXY(x, y, radar.z[k]);
       if ((x - qx) * (x - qx) + (y - qy) * (y - qy) < reach2)
-        candidates.push_back(Detection{radar.x[k], radar.y[k], radar.z[k], radar.radial_velocity[k]});
+        frame_candidates.push_back(Detection{radar.x[k], radar.y[k], radar.z[k], radar.radial_velocity[k]});
     }
   }
+  // Bounded: only a moving vehicle's detections tell radial speeds, and of
+  // the frames that give a fit detections every stride-th is kept; a kept
+  // frame that would overstep a bound thins the frames kept first.
+  const bool bounded = limits.bounded();
+  if (bounded && frames.capacity() == 0)
+  {
+    // The whole store at once: it never grows beyond.
+    frames.reserve(size_t(limits.radial_speed_frames) + limits.object_frames);
+    detections.reserve(size_t(limits.radial_speed_frames) * kRadialSpeedDetections);
+    candidates.reserve(limits.object_detections);
+  }
+  bool radial = !bounded || (f.speed >= kMinSpeed && n > 0);
+  if (bounded && radial)
+  {
+    f.radial_index = radial_added++;
+    radial = f.radial_index % radial_stride == 0;
+    while (radial && radial_kept >= limits.radial_speed_frames)
+    {
+      thin(true);
+      radial = f.radial_index % radial_stride == 0;
+    }
+  }
+  bool object = !bounded || !frame_candidates.empty();
+  if (bounded && object)
+  {
+    f.object_index = object_added++;
+    object = f.object_index % object_stride == 0 && frame_candidates.size() <= limits.object_detections;
+    while (object && (object_kept >= limits.object_frames ||
+                      candidates.size() + frame_candidates.size() > limits.object_detections))
+    {
+      thin(false);
+      object = f.object_index % object_stride == 0;
+    }
+  }
+  // An even spread of at most kRadialSpeedDetections for the radial speeds.
+  f.first = detections.size();
+  if (radial)
+  {
+    const uint32_t stride = std::max<uint32_t>(1, (n + kRadialSpeedDetections - 1) / kRadialSpeedDetections);
+    for (uint32_t k = 0; k < n; k += stride)
+      detections.push_back(Detection{radar.x[k], radar.y[k], radar.z[k], radar.radial_velocity[k]});
+  }
+  f.end = detections.size();
+  f.candidates_first = candidates.size();
+  if (object)
+    candidates.insert(candidates.end(), frame_candidates.begin(), frame_candidates.end());
   f.candidates_end = candidates.size();
-  frames.push_back(f);
-  if (frames.size() == 1 || radar.header.stamp > newest_stamp)
+  if (!bounded)
+    frames.push_back(f);
+  else
+  {
+    radial_kept += radial ? 1 : 0;
+    object_kept += object ? 1 : 0;
+    if (radial || object)
+      frames.push_back(f);
+    addHeading(f.t, f.heading, f.index);
+  }
+  if (added == 0 || radar.header.stamp > newest_stamp)
     newest_stamp = radar.header.stamp;
+  ++added;
   frame_id = radar.header.frame_id;
   return true;
+}
+
+void MountingEstimator::thin(bool radial)
+{
+  uint64_t& stride = radial ? radial_stride : object_stride;
+  stride *= 2;
+  size_t kept = 0, d = 0, c = 0;
+  radial_kept = object_kept = 0;
+  for (size_t i = 0; i < frames.size(); ++i)
+  {
+    Frame f = frames[i];
+    bool has_radial = f.end > f.first, has_object = f.candidates_end > f.candidates_first;
+    if (radial)
+      has_radial = has_radial && f.radial_index % stride == 0;
+    else
+      has_object = has_object && f.object_index % stride == 0;
+    if (!has_radial && !has_object)
+      continue;
+    // The parts kept move down over those let go.
+    const size_t nd = has_radial ? f.end - f.first : 0, nc = has_object ? f.candidates_end - f.candidates_first : 0;
+    if (d != f.first)
+      std::copy(detections.begin() + f.first, detections.begin() + f.first + nd, detections.begin() + d);
+    if (c != f.candidates_first)
+      std::copy(candidates.begin() + f.candidates_first, candidates.begin() + f.candidates_first + nc,
+                candidates.begin() + c);
+    f.first = d;
+    f.end = d += nd;
+    f.candidates_first = c;
+    f.candidates_end = c += nc;
+    radial_kept += has_radial ? 1 : 0;
+    object_kept += has_object ? 1 : 0;
+    frames[kept++] = f;
+  }
+  frames.resize(kept);
+  detections.resize(d);
+  candidates.resize(c);
+}
+
+void MountingEstimator::addHeading(double t, double heading, uint64_t index)
+{
+  if (index == 0)
+    first_t = t;
+  Heading h{t - first_t, radar_geometry::compassToEnu(heading) * kDeg, index, false};
+  const auto at =
+      std::upper_bound(recent.begin(), recent.end(), h.t, [](double v, const Heading& other) { return v < other.t; });
+  if (at != recent.begin())
+    h.angle = unwrap(h.angle, std::prev(at)->angle);
+  else if (at != recent.end())
+    h.angle = unwrap(h.angle, at->angle);
+  recent.insert(at, h);
+  // The frames with a frame later than their window in take their rate.
+  const double newest = recent.back().t;
+  for (auto it = recent.begin(); it != recent.end(); ++it)
+    if (!it->done && newest > it->t + kHeadingRateWindowS)
+      takeRate(it);
+  // What no frame still waiting needs goes (the newest always waits).
+  const double needed_from =
+      std::find_if(recent.begin(), recent.end(), [](const Heading& other) { return !other.done; })->t -
+      kHeadingRateWindowS;
+  while (recent.front().done && recent.front().t < needed_from)
+    recent.pop_front();
+  // Stamps that stand still never close a window: beyond kMaxHeadingFrames
+  // the oldest frame takes its rate from the frames at hand and goes.
+  while (recent.size() > kMaxHeadingFrames)
+  {
+    if (!recent.front().done)
+      takeRate(recent.begin());
+    recent.pop_front();
+  }
+}
+
+void MountingEstimator::takeRate(std::deque<Heading>::iterator at)
+{
+  at->done = true;
+  const auto frame =
+      std::lower_bound(frames.begin(), frames.end(), at->index, [](const Frame& f, uint64_t i) { return f.index < i; });
+  if (frame != frames.end() && frame->index == at->index)
+    frame->heading_rate = windowRate(at);
+}
+
+double MountingEstimator::windowRate(std::deque<Heading>::const_iterator at) const
+{
+  std::vector<double> t, angle;
+  for (const Heading& h : recent)
+    if (!(h.t < at->t - kHeadingRateWindowS) && h.t <= at->t + kHeadingRateWindowS)
+    {
+      t.push_back(h.t);
+      angle.push_back(h.angle);
+    }
+  return slope(t.data(), angle.data(), t.size());
+}
+
+std::vector<double> MountingEstimator::headingRates() const
+{
+  const size_t nf = frames.size();
+  std::vector<double> omega(nf, 0);
+  if (limits.bounded())
+  {
+    // Taken as the frames came in; those still waiting for later frames
+    // from the frames in so far.
+    for (size_t i = 0; i < nf; ++i)
+    {
+      omega[i] = frames[i].heading_rate;
+      if (std::isnan(omega[i]))
+      {
+        const auto at =
+            std::find_if(recent.begin(), recent.end(), [&](const Heading& h) { return h.index == frames[i].index; });
+        omega[i] = at == recent.end() ? 0 : windowRate(at);
+      }
+    }
+    return omega;
+  }
+  std::vector<size_t> order(nf);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t i, size_t j) { return frames[i].t < frames[j].t; });
+  std::vector<double> t(nf), angle(nf);
+  for (size_t k = 0; k < nf; ++k)
+  {
+    const Frame& f = frames[order[k]];
+    t[k] = f.t - frames[order[0]].t;
+    angle[k] = radar_geometry::compassToEnu(f.heading) * kDeg;
+    if (k > 0)
+      angle[k] = unwrap(angle[k], angle[k - 1]);
+  }
+  size_t lo = 0, hi = 0;
+  for (size_t k = 0; k < nf; ++k)
+  {
+    while (t[lo] < t[k] - kHeadingRateWindowS)
+      ++lo;
+    while (hi < nf && t[hi] <= t[k] + kHeadingRateWindowS)
+      ++hi;
+    omega[order[k]] = slope(&t[lo], &angle[lo], hi - lo);
+  }
+  return omega;
 }
 
 MountingEstimate MountingEstimator::estimate() const
@@ -814,7 +963,7 @@ MountingEstimate MountingEstimator::estimate() const
   out.calib_x_m = calib.pos_x;
   out.calib_y_m = calib.pos_y;
   out.calib_z_m = calib.pos_z;
-  out.frames = static_cast<uint32_t>(frames.size());
+  out.frames = static_cast<uint32_t>(added);
 
   const Solver solver(*this, true);
   DopplerFit doppler;

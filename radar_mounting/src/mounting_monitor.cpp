@@ -37,7 +37,8 @@ Mounting_Monitor::Mounting_Monitor(ros::NodeHandle nh_, ros::NodeHandle pnh) : n
       ROS_WARN_STREAM("mounting_monitor: radar " << n << ": no calibration entry Radar4D_" << n << " in \""
                                                  << config.calib_file_path << "\"; estimating against the identity");
     std::unique_ptr<Radar> r(new Radar);
-    r->estimator.reset(new MountingEstimator(n, calib[n], true, config.target_longitude, config.target_latitude));
+    r->estimator.reset(new MountingEstimator(n, calib[n], true, config.target_longitude, config.target_latitude,
+                                             MountingEstimator::kLiveLimits));
     MountingEstimator* estimator = r->estimator.get();
     r->pairing.reset(new FramePairing(
         [this, estimator](const radar_msgs::RadarTarget::ConstPtr& frame,
@@ -59,7 +60,9 @@ Mounting_Monitor::Mounting_Monitor(ros::NodeHandle nh_, ros::NodeHandle pnh) : n
                  {
                    std::string message;
                    const MountingEstimate& e = radar->last;
-                   status.summary(static_cast<unsigned char>(diagnosticLevel(e, message)), message);
+                   // The level first: it fills the message.
+                   const int level = diagnosticLevel(e, message);
+                   status.summary(static_cast<unsigned char>(level), message);
                    status.add("frames", e.frames);
                    status.add("yaw estimate deg", e.yaw_deg);
                    status.add("yaw difference deg", e.yawDifference());
@@ -143,7 +146,7 @@ void Mounting_Monitor::onDriveEnd(const std_msgs::Time& msg)
 void Mounting_Monitor::finishWhenIn()
 {
   for (const std::unique_ptr<Radar>& r : radars)
-    if (r->estimator->frames.empty() || r->estimator->newest_stamp < end)
+    if (r->estimator->added == 0 || r->estimator->newest_stamp < end)
       return;
   finish();
 }

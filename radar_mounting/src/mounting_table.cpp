@@ -169,17 +169,51 @@ radar_check_msgs::Mounting mountingMessage(const MountingEstimate& e)
   return m;
 }
 
+namespace
+{
+// The reason `e` gives for what `prefix` names ("pitch: "), without the
+// prefix; empty when it gives none.
+std::string reasonFor(const MountingEstimate& e, const std::string& prefix)
+{
+  for (const std::string& r : e.not_observable)
+    if (r.compare(0, prefix.size(), prefix) == 0)
+      return r.substr(prefix.size());
+  return "";
+}
+
+// "yaw 48.48 deg, 3.48 deg from the calibration", or why it is missing.
+void describeAngle(std::ostream& s, const char* name, double estimate, double difference, const std::string& reason)
+{
+  s << name;
+  if (std::isfinite(estimate))
+    s << " " << estimate << " deg, " << difference << " deg from the calibration";
+  else
+    s << " not observable" << (reason.empty() ? "" : ": " + reason);
+}
+}  // namespace
+
 int diagnosticLevel(const MountingEstimate& e, std::string& message)
 {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(2);
   if (!std::isfinite(e.yaw_deg) && !std::isfinite(e.pitch_deg))
   {
-    message = "no angle observable yet";
+    s << "no angle observable yet after " << e.frames << (e.frames == 1 ? " frame" : " frames");
+    const char* separator = ": ";
+    for (const std::string& r : e.not_observable)
+      if (r != kRollNotEstimated)
+      {
+        s << separator << r;
+        separator = "; ";
+      }
+    message = s.str();
     return 1;
   }
-  const double d = e.largestAngleDifference();
-  std::ostringstream s;
-  s << std::fixed << std::setprecision(2) << "largest angle difference from the calibration " << d << " deg";
+  describeAngle(s, "yaw", e.yaw_deg, e.yawDifference(), reasonFor(e, "yaw (radial speed): "));
+  s << "; ";
+  describeAngle(s, "pitch", e.pitch_deg, e.pitchDifference(), reasonFor(e, "pitch: "));
   message = s.str();
+  const double d = e.largestAngleDifference();
   return d > kErrorDifferenceDeg ? 2 : d > kWarnDifferenceDeg ? 1 : 0;
 }
 }  // namespace radar_mounting

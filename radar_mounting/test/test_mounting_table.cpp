@@ -162,27 +162,46 @@ TEST(MountingTable, RowsAndReasons)
   EXPECT_NE(csv.str().find("\nRadar_point_3,pitch_deg,,,0,,\n"), std::string::npos) << csv.str();
 }
 
-TEST(MountingDiagnostics, Levels)
+TEST(MountingDiagnostics, LevelsAndMessages)
 {
   struct Case
   {
     const char* name;
     MountingEstimate e;
     int level;
+    const char* message;
   };
+  MountingEstimate no_pitch = estimate(5, 179.0, -179.5, 0, kNaN);
+  no_pitch.not_observable = {"pitch: the object was never in view", radar_mounting::kRollNotEstimated};
+  MountingEstimate standing = estimate(0, 0, kNaN, 0, kNaN);
+  standing.frames = 41;
+  standing.not_observable = {"yaw (radial speed): no detection while the vehicle moved",
+                             "pitch: the object's range in the radar frame hardly changed",
+                             radar_mounting::kRollNotEstimated};
+  MountingEstimate one_frame = estimate(0, 0, kNaN, 0, kNaN);
+  one_frame.frames = 1;
   const Case cases[] = {
-      {"within 0.5 deg", estimate(0, 0, 0.4, 0, -0.3), 0},
-      {"yaw 0.6 deg off", estimate(0, 0, -0.6, 0, 0.1), 1},
-      {"pitch 2.1 deg off", estimate(0, 0, 0.1, 1, 3.1), 2},
-      {"yaw across 180 deg, 1.5 off", estimate(5, 179.0, -179.5, 0, kNaN), 1},
-      {"nothing observable yet", estimate(0, 0, kNaN, 0, kNaN), 1},
+      {"within 0.5 deg", estimate(0, 0, 0.4, 0, -0.3), 0,
+       "yaw 0.40 deg, 0.40 deg from the calibration; pitch -0.30 deg, -0.30 deg from the calibration"},
+      {"yaw 0.6 deg off", estimate(0, 0, -0.6, 0, 0.1), 1,
+       "yaw -0.60 deg, -0.60 deg from the calibration; pitch 0.10 deg, 0.10 deg from the calibration"},
+      {"pitch 2.1 deg off", estimate(0, 0, 0.1, 1, 3.1), 2,
+       "yaw 0.10 deg, 0.10 deg from the calibration; pitch 3.10 deg, 2.10 deg from the calibration"},
+      {"yaw across 180 deg, 1.5 off, pitch not observable", no_pitch, 1,
+       "yaw -179.50 deg, 1.50 deg from the calibration; pitch not observable: the object was never in view"},
+      {"nothing observable before the first frame", estimate(0, 0, kNaN, 0, kNaN), 1,
+       "no angle observable yet after 0 frames"},
+      {"nothing observable after one frame", one_frame, 1, "no angle observable yet after 1 frame"},
+      {"nothing observable, with the reasons", standing, 1,
+       "no angle observable yet after 41 frames: yaw (radial speed): no detection while the vehicle moved; pitch: "
+       "the object's range in the radar frame hardly changed"},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     std::string message;
     EXPECT_EQ(radar_mounting::diagnosticLevel(c.e, message), c.level);
-    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message, c.message);
   }
 }
 

@@ -26,6 +26,7 @@ DEBIAN = {
     "class_loader": "libclass-loader-dev",
     "diagnostic_msgs": "libdiagnostic-msgs-dev",
     "diagnostic_updater": "libdiagnostic-updater-dev",
+    "eigen": "libeigen3-dev",
     "genpy": "python3-genpy",
     "geometry_msgs": "libgeometry-msgs-dev",
     "libboost-program-options-dev": "libboost-program-options-dev",

@@ -1,9 +1,10 @@
 // The live mounting monitor: for each radar given, the gate's own pairing of
-// Radar_point_<n> with /Chassis_RTK feeds a mounting estimator; every
-// publish_period the estimates go out on mounting_<n>
-// (radar_check_msgs/Mounting) and on /diagnostics (task "mounting_<n>"), and
-// when the drive ends (/radar_sim/drive_end) the table is printed and the
-// node shuts ROS down.
+// Radar_point_<n> with /Chassis_RTK feeds a mounting estimator bounded by
+// MountingEstimator::kLiveLimits (an even spread of the drive in fixed
+// memory, however long the drive); every publish_period the estimates go out
+// on mounting_<n> (radar_check_msgs/Mounting) and on /diagnostics (task
+// "mounting_<n>"), and when the drive ends (/radar_sim/drive_end) the table
+// is printed and the node shuts ROS down.
 #ifndef RADAR_MOUNTING_MOUNTING_MONITOR_H
 #define RADAR_MOUNTING_MOUNTING_MONITOR_H
 

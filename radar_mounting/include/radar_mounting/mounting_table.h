@@ -46,7 +46,12 @@ radar_check_msgs::Mounting mountingMessage(const MountingEstimate& estimate);
 // The /diagnostics level of an estimate (diagnostic_msgs numbering): OK, WARN
 // when an observable angle differs from the calibration by more than
 // kWarnDifferenceDeg, ERROR beyond kErrorDifferenceDeg; WARN while no angle
-// is observable yet. `message` receives the one-line reason.
+// is observable yet. `message` receives what the level means in one line:
+// each angle's estimate and difference from the calibration, or why it is
+// not observable ("yaw 48.48 deg, 3.48 deg from the calibration; pitch not
+// observable: the object was never in view"); while no angle is, the frames
+// added and every reason ("no angle observable yet after 240 frames: yaw
+// (radial speed): no detection while the vehicle moved; ...").
 int diagnosticLevel(const MountingEstimate& estimate, std::string& message);
 }  // namespace radar_mounting
 
