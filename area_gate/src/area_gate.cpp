@@ -92,8 +92,14 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
                               const radar_msgs::ChassisMsg::ConstPtr& chassis) { return callback(radar, chassis); },
                        limits, pairingLog(limits));
   GateInputs inputs(nh, radar_names::radarTopic(core.params.radar_num), pairing);
-  inputs.radar_sub.registerCallback([this](const radar_msgs::RadarTarget::ConstPtr&)
-                                    { health.recordRadarFrame(ros::WallTime::now().toSec()); });
+  // A lambda would be taken for a callback of the message alone, without
+  // its publisher.
+  inputs.radar_sub.registerCallback(boost::function<void(const FramePairing::FrameEvent&)>(
+      [this](const FramePairing::FrameEvent& frame)
+      {
+        health.recordRadarFrame(ros::WallTime::now().toSec(), frame.getPublisherName(),
+                                frame.getConstMessage()->header.seq);
+      }));
 
   pub_cloud = nh.advertise<sensor_msgs::PointCloud2>(radar_names::cloudTopic(core.params.radar_num), 100);
   pub_check_area = nh.advertise<visualization_msgs::Marker>(radar_names::checkAreaTopic(core.params.radar_num), 10);

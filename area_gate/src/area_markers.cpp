@@ -20,8 +20,9 @@ geometry_msgs::Point planarPoint(double x, double y)
   return p;
 }
 
-void appendClosedOutline(visualization_msgs::Marker& marker, const std::vector<pointXY>& outline)
+void setClosedOutline(visualization_msgs::Marker& marker, const std::vector<pointXY>& outline)
 {
+  marker.points.clear();
   for (const pointXY& v : outline)
     marker.points.push_back(planarPoint(v.x, v.y));
   if (!outline.empty())
@@ -31,6 +32,13 @@ void appendClosedOutline(visualization_msgs::Marker& marker, const std::vector<p
 
 std::array<visualization_msgs::Marker, 3> Area_Gate::areaMarkers(const CheckArea& area)
 {
+  AreaMarkerSet markers;
+  markers.fill(area);
+  return markers.markers;
+}
+
+void AreaMarkerSet::fill(const CheckArea& area)
+{
   struct Look
   {
     const char* frame_id;
@@ -39,7 +47,6 @@ std::array<visualization_msgs::Marker, 3> Area_Gate::areaMarkers(const CheckArea
   };
   const Look looks[3] = {
       {"check_area", "strip", 0, 1, 0}, {"ori_area", "strip_ori", 1, 0, 0}, {"enlarge_area", "strip_enlarge", 0, 0, 1}};
-  std::array<visualization_msgs::Marker, 3> markers;
   for (int i = 0; i < 3; ++i)
   {
     visualization_msgs::Marker& marker = markers[i];
@@ -58,8 +65,7 @@ std::array<visualization_msgs::Marker, 3> Area_Gate::areaMarkers(const CheckArea
     marker.color.a = 1;
   }
 
-  const std::array<std::vector<pointXY>, 3> outlines = area.outlines();
+  area.outlines(outlines);
   for (int i = 0; i < 3; ++i)
-    appendClosedOutline(markers[i], outlines[i]);
-  return markers;
+    setClosedOutline(markers[i], outlines[i]);
 }

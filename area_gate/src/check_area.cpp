@@ -76,19 +76,27 @@ bool CheckArea::contains(float x, float y) const
 
 std::array<std::vector<pointXY>, 3> CheckArea::outlines() const
 {
+  std::array<std::vector<pointXY>, 3> out;
+  outlines(out);
+  return out;
+}
+
+void CheckArea::outlines(std::array<std::vector<pointXY>, 3>& out) const
+{
+  for (std::vector<pointXY>& outline : out)
+    outline.clear();
   switch (kind)
   {
     case kRectangle:
-      return {std::vector<pointXY>{{rect_x_low, rect_y_high},
-                                   {rect_x_high, rect_y_high},
-                                   {rect_x_high, rect_y_low},
-                                   {rect_x_low, rect_y_low}},
-              {},
-              {}};
+      out[0].assign(
+          {{rect_x_low, rect_y_high}, {rect_x_high, rect_y_high}, {rect_x_high, rect_y_low}, {rect_x_low, rect_y_low}});
+      break;
     case kPolygon:
-      return {check_xy, vertex_xy, scaled_xy};
+      out[0].assign(check_xy.begin(), check_xy.end());
+      out[1].assign(vertex_xy.begin(), vertex_xy.end());
+      out[2].assign(scaled_xy.begin(), scaled_xy.end());
+      break;
     case kUnusable:
       break;
   }
-  return {};
 }

@@ -42,10 +42,10 @@ bool Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
     markers_heard = markers_heard || pub->getNumSubscribers() > 0;
   if (markers_heard)
   {
-    const std::array<visualization_msgs::Marker, 3> markers = areaMarkers(result.area);
+    area_markers.fill(result.area);
     for (int i = 0; i < 3; ++i)
       if (marker_pubs[i]->getNumSubscribers() > 0)
-        marker_pubs[i]->publish(markers[i]);
+        marker_pubs[i]->publish(area_markers.markers[i]);
   }
   pub_verdict.publish(verdict_msg);
   health.recordVerdict(verdict_msg, ros::WallTime::now().toSec());

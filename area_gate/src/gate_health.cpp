@@ -23,6 +23,25 @@ std::string text(const T& value)
 }
 }  // namespace
 
+void SeqGaps::record(const std::string& publisher, uint32_t seq)
+{
+  const auto found = last_seq_.find(publisher);
+  if (found == last_seq_.end())
+  {
+    last_seq_.emplace(publisher, seq);
+    return;
+  }
+  if (seq > found->second)
+    lost += seq - found->second - 1;
+  found->second = seq;
+}
+
+void GateHealth::recordRadarFrame(double now_s, const std::string& publisher, uint32_t seq)
+{
+  recordRadarFrame(now_s);
+  seq_gaps.record(publisher, seq);
+}
+
 void GateHealth::recordRadarFrame(double now_s)
 {
   forget(now_s);
@@ -98,6 +117,7 @@ GateHealth::Report GateHealth::report(double now_s, const FrameCounts& counts)
       {"lost: waiting room full", text(counts.waiting_room_full)},
       {"lost: no sample within max_pair_offset", text(counts.no_sample)},
       {"lost: short arrays", text(counts.short_arrays)},
+      {"lost before the gate: seq gaps", text(seq_gaps.lost)},
       {"setup problems", problems.empty() ? none : problems},
   };
   return r;

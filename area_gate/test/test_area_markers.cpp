@@ -1,8 +1,10 @@
 // The three area markers of a frame, computed without a master.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <ros/serialization.h>
 
 #include "area_gate/area_gate.h"
 #include "gate_scene.h"
@@ -151,5 +153,107 @@ TEST_F(AreaMarkers, UnusableVertexListDrawsNothing)
     expectLooks(markers, before);
     for (const auto& m : markers)
       EXPECT_TRUE(m.points.empty()) << values << " values, " << m.ns;
+  }
+}
+
+namespace
+{
+// The marker `index` of `area` built here from the area's own fields, every
+// field set that the gate sets: the oracle of the kept markers.
+visualization_msgs::Marker expectedMarker(int index, const CheckArea& area, const ros::Time& stamp)
+{
+  const Look looks[3] = {{"check_area", "strip", 0, 0, 1, 0},
+                         {"ori_area", "strip_ori", 1, 1, 0, 0},
+                         {"enlarge_area", "strip_enlarge", 2, 0, 0, 1}};
+  const Look& look = looks[index];
+  visualization_msgs::Marker m;
+  m.header.frame_id = look.frame_id;
+  m.header.stamp = stamp;
+  m.ns = look.ns;
+  m.id = look.id;
+  m.type = visualization_msgs::Marker::LINE_STRIP;
+  m.action = visualization_msgs::Marker::ADD;
+  m.pose.orientation.w = 1;
+  m.scale.x = 0.5;
+  m.lifetime = ros::Duration(1.0);
+  m.color.r = look.r;
+  m.color.g = look.g;
+  m.color.b = look.b;
+  m.color.a = 1;
+  std::vector<pointXY> outline;
+  if (area.kind == CheckArea::kRectangle && index == 0)
+    outline = {{area.rect_x_low, area.rect_y_high},
+               {area.rect_x_high, area.rect_y_high},
+               {area.rect_x_high, area.rect_y_low},
+               {area.rect_x_low, area.rect_y_low}};
+  else if (area.kind == CheckArea::kPolygon)
+    outline = index == 0 ? area.check_xy : index == 1 ? area.vertex_xy : area.scaled_xy;
+  if (!outline.empty())
+    outline.push_back(outline[0]);
+  for (const pointXY& v : outline)
+  {
+    geometry_msgs::Point p;
+    p.x = v.x;
+    p.y = v.y;
+    m.points.push_back(p);
+  }
+  return m;
+}
+
+std::vector<uint8_t> wireBytes(const visualization_msgs::Marker& m)
+{
+  const ros::SerializedMessage s = ros::serialization::serializeMessage(m);
+  return std::vector<uint8_t>(s.buf.get(), s.buf.get() + s.num_bytes);
+}
+}  // namespace
+
+// The markers the gate keeps from frame to frame serialise to the bytes of
+// markers built afresh, whatever the areas before them drew: longer and
+// shorter outlines, other kinds, none.
+TEST_F(AreaMarkers, KeptMarkersAreThoseOfEachFrameAlone)
+{
+  struct Step
+  {
+    const char* name;
+    std::function<void(area_gate::GateParameters&)> set;
+  };
+  const std::vector<Step> steps = {
+      {"hexagon",
+       [](area_gate::GateParameters& p)
+       {
+         polygonOf(p, {{28, -3}, {31, -4}, {33, -1}, {32, 3}, {29, 4}, {27, 0}});
+         p.area_times = 1.5f;
+         p.enlarge_times = 2;
+       }},
+      {"triangle",
+       [](area_gate::GateParameters& p) {
+         polygonOf(p, {{28, -3}, {32, -3}, {30, 3}});
+       }},
+      {"rectangle", [](area_gate::GateParameters& p) { rectangleAt(p, 30, 0); }},
+      {"unusable polygon",
+       [](area_gate::GateParameters& p) {
+         polygonOf(p, {{28, -3}, {32, -3}});
+       }},
+      {"rectangle again", [](area_gate::GateParameters& p) { rectangleAt(p, 20, 4); }},
+      {"triangle again",
+       [](area_gate::GateParameters& p) {
+         polygonOf(p, {{18, -2}, {22, -2}, {20, 5}});
+       }},
+  };
+  AreaMarkerSet kept;
+  for (const Step& step : steps)
+  {
+    SCOPED_TRACE(step.name);
+    Area_Gate gate;
+    step.set(gate.core.params);
+    testing::internal::CaptureStderr();  // the unusable polygon's error
+    const CheckArea area = gate.processFrame(radar_test_tools::makeFrame(0, ros::Time(), {}), chassis()).area;
+    testing::internal::GetCapturedStderr();
+    kept.fill(area);
+    for (int i = 0; i < 3; ++i)
+    {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(wireBytes(expectedMarker(i, area, kept.markers[i].header.stamp)), wireBytes(kept.markers[i]));
+    }
   }
 }

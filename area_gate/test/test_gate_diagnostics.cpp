@@ -4,6 +4,7 @@
 // /diagnostics carries them and as rosdiagnostic (gate_diagnostics) prints
 // them.
 #include <atomic>
+#include <csignal>
 #include <memory>
 #include <set>
 #include <iomanip>
@@ -225,5 +226,52 @@ TEST(GateDiagnostics, OnceShowsEveryGateInRadarOrder)
   }
   for (auto& g : running)
     EXPECT_EQ(0, g->interrupt(kTimeout));
+  removeTree(dir);
+}
+
+// Frames that roscpp drops before the gate's pairing (the gate stopped by a
+// host stall while the publisher goes on) are counted from the gaps in the
+// publisher's numbering: every frame published is either received by the
+// pairing or counted as lost before it.
+TEST(GateDiagnostics, FramesLostBeforeTheGateAreCounted)
+{
+  const std::string dir = makeTempDir("area_gate_diag_gaps_");
+  writeFile(dir + "/default.conf", "Radar4D_0 = 0,0,0,0,0,0\n");
+  NodeProcess gate(develProgram("area_gate", "area_gate"), {"_radar_num:=0", "_polygon_method:=0"}, dir);
+  ros::NodeHandle nh;
+  FramePublisher pub(nh, "/Radar_point_0");
+  Collector<diagnostic_msgs::DiagnosticArray> diagnostics(nh, "/diagnostics");
+  ASSERT_TRUE(pub.waitForSubscribers(kTimeout)) << gate.err();
+
+  // 1,000 targets a frame (32 kB): the stall's frames overflow the
+  // publisher's queue of 1,000 and the gate's of 100.
+  const std::vector<Target> targets(1000);
+  uint64_t published = 0;
+  const auto publishSlowly = [&](int frames)
+  {
+    for (int i = 0; i < frames; ++i, ros::WallDuration(0.05).sleep())
+      pub.publish(makeFrame(static_cast<uint32_t>(published++), ros::Time::now(), targets));
+  };
+  diagnostic_msgs::DiagnosticStatus s;
+  const auto countsAdd = [&]
+  {
+    return latest(diagnostics, s) && value(s, "frames received") != "(missing)" &&
+           std::stoull(value(s, "frames received")) + std::stoull(value(s, "lost before the gate: seq gaps")) ==
+               published;
+  };
+  publishSlowly(5);
+  ASSERT_TRUE(waitUntil(countsAdd, kTimeout, 0.05)) << s;
+  EXPECT_EQ("0", value(s, "lost before the gate: seq gaps"));
+
+  ASSERT_EQ(0, ::kill(gate.pid, SIGSTOP));
+  for (int i = 0; i < 5000; ++i)
+    pub.publish(makeFrame(static_cast<uint32_t>(published++), ros::Time::now(), targets));
+  ros::WallDuration(0.5).sleep();
+  ASSERT_EQ(0, ::kill(gate.pid, SIGCONT));
+  ros::WallDuration(1.0).sleep();
+  publishSlowly(5);  // the last frames reach the gate
+  EXPECT_TRUE(waitUntil(countsAdd, kTimeout, 0.05)) << s << "published " << published;
+  EXPECT_LT(1000u, std::stoull(value(s, "lost before the gate: seq gaps"))) << s;
+  EXPECT_EQ(0, gate.interrupt(kTimeout));
   removeTree(dir);
 }

@@ -157,6 +157,47 @@ TEST(GateHealth, FrameCountsOfThePairing)
   EXPECT_EQ("5", v["lost: short arrays"]);
 }
 
+TEST(GateHealth, SeqGapsAreFramesLostBeforeThePairing)
+{
+  struct Frame
+  {
+    const char* publisher;
+    uint32_t seq;
+  };
+  struct Case
+  {
+    const char* name;
+    std::vector<Frame> frames;
+    uint64_t lost;
+  };
+  const std::vector<Case> cases = {
+      {"no frame", {}, 0},
+      {"in order", {{"/radar", 0}, {"/radar", 1}, {"/radar", 2}}, 0},
+      {"the first frame late: what came before is not counted", {{"/radar", 40}, {"/radar", 41}}, 0},
+      {"one gap", {{"/radar", 0}, {"/radar", 1}, {"/radar", 5}, {"/radar", 6}}, 3},
+      {"two gaps", {{"/radar", 10}, {"/radar", 12}, {"/radar", 20}}, 1 + 7},
+      {"a restart is no loss, a gap after it is",
+       {{"/radar", 500}, {"/radar", 501}, {"/radar", 0}, {"/radar", 1}, {"/radar", 4}},
+       2},
+      {"the same number again is a restart", {{"/radar", 7}, {"/radar", 7}, {"/radar", 8}}, 0},
+      {"publishers numbered apart", {{"/a", 0}, {"/b", 100}, {"/a", 1}, {"/b", 101}, {"/a", 3}, {"/b", 105}}, 1 + 3},
+      {"the largest numbers", {{"/radar", 4294967293u}, {"/radar", 4294967295u}, {"/radar", 0}}, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    GateHealth health;
+    double t = 0.0;
+    for (const Frame& f : c.frames)
+      health.recordRadarFrame(t += 0.01, f.publisher, f.seq);
+    std::map<std::string, std::string> v = values(health.report(t));
+    EXPECT_EQ(std::to_string(c.lost), v["lost before the gate: seq gaps"]);
+    // The pairing never saw them: not among its losses.
+    EXPECT_EQ("0", v["frames lost"]);
+    EXPECT_EQ(std::to_string(c.frames.size()), v["frames per second"]);
+  }
+}
+
 TEST(GateHealth, UnpairedFramesAreAnnouncedOncePerSpell)
 {
   GateHealth health;

@@ -1,11 +1,17 @@
 // The gate's per-frame work in-process (Google Benchmark): the frame handler
 // and its verdict line plus the kept cloud as a PointCloud2, for frames of 10
 // to 10,000 targets in rectangle and polygon mode, the window of recent frames
-// for short and very long windows, and the other steps of the live path for
-// one 1,000-target frame: deserialising it, the pairing, the verdict line
-// and the area markers. Run by tools/bench.sh, which turns the counters into
-// table rows.
+// for short and very long windows, and each stage of the live path on its own
+// for one 1,000-target frame: deserialising the frame and a chassis sample,
+// the pairing, the core's processing, the cloud, the area markers and the
+// Verdict message each filled and serialised as publishing does, and the
+// verdict line. Every stage counts the heap allocations it makes per frame
+// (operator new, replaced here). Run by tools/bench.sh, which turns the
+// counters into table rows.
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -21,6 +27,20 @@
 #include "area_gate/gate_messages.h"
 #include "area_gate/verdict_line.h"
 #include "radar_test_tools/frames.h"
+
+// Every heap allocation of the program, counted.
+std::atomic<long long> g_allocations(0);
+
+void* operator new(std::size_t size)
+{
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size))
+    return p;
+  throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace
 {
@@ -71,6 +91,14 @@ radar_msgs::RadarTarget frameOf(int n)
   return radar_test_tools::makeFrame(0, ros::Time(), targets);
 }
 
+// Heap allocations per iteration of `state`'s loop, as its counter
+// "allocations"; `before` is g_allocations before the loop.
+void countAllocations(benchmark::State& state, long long before)
+{
+  state.counters["allocations"] =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+}
+
 void frameHandler(benchmark::State& state, bool polygon)
 {
   const int n = static_cast<int>(state.range(0));
@@ -80,14 +108,18 @@ void frameHandler(benchmark::State& state, bool polygon)
   const radar_msgs::ChassisMsg chassis = radar_test_tools::makeChassis(ros::Time(), 121.0, kLatitude, 0, 10, 0);
   sensor_msgs::PointCloud2 cloud_msg;
   radar_check_msgs::Verdict verdict;
+  std::string line;
+  const long long before = g_allocations.load();
   for (auto _ : state)
   {
     const area_gate::FrameResult& result = gate.processFrame(frame, chassis);
     area_gate::fillVerdict(result, radar_names::radarTopic(gate.core.params.radar_num), frame.header.frame_id, verdict);
-    benchmark::DoNotOptimize(verdictLine(verdict));
+    writeVerdictLine(verdict, line);
+    benchmark::DoNotOptimize(line.data());
     Area_Gate::fillCloudMessage(result, cloud_msg);
     benchmark::DoNotOptimize(cloud_msg.data.data());
   }
+  countAllocations(state, before);
   state.counters["targets"] = n;
   state.counters["kept"] = static_cast<double>(gate.core.result().keptCount());
   state.counters["ns_per_target"] = benchmark::Counter(static_cast<double>(n) * state.iterations(),
@@ -112,22 +144,30 @@ void window(benchmark::State& state)
   }
   state.counters["window"] = gate.core.params.check_frame_number;
 }
-// What roscpp's callback thread does with each frame before the handler: a
+// What roscpp's callback thread does with each message before the handler: a
 // new message deserialised from the wire bytes.
-void deserialiseFrame(benchmark::State& state)
+template <typename Message>
+void deserialise(benchmark::State& state, const Message& message)
 {
-  const radar_msgs::RadarTarget frame = frameOf(1000);
-  std::vector<uint8_t> wire(ros::serialization::serializationLength(frame));
+  std::vector<uint8_t> wire(ros::serialization::serializationLength(message));
   ros::serialization::OStream out(wire.data(), static_cast<uint32_t>(wire.size()));
-  ros::serialization::serialize(out, frame);
+  ros::serialization::serialize(out, message);
+  const long long before = g_allocations.load();
   for (auto _ : state)
   {
-    const boost::shared_ptr<radar_msgs::RadarTarget> message = boost::make_shared<radar_msgs::RadarTarget>();
+    const boost::shared_ptr<Message> received = boost::make_shared<Message>();
     ros::serialization::IStream in(wire.data(), static_cast<uint32_t>(wire.size()));
-    ros::serialization::deserialize(in, *message);
-    benchmark::DoNotOptimize(message->x.data());
+    ros::serialization::deserialize(in, *received);
+    benchmark::DoNotOptimize(received.get());
   }
+  countAllocations(state, before);
   state.counters["bytes"] = static_cast<double>(wire.size());
+}
+
+void deserialiseFrame(benchmark::State& state) { deserialise(state, frameOf(1000)); }
+void deserialiseChassis(benchmark::State& state)
+{
+  deserialise(state, radar_test_tools::makeChassis(ros::Time(), 121.0, kLatitude, 0, 10, 0));
 }
 
 // The gate's pairing with an empty handler, per pair: one chassis sample and
@@ -155,6 +195,7 @@ void pairing(benchmark::State& state)
   ros::Time stamp(1700000000, 0);
   const ros::Duration period(1.0 / 20000);
   size_t k = 0;
+  const long long before = g_allocations.load();
   for (auto _ : state)
   {
     if (!frames[k].unique() || !samples[k].unique())
@@ -169,30 +210,107 @@ void pairing(benchmark::State& state)
     pairing.addRadar(FramePairing::FrameEvent(frames[k]));
     k = (k + 1) % frames.size();
   }
+  countAllocations(state, before);
   state.counters["paired"] = static_cast<double>(pairs) / static_cast<double>(state.iterations());
 }
 
-// The verdict line and the three area markers of a 1,000-target frame.
-void verdictAndMarkers(benchmark::State& state)
+// The stages after the pairing, each on its own, on a 1,000-target frame of
+// the rectangle area gated once beforehand.
+struct Stages
 {
-  ros::Time::init();
+  Stages()
+  {
+    ros::Time::init();
+    configure(gate, false);
+    result = &gate.processFrame(frame, chassis);
+  }
   Area_Gate gate;
-  configure(gate, false);
   const radar_msgs::RadarTarget frame = frameOf(1000);
   const radar_msgs::ChassisMsg chassis = radar_test_tools::makeChassis(ros::Time(), 121.0, kLatitude, 0, 10, 0);
-  CheckArea area;
-  const radar_check_msgs::Verdict verdict = gate.processFrame(frame, chassis, area);
+  const area_gate::FrameResult* result = nullptr;
+};
+
+// What ros::Publisher::publish does with a message for a subscriber of
+// another process.
+template <typename Message>
+void serialiseForPublishing(const Message& message)
+{
+  const ros::SerializedMessage wire = ros::serialization::serializeMessage(message);
+  benchmark::DoNotOptimize(wire.buf.get());
+}
+
+void coreProcessing(benchmark::State& state)
+{
+  Stages s;
+  const long long before = g_allocations.load();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(&s.gate.processFrame(s.frame, s.chassis));
+  countAllocations(state, before);
+}
+
+void cloudMessage(benchmark::State& state)
+{
+  Stages s;
+  const long long before = g_allocations.load();
   for (auto _ : state)
   {
-    benchmark::DoNotOptimize(verdictLine(verdict));
-    benchmark::DoNotOptimize(Area_Gate::areaMarkers(area));
+    Area_Gate::fillCloudMessage(*s.result, s.gate.cloud_msg);
+    s.gate.cloud_msg.header.frame_id = s.gate.core.params.pub_name;
+    s.gate.cloud_msg.header.stamp = ros::Time::now();
+    serialiseForPublishing(s.gate.cloud_msg);
   }
+  countAllocations(state, before);
+}
+
+void areaMarkers(benchmark::State& state)
+{
+  Stages s;
+  const long long before = g_allocations.load();
+  for (auto _ : state)
+  {
+    s.gate.area_markers.fill(s.result->area);
+    for (const visualization_msgs::Marker& marker : s.gate.area_markers.markers)
+      serialiseForPublishing(marker);
+  }
+  countAllocations(state, before);
+}
+
+void printedLine(benchmark::State& state)
+{
+  Stages s;
+  area_gate::fillVerdict(*s.result, radar_names::radarTopic(s.gate.core.params.radar_num), s.frame.header.frame_id,
+                         s.gate.verdict_msg);
+  const long long before = g_allocations.load();
+  for (auto _ : state)
+  {
+    writeVerdictLine(s.gate.verdict_msg, s.gate.verdict_line);
+    benchmark::DoNotOptimize(s.gate.verdict_line.data());
+  }
+  countAllocations(state, before);
+}
+
+void verdictMessage(benchmark::State& state)
+{
+  Stages s;
+  const std::string topic = radar_names::radarTopic(s.gate.core.params.radar_num);
+  const long long before = g_allocations.load();
+  for (auto _ : state)
+  {
+    area_gate::fillVerdict(*s.result, topic, s.frame.header.frame_id, s.gate.verdict_msg);
+    serialiseForPublishing(s.gate.verdict_msg);
+  }
+  countAllocations(state, before);
 }
 }  // namespace
 
 BENCHMARK(deserialiseFrame);
+BENCHMARK(deserialiseChassis);
 BENCHMARK(pairing);
-BENCHMARK(verdictAndMarkers);
+BENCHMARK(coreProcessing);
+BENCHMARK(cloudMessage);
+BENCHMARK(areaMarkers);
+BENCHMARK(printedLine);
+BENCHMARK(verdictMessage);
 BENCHMARK(rectangleFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(polygonFrame)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(window)->Arg(5)->Arg(1000000);

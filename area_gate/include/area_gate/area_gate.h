@@ -24,6 +24,18 @@
 #include "area_gate/gate_health.h"
 #include "area_gate/radar_calib_config.h"
 
+// The check-area, configured-polygon and scaled-polygon markers of a
+// frame's check area, kept from frame to frame so that their storage is
+// reused.
+struct AreaMarkerSet
+{
+  // Sets `markers` to those of `area`, stamped now.
+  void fill(const CheckArea& area);
+
+  std::array<visualization_msgs::Marker, 3> markers;
+  std::array<std::vector<pointXY>, 3> outlines;  // the area's, not closed
+};
+
 class Area_Gate
 {
 public:
@@ -56,7 +68,7 @@ public:
   radar_check_msgs::Verdict processFrame(const radar_msgs::RadarTarget& radar, const radar_msgs::ChassisMsg& chassis,
                                          CheckArea& area);
   // The check-area, configured-polygon and scaled-polygon markers, in this
-  // order, of the check area `area`.
+  // order, of the check area `area` (AreaMarkerSet::fill).
   static std::array<visualization_msgs::Marker, 3> areaMarkers(const CheckArea& area);
   // The kept targets of `result` as the published cloud: the bytes
   // pcl::toROSMsg writes for a cloud of pcl::PointXYZINormal with x, y, z,
@@ -106,6 +118,7 @@ public:
   // The published messages, kept from frame to frame so their storage is
   // reused.
   sensor_msgs::PointCloud2 cloud_msg;
+  AreaMarkerSet area_markers;
   radar_check_msgs::Verdict verdict_msg;
   std::string verdict_line;
 

@@ -53,6 +53,8 @@ struct CheckArea
   // The outlines of the check-area, configured-polygon and scaled-polygon
   // markers, in this order and not closed; empty where the kind draws none.
   std::array<std::vector<pointXY>, 3> outlines() const;
+  // The same into `out`, whose storage is reused.
+  void outlines(std::array<std::vector<pointXY>, 3>& out) const;
 };
 
 namespace area_gate

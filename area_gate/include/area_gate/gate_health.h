@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,25 @@
 #include <radar_check_msgs/Verdict.h>
 
 #include "area_gate/frame_pairing.h"
+
+// Radar frames lost before the gate's pairing: roscpp numbers each
+// publisher's messages of a topic with header.seq (0, 1, 2, ...), so a gap in
+// one publisher's numbers is frames dropped on the way (the publisher's queue
+// or the gate's subscription queue full, e.g. after a host stall). A number
+// not after the publisher's last one is a publisher that started again (or
+// a bag played again): no loss. A publisher's first frame counts nothing
+// lost, whatever its number.
+class SeqGaps
+{
+public:
+  // A frame numbered `seq` came from `publisher` (its caller id).
+  void record(const std::string& publisher, uint32_t seq);
+
+  uint64_t lost = 0;  // frames missing from the publishers' numbering
+
+private:
+  std::unordered_map<std::string, uint32_t> last_seq_;  // by publisher
+};
 
 class GateHealth
 {
@@ -51,12 +71,16 @@ public:
 
   // A radar frame arrived at wall time `now_s` (before pairing).
   void recordRadarFrame(double now_s);
+  // The same, numbered `seq` by `publisher`: counts gaps in the numbering
+  // too (seq_gaps).
+  void recordRadarFrame(double now_s, const std::string& publisher, uint32_t seq);
   // The frame handler's verdict on a pair, at wall time `now_s`.
   void recordVerdict(const radar_check_msgs::Verdict& verdict, double now_s);
   // The state at wall time `now_s`: OK after a pass, ERROR after a fail, WARN
   // when no verdict came within kQuietS or its pairing offset is too large;
   // ERROR whatever else while there are setup_problems. The values include
-  // the pairing's frame counts `counts`.
+  // the pairing's frame counts `counts` and the frames lost before it
+  // (seq_gaps).
   Report report(double now_s, const FrameCounts& counts = FrameCounts());
 
   // Drops the radar arrivals older than kQuietS before `now_s`.
@@ -69,6 +93,7 @@ public:
   double last_verdict_s = 0;
   std::deque<double> radar_frame_s;  // arrivals within kQuietS of the newest
   bool unpaired = false;             // the last report said kNoChassis
+  SeqGaps seq_gaps;                  // frames lost before the pairing
   // What makes every verdict meaningless from start-up on (an unusable check
   // area, the identity mounting for want of a calibration entry), one line
   // each; reported under "setup problems".
