@@ -508,24 +508,7 @@ std::string setupSection(const BagReport& report, const GateSetup& setup, const 
 std::string htmlEscape(const std::string& text)
 {
   std::string out;
-  for (char ch : text)
-    switch (ch)
-    {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += ch;
-    }
+  appendHtmlEscaped(out, text.data(), text.size());
   return out;
 }
 

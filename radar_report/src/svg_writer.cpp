@@ -2,18 +2,15 @@
 #include "radar_report/svg_writer.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "radar_report/number_text.h"
 
 namespace radar_report
 {
-namespace
+void appendHtmlEscaped(std::string& out, const char* text, size_t size)
 {
-// `text` with &, <, > and " as HTML entities (htmlEscape without a string
-// of its own).
-void appendEscaped(std::string& out, const char* text)
-{
-  for (; *text; ++text)
+  for (const char* end = text + size; text != end; ++text)
     switch (*text)
     {
       case '&':
@@ -32,14 +29,13 @@ void appendEscaped(std::string& out, const char* text)
         out += *text;
     }
 }
-}  // namespace
 
 void SvgValue::appendTo(std::string& out) const
 {
   switch (kind_)
   {
     case kText:
-      appendEscaped(out, text_);
+      appendHtmlEscaped(out, text_, std::strlen(text_));
       return;
     case kInteger:
     {
@@ -95,7 +91,7 @@ void SvgWriter::text(const char* name, SvgAttributes attributes, const std::stri
 {
   start(name, attributes);
   out_ += '>';
-  appendEscaped(out_, text.c_str());
+  appendHtmlEscaped(out_, text.data(), text.size());
   out_ += "</";
   out_ += name;
   out_ += '>';

@@ -13,6 +13,10 @@
 
 namespace radar_report
 {
+// Appends the `size` characters of `text` to `out` with &, <, > and " written
+// as HTML entities: the one escaping of the pages' text and attribute values.
+void appendHtmlEscaped(std::string& out, const char* text, size_t size);
+
 // An attribute's value: text, a whole number, or a number with a given
 // precision.
 class SvgValue
