@@ -1,9 +1,9 @@
 // The read loop of a user's own C++ program, for bench_drive_report: every
-// radar and chassis message of the bag read and instantiated with rosbag's
-// C++ API (messages of other types read and passed over), nothing else
-// linked in.
+// radar and chassis message of the bags read and instantiated with rosbag's
+// C++ API (messages of other types read and passed over), one bag after the
+// other (the bags of a split recording in turn), nothing else linked in.
 //
-//   read_bag BAG
+//   read_bag BAG...
 #include <cstdio>
 #include <string>
 
@@ -15,19 +15,22 @@
 
 int main(int argc, char** argv)
 {
-  if (argc != 2)
+  if (argc < 2)
   {
-    std::fprintf(stderr, "usage: read_bag BAG\n");
+    std::fprintf(stderr, "usage: read_bag BAG...\n");
     return 2;
   }
-  rosbag::Bag bag(argv[1], rosbag::bagmode::Read);
   size_t targets = 0;
-  for (const rosbag::MessageInstance& m : rosbag::View(bag))
+  for (int i = 1; i < argc; ++i)
   {
-    if (m.getTopic() == radar_names::kChassisTopic)
-      targets += m.instantiate<radar_msgs::ChassisMsg>() ? 0 : 1;
-    else if (const radar_msgs::RadarTarget::ConstPtr frame = m.instantiate<radar_msgs::RadarTarget>())
-      targets += frame->target_count;
+    rosbag::Bag bag(argv[i], rosbag::bagmode::Read);
+    for (const rosbag::MessageInstance& m : rosbag::View(bag))
+    {
+      if (m.getTopic() == radar_names::kChassisTopic)
+        targets += m.instantiate<radar_msgs::ChassisMsg>() ? 0 : 1;
+      else if (const radar_msgs::RadarTarget::ConstPtr frame = m.instantiate<radar_msgs::RadarTarget>())
+        targets += frame->target_count;
+    }
   }
   if (targets == 0)
   {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,13 +130,15 @@ bool NodeProcess::reap(int options)
   if (reaped_ || pid <= 0)
     return true;
   int st = 0;
+  rusage usage{};
   pid_t got;
-  while ((got = waitpid(pid, &st, options)) < 0 && errno == EINTR)
+  while ((got = wait4(pid, &st, options, &usage)) < 0 && errno == EINTR)
   {
   }
   if (got != pid)
     return false;
   reaped_ = true;
+  end_peak_kib_ = usage.ru_maxrss;
   status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
   return true;
 }

@@ -44,6 +44,10 @@ public:
   // The child's peak resident memory so far (VmHWM), in bytes; 0 when it
   // cannot be read.
   size_t peakResidentBytes() const;
+  // Once the child has ended and is reaped: its peak resident memory over
+  // its whole life as wait4 reports it (ru_maxrss: the largest of the
+  // child's own and of the children it reaped itself), in KiB; 0 before.
+  long endPeakResidentKib() const { return end_peak_kib_; }
 
   pid_t pid = -1;
   std::string out_path;
@@ -56,6 +60,7 @@ private:
 
   int status_ = -1;
   bool reaped_ = false;
+  long end_peak_kib_ = 0;
 };
 
 // Absolute path of a program built in this workspace's devel space:
