@@ -7,7 +7,9 @@
 # through a master beside their yardsticks (ROUNDS rounds, 5 unless given)
 # and replaces those rows of bench/RESULTS.md, with a note of the run above
 # the table; the other rows stay as they were. --report does the same for
-# the rows of drive_report and of the mounting estimate (about 5 minutes),
+# the rows of drive_report (on a minute's bags and on 2-, 20- and
+# 60-minute ones, one of them also split into 1 GB bags: about 9 GB of bags
+# in TMPDIR) and of the mounting estimate (about 12 minutes),
 # --load for the gates' CPU per frame at a vehicle's load beside their
 # yardstick and the frames a stall costs (about 3 minutes), --mounting for
 # the rows of the live mounting estimator over a two-hour drive (about 3
@@ -81,8 +83,10 @@ synchroniser and the peak memory of area_gate and target_tally"
     exit 0 ;;
   --report)
     echo "drive_report and the mounting estimate ($rounds rounds)..."
-    remake report "drive_report against a plain read of the bag, the recording and rospy, and the mounting
-estimate's share of drive_report's processing"
+    remake report "drive_report against a plain read of the bag, the recording and rospy; drive_report against
+the plain read with both peak memories for 2-, 20- and 60-minute bags and for the 60-minute drive split into 1 GB bags,
+and the growth of drive_report's peak memory with the bag; and the mounting estimate's share of drive_report's
+processing"
     exit 0 ;;
   --load)
     echo "the gates at a vehicle's load beside their yardstick, and stalls ($rounds rounds)..."
@@ -110,7 +114,7 @@ echo "[3/7] cloud latency on a six-radar drive..."
 echo "[4/7] the pinned frames panel..."
 "$bin/panel_bench" >>"$out/rows" 2>"$out/panel.err" || { cat "$out/panel.err" >&2; exit 1; }
 
-echo "[5/7] drive_report against a plain read of the bag and rospy, and the mounting estimate's share ($rounds rounds)..."
+echo "[5/7] drive_report against a plain read and rospy, on long and split bags, and the mounting estimate's share ($rounds rounds)..."
 report >>"$out/rows"
 
 echo "[6/7] the gates at a vehicle's load beside their yardstick, and stalls ($rounds rounds)..."

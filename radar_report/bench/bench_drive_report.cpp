@@ -329,15 +329,15 @@ public:
 // A drive's bags and what the rounds measured on them.
 struct Drive
 {
-  std::string label;  // for progress lines
-  double seconds;     // recorded
-  int targets;        // a frame
-  bool recorder;      // as rosbag record writes it, else as the simulator
-  uint64_t split_bytes;
-  bool with_rospy;                 // also read by the rospy loop
-  std::string stem;                // of the bags' paths
-  std::vector<std::string> paths;  // the bags, in recorded order
-  uint64_t largest = 0;            // bytes, the largest bag
+  std::string label;                    // for progress lines
+  double seconds;                       // recorded
+  int targets;                          // a frame
+  bool recorder;                        // as rosbag record writes it, else as the simulator
+  uint64_t split_bytes;                 // the largest a bag of the recording may be, 0: one bag
+  bool with_rospy;                      // also read by the rospy loop
+  std::string stem;                     // of the bags' paths
+  std::vector<std::string> paths = {};  // the bags written, in recorded order
+  uint64_t largest = 0;                 // bytes, the largest bag
   size_t frames = 0;
   double read = 1e9, command = 1e9, rospy = 1e9;  // best times, s
   long read_kib = 0, command_kib = 0;             // peak resident sets, the largest
@@ -419,9 +419,15 @@ int run(int argc, char** argv)
     drives.push_back({"the " + std::to_string(m) + "-minute drive", m * 60.0, long_targets, true, 0, false,
                       dir + "/drive_" + std::to_string(m) + "min"});
   }
+  // The longest once more as a split recording, if it does not fit in one
+  // bag of the split's size.
   const std::string split_minutes = std::to_string(minutes.back());
-  drives.push_back({"the " + split_minutes + "-minute drive split", minutes.back() * 60.0, long_targets, true,
-                    split_bytes, false, dir + "/split_" + split_minutes + "min"});
+  if (driveBytes(minutes.back() * 60.0, long_targets, radars) > split_bytes)
+    drives.push_back({"the " + split_minutes + "-minute drive split", minutes.back() * 60.0, long_targets, true,
+                      split_bytes, false, dir + "/split_" + split_minutes + "min"});
+  else
+    std::fprintf(stderr, "the %s-minute drive fits in one bag of %ld MB: no split recording\n", split_minutes.c_str(),
+                 split_mb);
 
   // Room for every bag, and a margin for the reports and the rest of the
   // machine.
