@@ -180,8 +180,8 @@ private:
   std::unique_ptr<rosbag::Bag> bag_;  // the bag being written, if any
 };
 
-// The frames of one radar at frame `i` (time t s into the drive): the object
-// 100 m ahead at the start, 3 m to the right, and targets - 1 others.
+// The targets of one frame after the other (writeDrive's): the object, first,
+// where it is t s into the drive, the others drawn at random.
 class DriveMaker
 {
 public:
