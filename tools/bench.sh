@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and prints one table; bench/RESULTS.md keeps the last
 # table with the machine it ran on. Every figure comes from a measurement of
-# this run. Takes about 45 minutes (the table says how long it took);
+# this run. Takes about 48 minutes (the table says how long it took);
 # --quick runs one round of everything (rough figures, for a try), --soak
 # runs the full 100,000-frame soak instead. --loopback runs only the nodes
 # through a master beside their yardsticks (ROUNDS rounds, 5 unless given)
 # and replaces those rows of bench/RESULTS.md, with a note of the run above
 # the table; the other rows stay as they were. --report does the same for
 # the rows of drive_report (on a minute's bags and on 2-, 20- and
-# 60-minute ones, one of them also split into 1 GB bags: about 9 GB of bags
-# in TMPDIR) and of the mounting estimate (about 12 minutes),
+# 60-minute ones, the 60-minute drive also split into 1 GB bags: about 10 GB
+# of bags in TMPDIR) and of the mounting estimate (about 4 minutes),
 # --load for the gates' CPU per frame at a vehicle's load beside their
 # yardstick and the frames a stall costs (about 3 minutes), --mounting for
 # the rows of the live mounting estimator over a two-hour drive (about 3

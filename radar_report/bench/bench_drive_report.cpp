@@ -10,7 +10,7 @@
 //   order;
 // - long drives of the same six radars and chassis as rosbag record writes
 //   them, 2, 20 and 60 minutes (--minutes) of 100-target frames (about
-//   8.5 kB a frame, 3.6 GB an hour), and the longest of them once more as a
+//   8.8 kB a frame, 3.8 GB an hour), and the longest of them once more as a
 //   recording split into consecutive bags of at most 1024 MB each
 //   (--split-mb), as `rosbag record --split --size=1024` writes one.
 // On each bag, each program timed from its start to its end: a plain read
@@ -23,13 +23,14 @@
 // and against the drive's recorded length; each program's peak resident set
 // (ru_maxrss from wait4 when it ends), the largest over the rounds, is set
 // beside the plain read's and, from the shortest long drive to the longest,
-// against itself. The bags go to a folder of their own under TMPDIR (/tmp
-// when unset), which must have room for them (about 9 GB with the defaults:
-// the program checks before writing), and are removed at the end, also when
-// the run fails or is stopped by SIGINT, SIGTERM or SIGHUP.
-// With the defaults (5 rounds) a run takes about 12 minutes: writing the
-// bags about 3, the rounds the rest. Prints benchmark table rows (| what |
-// figure | how |); progress goes to standard error; not a test.
+// against itself (the plain read's grows too: rosbag holds an index entry of
+// every message of the bag). The bags go to a folder of their own under
+// TMPDIR (/tmp when unset), which must have room for them (about 10 GB with
+// the defaults: the program checks before writing), and are removed at the
+// end, also when the run fails or is stopped by SIGINT, SIGTERM or SIGHUP.
+// With the defaults (5 rounds) a run takes about 3 minutes, writing the bags
+// under one of them. Prints benchmark table rows (| what | figure | how |);
+// progress goes to standard error; not a test.
 //
 //   bench_drive_report [--seconds S] [--targets N] [--radars R] [--rounds K] [--cores C]
 //                      [--minutes M,M,...] [--long-targets N] [--split-mb MB]
@@ -563,7 +564,7 @@ int run(int argc, char** argv)
       what = "a " + std::to_string(m) + "-minute recording of " + std::to_string(d.targets) +
              "-target frames split into bags of at most " + std::to_string(split_mb) + " MB";
       how = std::to_string(d.paths.size()) + " bags as rosbag record --split --size=" + std::to_string(split_mb) +
-            " writes them (the largest " + gigabytes(d.largest) +
+            " writes them (the largest " + mib(static_cast<long>(d.largest >> 10)) +
             "), drive_report run on them all as a user runs it on a split recording (drive_report BAG_0 ... BAG_" +
             std::to_string(d.paths.size() - 1) +
             ", its default --jobs: a folder per bag and the roll-up), the plain read one program reading every "
@@ -578,7 +579,7 @@ int run(int argc, char** argv)
         figure(d.command, 3).c_str(), figure(d.read, 3).c_str(), how.c_str(), on_cores.c_str());
     std::printf(
         "| drive_report, peak memory on %s, beside the plain read's | %s (plain read %s) | target: bounded, the same "
-        "whatever the drive's length; %s; %s |\n",
+        "whatever the drive's length but for rosbag's index of every message (the plain read's growth); %s; %s |\n",
         what.c_str(), mib(d.command_kib).c_str(), mib(d.read_kib).c_str(), memory_how.c_str(), how.c_str());
   }
   if (shortest != longest)
@@ -586,7 +587,8 @@ int run(int argc, char** argv)
     const int from = static_cast<int>(shortest->seconds / 60), to = static_cast<int>(longest->seconds / 60);
     std::printf(
         "| drive_report, growth of its peak memory from a %d-minute bag to a %d-minute one, beside the plain read's "
-        "| %sx (%s to %s; plain read %sx, %s to %s) | target: bounded, about 1x (not growing with the bag); %s; "
+        "| %sx (%s to %s; plain read %sx, %s to %s) | target: bounded, about 1x (not growing with "
+        "the bag) but for rosbag's index of every message, which the plain read holds too; %s; "
         "bags of %d-target frames of %d radars as rosbag record writes them, %s and %s |\n",
         from, to, figure(static_cast<double>(longest->command_kib) / shortest->command_kib, 2).c_str(),
         mib(shortest->command_kib).c_str(), mib(longest->command_kib).c_str(),
