@@ -48,23 +48,6 @@ std::vector<std::string> RadarRun::lines() const
   return out;
 }
 
-Spread spreadOf(std::vector<double> values)
-{
-  Spread s;
-  s.count = values.size();
-  if (values.empty())
-    return s;
-  for (double v : values)
-    if (std::fabs(v) > std::fabs(s.largest))
-      s.largest = v;
-  const size_t mid = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + mid, values.end());
-  s.median = values[mid];
-  if (values.size() % 2 == 0)
-    s.median = (s.median + *std::max_element(values.begin(), values.begin() + mid)) / 2;
-  return s;
-}
-
 RadarCalibration readRadarCalibration(const std::string& calib_file, int radar)
 {
   RadarCalibConfigSet calib = {};

@@ -20,22 +20,13 @@
 #include "area_gate/frame_pairing.h"
 #include "area_gate/gate_core.h"
 #include "radar_mounting/mounting_estimator.h"
+#include "radar_report/bounded_series.h"
 #include <radar_geometry/sensors.h>
 #include "radar_summary/drive_summary.h"
 #include "radar_summary/passes.h"
 
 namespace radar_report
 {
-// Middle value (the mean of the two middle ones for an even count) and the
-// value of largest magnitude, sign kept; both 0 for no values.
-struct Spread
-{
-  size_t count = 0;
-  double median = 0;
-  double largest = 0;
-};
-Spread spreadOf(std::vector<double> values);
-
 // What one radar's frames gave.
 struct RadarRun
 {
