@@ -27,8 +27,8 @@ Spread spreadOf(std::vector<double> values);
 // Values of a drive of any length for their spread: the first
 // kBufferedValues held in memory, the rest appended to a temporary file in
 // TMPDIR (/tmp when unset), unlinked as soon as it is made, so that it is gone
-// with the object (or the process) and memory stays bounded (at most
-// kBufferedValues + 4096 values, 544 KiB).
+// with the object (or the process) and memory stays bounded: at most
+// kBufferedValues + 4096 values (544 KiB), and 576 KiB more during spread().
 //
 // spread() gives what spreadOf over every value added gives: count and
 // largest bit for bit (largest is tracked as values are added, the first of
@@ -80,8 +80,8 @@ private:
 // else std::invalid_argument): every k-th point, k a power of two, starting
 // with the first; k doubles whenever the next point kept would overstep the
 // capacity (every second point kept is let go then). Until the capacity is
-// reached every point is kept. No allocation after the first `capacity`
-// points; add() is O(1) amortised.
+// reached every point is kept. No allocation of its own after construction;
+// add() is O(1) amortised.
 template <typename P>
 class EvenSample
 {
