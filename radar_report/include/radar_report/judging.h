@@ -22,10 +22,10 @@
 #include "area_gate/frame_pairing.h"
 #include "area_gate/gate_core.h"
 #include "radar_mounting/mounting_estimator.h"
+#include "radar_report/bounded_series.h"
 #include <radar_geometry/sensors.h>
 #include "radar_summary/drive_summary.h"
 #include "radar_summary/passes.h"
-#include "radar_report/bounded_series.h"
 
 namespace radar_report
 {
