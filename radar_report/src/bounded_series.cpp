@@ -267,8 +267,6 @@ FrameStrip::FrameStrip(size_t capacity) : capacity_(capacity)
 {
   if (capacity < 2)
     throw std::invalid_argument("a chart's frames need at least 2 points");
-  points_.reserve(capacity);
-  area_x_sums_.reserve(capacity);
 }
 
 void FrameStrip::add(const ChartFrame& frame)

@@ -56,11 +56,11 @@ RadarCalibration readRadarCalibration(const std::string& calib_file, int radar)
 
 RadarJudge::RadarJudge(const GateSetup& setup, int radar_number, const std::string& radar_num, const std::string& topic,
                        RadarRun& run)
-  : core_(setup.gateOf(radar_num))
-  , run_(&run)
-  , sensors_(&setup.sensors)
-  , radar_number_(radar_number)
-  , summary_({radar_names::radarTopic(radar_num)}, setup.pass_distance)
+  : core_(setup.gateOf(radar_num)),
+    run_(&run),
+    sensors_(&setup.sensors),
+    radar_number_(radar_number),
+    summary_({radar_names::radarTopic(radar_num)}, setup.pass_distance)
 {
   run.topic = topic;
   run.radar_num = radar_num;

@@ -170,8 +170,8 @@ void writeMountingCheck(std::ostream& out, const BagReport& report)
   {
     const Spread pairing = run.pairing_offsets.spread();
     out << std::left << std::setw(16) << radar_names::radarTopic(run.radar_num) << std::right << std::setw(8)
-        << run.verdicts << std::fixed << std::setprecision(2) << std::setw(14) << pairing.median * 1e3
-        << std::setw(14) << pairing.largest * 1e3 << std::setw(8) << run.kept_dx.size();
+        << run.verdicts << std::fixed << std::setprecision(2) << std::setw(14) << pairing.median * 1e3 << std::setw(14)
+        << pairing.largest * 1e3 << std::setw(8) << run.kept_dx.size();
     if (run.kept_dx.size() == 0)
       out << std::setw(10) << "-" << std::setw(10) << "-" << std::setw(10) << "-";
     else

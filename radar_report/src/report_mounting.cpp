@@ -7,9 +7,10 @@
 
 namespace radar_report
 {
-const radar_mounting::StoreLimits kReportLimits = {2 * radar_mounting::MountingEstimator::kLiveLimits.radial_speed_frames,
-                                                   2 * radar_mounting::MountingEstimator::kLiveLimits.object_frames,
-                                                   2 * radar_mounting::MountingEstimator::kLiveLimits.object_detections};
+const radar_mounting::StoreLimits kReportLimits = {
+    2 * radar_mounting::MountingEstimator::kLiveLimits.radial_speed_frames,
+    2 * radar_mounting::MountingEstimator::kLiveLimits.object_frames,
+    2 * radar_mounting::MountingEstimator::kLiveLimits.object_detections};
 
 std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const area_gate::GateCore& gate)
 {

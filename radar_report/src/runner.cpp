@@ -335,17 +335,18 @@ std::string reportBag(const ReportOptions& options, const std::string& default_c
   {
     size_t reported = 0;
     auto last = std::chrono::steady_clock::now();
-    error = processOpenBag(open_bag, bag, setup, options.radars, report,
-                           [&](size_t done, size_t total)
-                           {
-                             const auto now = std::chrono::steady_clock::now();
-                             if (done != total && std::chrono::duration<double>(now - last).count() < kProgressInterval)
-                               return;
-                             last = now;
-                             reported = done;
-                             progress(done, total);
-                           },
-                           [&](const RadarRun& run) { return verdict_files.sinkFor(run); });
+    error = processOpenBag(
+        open_bag, bag, setup, options.radars, report,
+        [&](size_t done, size_t total)
+        {
+          const auto now = std::chrono::steady_clock::now();
+          if (done != total && std::chrono::duration<double>(now - last).count() < kProgressInterval)
+            return;
+          last = now;
+          reported = done;
+          progress(done, total);
+        },
+        [&](const RadarRun& run) { return verdict_files.sinkFor(run); });
     if (error.empty() && reported != report.frames)
       progress(report.frames, report.frames);
   }

@@ -155,7 +155,8 @@ struct ChartFrame
 // point is the open run of the frames since, fewer than k, kept up to date as
 // frames are added. A point's area_x is its frames' area_x summed as double
 // (the sums of merged points added) divided by its frame count, stored as
-// float. No allocation after construction; add() is O(1) amortised.
+// float. Its points grow as they come (a short pass takes little), never
+// beyond the capacity; add() is O(1) amortised.
 class FrameStrip
 {
 public:
