@@ -1,6 +1,7 @@
 // Bags processed without a master: pairing in recorded order, the verdicts
 // and lines of every radar, the mounting check's offsets, and the reasons a
 // bag is refused.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -226,6 +227,72 @@ TEST_F(BagReportTest, WhatIfWiderSpeedBand)
   for (const radar_check_msgs::Verdict& v : wide_judged.verdicts["0"])
     passes += v.passed;
   EXPECT_EQ(wide_judged.verdicts["0"].size() - 2, passes);  // all but the first two, while the window fills
+}
+
+// A pass far longer than a chart keeps points for, with more kept targets
+// than the spreads hold in memory and more chassis samples than the track
+// keeps: every verdict still reaches the sink, the spreads are those of
+// every value, and each point of the pass's chart stands for a run of
+// consecutive verdicts, failing when any of them failed.
+TEST_F(BagReportTest, ALongPassInBoundedSeries)
+{
+  drive_bags::Scene scene;
+  scene.frames = 70000;  // 58 minutes at 20 Hz
+  scene.speed = 0.02f;   // m/s: from 30 m before the object to 40 m past it, one pass
+  scene.seen.assign(scene.frames, true);
+  for (int i = 0; i < scene.frames; i += 997)
+    scene.seen[i] = false;
+  for (int i = 40000; i < 40012; ++i)  // long enough to fail the window
+    scene.seen[i] = false;
+  BagReport report;
+  JudgedVerdicts judged;
+  ASSERT_EQ("", run(scene, report, judged));
+  const RadarRun& run = report.radars.at(0);
+  const std::vector<radar_check_msgs::Verdict>& verdicts = judged.verdicts["0"];
+  ASSERT_EQ(static_cast<size_t>(scene.frames), verdicts.size());
+  EXPECT_EQ(verdicts.size(), run.verdicts);
+
+  // The spreads of every value, as if held in memory.
+  std::vector<double> offsets;
+  for (const radar_check_msgs::Verdict& v : verdicts)
+    offsets.push_back((v.header.stamp - v.chassis_stamp).toSec());
+  const Spread all = spreadOf(offsets), spilled = run.pairing_offsets.spread();
+  EXPECT_EQ(all.count, spilled.count);
+  EXPECT_EQ(all.median, spilled.median);
+  EXPECT_EQ(all.largest, spilled.largest);
+  EXPECT_GT(run.kept_dx.size(), SpilledValues::kBufferedValues);
+  EXPECT_NEAR(0, run.kept_dx.spread().median, 1e-3);
+
+  // One pass, its chart within bounds, each point a run of its verdicts.
+  const radar_summary::RadarRow& row = report.summary.radars.at("Radar_point_0");
+  ASSERT_EQ(1u, row.passes.size());
+  ASSERT_EQ(1u, run.pass_strips.size());
+  const std::vector<ChartFrame>& points = run.pass_strips[0].points();
+  EXPECT_LE(points.size(), kPassChartPoints);
+  EXPECT_GT(points.size(), kPassChartPoints / 2);
+  ASSERT_TRUE(std::any_of(verdicts.begin() + 1000, verdicts.end(),
+                          [](const radar_check_msgs::Verdict& v) { return !v.passed; }));
+  size_t next = 0, late_failing = 0;  // points failing after the window filled
+  for (const ChartFrame& p : points)
+  {
+    ASSERT_LE(next + p.frames, verdicts.size());
+    bool passed = true;
+    uint32_t kept = 0;
+    for (size_t i = next; i < next + p.frames; ++i)
+    {
+      passed = passed && verdicts[i].passed;
+      kept = std::max(kept, verdicts[i].kept);
+    }
+    EXPECT_EQ(passed, p.passed) << "the point of verdicts " << next << " to " << next + p.frames - 1;
+    EXPECT_EQ(kept, p.kept);
+    late_failing += !passed && next > 1000 ? 1 : 0;
+    next += p.frames;
+  }
+  EXPECT_EQ(verdicts.size(), next);
+  EXPECT_GT(late_failing, 0u);  // the failing stretch is on the chart
+  EXPECT_LE(run.kept_offsets.points().size(), kOffsetChartPoints + 1);
+  EXPECT_EQ(5u * scene.frames, report.track.added());
+  EXPECT_LE(report.track.points().size(), kTrackPoints + 1);
 }
 
 TEST_F(BagReportTest, RefusedBags)
