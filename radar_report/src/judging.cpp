@@ -69,6 +69,7 @@ RadarJudge::RadarJudge(const GateSetup& setup, int radar_number, const std::stri
   for (const std::string& problem : calibration.problems)
     ROS_WARN_STREAM(problem);  // as the gate warns at start-up
   core_.mounting = calibration.mounting;
+  row_ = &summary_.radars.at(radar_names::radarTopic(radar_num));
   run.setup_problems = setup.problemsOf(radar_num);
   run.setup_problems.insert(run.setup_problems.end(), calibration.problems.begin(), calibration.problems.end());
   run.setup_blocked = !calibration.has_entry || core_.params.areaKind() == CheckArea::kUnusable;
@@ -122,7 +123,7 @@ bool RadarJudge::onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const ra
   facts.in_view = sensors_->inView(radar_number_, run.mounting, area.area_x, area.area_y) ? 1 : 0;
 
   // The verdict in the radar's row, and in the chart of its pass if any.
-  const std::vector<radar_summary::PassRow>& passes = summary_.radars.begin()->second.passes;
+  const std::vector<radar_summary::PassRow>& passes = row_->passes;
   const size_t passes_before = passes.size();
   const uint64_t frames_before = passes.empty() ? 0 : passes.back().frames;
   summary_.add(verdict_, facts);
