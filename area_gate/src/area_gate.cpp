@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include <radar_geometry/geodesy.h>
 #include <radar_names/radar_list.h>
 #include <radar_names/topics.h>
+#include <ros/callback_queue.h>
 #include <visualization_msgs/Marker.h>
 #include <xmlrpcpp/XmlRpcValue.h>
 
@@ -109,7 +111,16 @@ Area_Gate::Area_Gate(ros::NodeHandle nh, ros::NodeHandle pnh)
 
   GateDiagnostics diagnostics(nh, pnh, radar_names::radarTopic(core.params.radar_num), health, pairing.counts());
 
-  ros::spin();
+  // ros::spin()'s loop on the one callback queue, each pass taking the
+  // callbacks waiting at its start; the verdict lines of a pass leave in one
+  // write at its end (one line a pass at a vehicle's rates, one write for
+  // many when frames queue up).
+  ros::CallbackQueue& queue = *ros::getGlobalCallbackQueue();
+  while (nh.ok())
+  {
+    queue.callAvailable(ros::WallDuration(0.1));
+    std::cout.flush();
+  }
 }
 
 void Area_Gate::readParameters(ros::NodeHandle& pnh, std::string& calib_file_path)

@@ -25,7 +25,7 @@ bool Area_Gate::callback(const radar_msgs::RadarTarget::ConstPtr& radar,
   const area_gate::FrameResult& result = processFrame(*radar, *chassis);
   area_gate::fillVerdict(result, radar_names::radarTopic(core.params.radar_num), radar->header.frame_id, verdict_msg);
   writeVerdictLine(verdict_msg, verdict_line);
-  std::cout << verdict_line << std::endl;
+  std::cout << verdict_line << '\n';  // flushed once the waiting callbacks are done
 
   // The cloud and the markers cost a message each; nobody listening, nobody
   // misses them.

@@ -3,6 +3,8 @@
 #include "area_gate/gate_core.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 
 #include <radar_geometry/geodesy.h>
@@ -39,6 +41,29 @@ double groundSpeed(float velocity_x, float velocity_y)
 {
   return std::sqrt(static_cast<double>(velocity_x * velocity_x + velocity_y * velocity_y));
 }
+
+namespace
+{
+// The largest float at or below `bound`: for a float v, v > it exactly when
+// v > bound (NaN stays NaN).
+float floatBelowOrAt(double bound)
+{
+  float f = static_cast<float>(bound);
+  if (static_cast<double>(f) > bound)
+    f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+  return f;
+}
+
+// The smallest float at or above `bound`: for a float v, v < it exactly when
+// v < bound.
+float floatAboveOrAt(double bound)
+{
+  float f = static_cast<float>(bound);
+  if (static_cast<double>(f) < bound)
+    f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  return f;
+}
+}  // namespace
 
 float findbigger(float a, float b) { return a >= b ? a : b; }
 
@@ -97,25 +122,62 @@ const FrameResult& GateCore::processFrame(const FrameView& frame, const ChassisV
   const double v_low = std::fabs((1 - params.tolerantV) * r.expected_v);
   const double v_high = std::fabs((1 + params.tolerantV) * r.expected_v);
 
-  // The radial speed is the same in every frame: the speed gate comes first,
-  // over all targets without a branch (the targets that pass it are random
-  // to a branch predictor), then the position in the vehicle frame of those
-  // it lets through, and the whole target only for those that are kept.
-  in_band_.resize(frame.target_count);
+  // The targets' flags first, over all of them without a branch (which
+  // targets pass is random to a branch predictor), then the whole target only
+  // for those that are kept. A rectangle takes the speed band and the area
+  // in one loop of single-precision arithmetic the compiler vectorises: the
+  // band's bounds as floats that decide as the double ones do, the position
+  // in the vehicle frame as Mounting::applyXY gives it. A polygon takes the
+  // position and the area only for the targets in the band.
+  const uint32_t n = frame.target_count;
+  in_band_.resize(n);
+  flags_.resize(n);
   size_t passed = 0;
-  for (uint32_t k = 0; k < frame.target_count; ++k)
+  if (r.area.kind == CheckArea::kRectangle)
   {
-    const double v = std::fabs(frame.radial_velocity[k]);
-    in_band_[passed] = k;
-    passed += static_cast<size_t>((v_low < v) & (v < v_high));
+    const float v_above = floatBelowOrAt(v_low), v_below = floatAboveOrAt(v_high);
+    const float x_low = r.area.rect_x_low, x_high = r.area.rect_x_high;
+    const float y_low = r.area.rect_y_low, y_high = r.area.rect_y_high;
+    const radar_geometry::Mounting m = mounting;
+    const float *const xs = frame.x, *const ys = frame.y, *const zs = frame.z, *const vs = frame.radial_velocity;
+    uint8_t* const flag = flags_.data();
+    for (uint32_t k = 0; k < n; ++k)
+    {
+      const float v = std::fabs(vs[k]);
+      float x = xs[k], y = ys[k];
+      m.applyXY(x, y, zs[k]);
+      flag[k] = static_cast<uint8_t>((v_above < v) & (v < v_below) & (x_low <= x) & (x <= x_high) & (y_low <= y) &
+                                     (y <= y_high));
+    }
+    for (uint32_t k = 0; k < n; ++k)
+    {
+      in_band_[passed] = k;
+      passed += flag[k];
+    }
+  }
+  else
+  {
+    size_t in_band = 0;
+    for (uint32_t k = 0; k < n; ++k)
+    {
+      const double v = std::fabs(frame.radial_velocity[k]);
+      in_band_[in_band] = k;
+      in_band += static_cast<size_t>((v_low < v) & (v < v_high));
+    }
+    for (size_t i = 0; i < in_band; ++i)
+    {
+      const uint32_t k = in_band_[i];
+      float x = frame.x[k], y = frame.y[k];
+      mounting.applyXY(x, y, frame.z[k]);
+      in_band_[passed] = k;
+      passed += r.area.contains(x, y) ? 1 : 0;
+    }
   }
   for (size_t i = 0; i < passed; ++i)
   {
     const uint32_t k = in_band_[i];
     float x = frame.x[k], y = frame.y[k], z = frame.z[k];
     mounting.apply(x, y, z);
-    if (!r.area.contains(x, y))
-      continue;
     r.kept.push_back(KeptTarget{x, y, z, frame.radial_velocity[k], frame.f32_array_8[k], frame.intensity[k],
                                 frame.target_class[k], frame.target_flag[k]});
     r.min_x = findsmaller(r.min_x, x);

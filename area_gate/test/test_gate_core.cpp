@@ -196,6 +196,54 @@ TEST(GateCore, ResultOfAFrame)
   }
 }
 
+// Radial speeds at the edges of the band, a float apart: a target is in the
+// band exactly when its speed lies strictly between the bounds the core takes
+// in double precision, for a rectangle (whose test runs in single precision)
+// as for a polygon.
+TEST(GateCore, TheSpeedBandsEdgesAsInDoublePrecision)
+{
+  const std::vector<std::pair<const char*, std::function<void(GateParameters&)>>> kinds = {
+      {"rectangle", [](GateParameters& p) { rectangleAt(p, 30, 0); }},
+      {"polygon",
+       [](GateParameters& p)
+       {
+         p.polygon_method = 1;
+         p.vertex_list = {degrees(28), degrees(-3), degrees(32), degrees(-3), degrees(30), degrees(6)};
+       }},
+  };
+  for (const auto& kind : kinds)
+    for (float tolerance : {0.3f, 0.1f, 0.0f})
+    {
+      SCOPED_TRACE(std::string(kind.first) + ", tolerantV " + std::to_string(tolerance));
+      GateCore core;
+      kind.second(core.params);
+      core.params.tolerantV = tolerance;
+      const Frame probe({at(30, 0, 5)});
+      const double expected = core.processFrame(probe.view, vehicle()).expected_v;
+      std::vector<Target> targets;
+      for (double bound : {std::fabs((1 - tolerance) * expected), std::fabs((1 + tolerance) * expected)})
+      {
+        const float near = static_cast<float>(bound);
+        for (float v : {std::nextafter(std::nextafter(near, 0.0f), 0.0f), std::nextafter(near, 0.0f), near,
+                        std::nextafter(near, 100.0f), std::nextafter(std::nextafter(near, 100.0f), 100.0f)})
+          for (float sign : {1.0f, -1.0f})
+            targets.push_back(at(30, 0, sign * v));
+      }
+      const Frame frame(targets);
+      const FrameResult& r = core.processFrame(frame.view, vehicle());
+      std::vector<float> kept, want;
+      for (const area_gate::KeptTarget& k : r.kept)
+        kept.push_back(k.radial_velocity);
+      const double low = std::fabs((1 - tolerance) * r.expected_v), high = std::fabs((1 + tolerance) * r.expected_v);
+      for (const Target& t : targets)
+        if (low < std::fabs(static_cast<double>(t.v)) && std::fabs(static_cast<double>(t.v)) < high)
+          want.push_back(t.v);
+      EXPECT_EQ(want, kept);
+      if (tolerance > 0)
+        EXPECT_FALSE(want.empty());
+    }
+}
+
 // A kept target carries every attribute the cloud publishes, and the frame's
 // seq and stamps come back with the result.
 TEST(GateCore, KeptTargetsCarryTheirAttributes)

@@ -2,8 +2,8 @@
 // past the object pass after pass (the simulator's demo pass of 12 s, each
 // with its own clutter, mover and noise, an RTK's noise on the chassis),
 // played as fast as they compute, into mounting_monitor's bounded estimators
-// and, in a second run over the same passes, into drive_report's estimators
-// that keep every frame (the yardstick). At 1, 15, 60 and 120 minutes of
+// and, in a second run over the same passes, into estimators without bounds
+// that keep every frame (the yardstick: the estimate from all of them). At 1, 15, 60 and 120 minutes of
 // drive it measures the heap the six estimators hold (glibc's mallinfo2,
 // against the same count before they were made) and the CPU time of one
 // estimate of all six (this thread's, median of several), and prints
@@ -142,11 +142,11 @@ int main(int argc, char** argv)
         "the %.0f s publish period) | this thread's CPU time, median of %d; same drive |\n",
         m, 1e3 * l.estimate_s, 100 * l.estimate_s / kPublishPeriodS, kPublishPeriodS, repeats);
     std::printf(
-        "| every-frame estimator (drive_report's) after %d min of drive: memory | %.1f MiB (live: %.2fx "
+        "| every-frame estimator (no bounds) after %d min of drive: memory | %.1f MiB (live: %.2fx "
         "of it) | heap the six estimators hold (mallinfo2); same drive |\n",
         m, f.heap_bytes / kMiB, l.heap_bytes / f.heap_bytes);
     std::printf(
-        "| every-frame estimator (drive_report's) after %d min of drive: one estimate of six radars | %.1f "
+        "| every-frame estimator (no bounds) after %d min of drive: one estimate of six radars | %.1f "
         "ms (live: %.2fx of it) | this thread's CPU time, median of %d; same drive |\n",
         m, 1e3 * f.estimate_s, l.estimate_s / f.estimate_s, repeats);
   }

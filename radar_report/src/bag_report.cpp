@@ -293,7 +293,7 @@ std::string openBag(const std::string& path, rosbag::Bag& bag)
 }
 
 std::string processBag(const std::string& path, const GateSetup& setup, const std::vector<int>& radars,
-                       BagReport& report, const ProgressFn& progress)
+                       BagReport& report, const ProgressFn& progress, const SinkFn& sinks)
 {
   rosbag::Bag bag;
   const std::string error = openBag(path, bag);
@@ -304,7 +304,7 @@ std::string processBag(const std::string& path, const GateSetup& setup, const st
     report.summary = radar_summary::DriveSummary({}, setup.pass_distance);
     return error;
   }
-  return processOpenBag(bag, path, setup, radars, report, progress);
+  return processOpenBag(bag, path, setup, radars, report, progress, sinks);
 }
 
 namespace
@@ -319,8 +319,15 @@ struct BagTopics
     std::string num;  // as the topic writes it: "0", "00"
     std::string topic;
   };
-  std::vector<Radar> radars;       // by radar number
-  std::vector<std::string> truth;  // the simulator's truth about those radars
+  std::vector<Radar> radars;  // by radar number
+  // The simulator's truth about those radars: its topic and the index of its
+  // radar in `radars`.
+  struct Truth
+  {
+    std::string topic;
+    size_t radar;
+  };
+  std::vector<Truth> truth;
 };
 
 // A topic name of a bag resolved as a node in the root namespace resolves it.
@@ -383,9 +390,11 @@ std::string findTopics(rosbag::Bag& bag, const std::vector<int>& radars, BagTopi
             [](const BagTopics::Radar& a, const BagTopics::Radar& b)
             { return a.number != b.number ? a.number < b.number : a.topic < b.topic; });
   for (const std::pair<std::string, std::string>& t : truth_topics)
-    for (const BagTopics::Radar& r : topics.radars)
-      if (t.first == r.num && std::find(topics.truth.begin(), topics.truth.end(), t.second) == topics.truth.end())
-        topics.truth.push_back(t.second);
+    for (size_t i = 0; i < topics.radars.size(); ++i)
+      if (t.first == topics.radars[i].num &&
+          std::none_of(topics.truth.begin(), topics.truth.end(),
+                       [&](const BagTopics::Truth& known) { return known.topic == t.second; }))
+        topics.truth.push_back(BagTopics::Truth{t.second, i});
   return "";
 }
 
@@ -394,8 +403,8 @@ std::string findTopics(rosbag::Bag& bag, const std::vector<int>& radars, BagTopi
 using Failure = std::pair<size_t, std::exception_ptr>;
 
 // Consumer `k` of `consumers`: feeds every batch of `reader` to the judges i
-// with i % consumers == k; consumer 0 also takes the track, the truth and the
-// progress.
+// with i % consumers == k (a radar's truth to its judge); consumer 0 also
+// takes the track, the count of truth messages and the progress.
 Failure consume(BagReader& reader, size_t k, size_t consumers, const std::vector<std::unique_ptr<RadarJudge>>& judges,
                 const GateSetup& setup, BagReport& report, const ProgressFn& progress)
 {
@@ -425,17 +434,16 @@ Failure consume(BagReader& reader, size_t k, size_t consumers, const std::vector
         {
           const ros::MessageEvent<radar_msgs::ChassisMsg const> event(m.chassis, m.received);
           if (k == 0)
-            report.track.push_back(vehicleOnPlane(setup.gate, *m.chassis));
+            report.track.add(vehicleOnPlane(setup.gate, *m.chassis));
           for (size_t i = k; i < judges.size(); i += consumers)
             judges[i]->addChassis(event, m.index);
         }
         else if (m.kind == BagMessage::kTruth)
         {
           if (k == 0)
-          {
-            report.truth.push_back(*m.truth);
-            report.summary.addTruth(report.truth.back());
-          }
+            ++report.truth;
+          if (m.channel % consumers == k)
+            judges[m.channel]->addTruth(*m.truth);
         }
         else
         {
@@ -474,10 +482,11 @@ void feedInRecordedOrder(rosbag::Bag& bag, const BagTopics& topics,
     radar_topics.push_back(topics.radars[i].topic);
     kinds[topics.radars[i].topic] = {BagMessage::kRadar, i};
   }
-  for (const std::string& t : topics.truth)
-    kinds[t] = {BagMessage::kTruth, 0};
+  for (const BagTopics::Truth& t : topics.truth)
+    kinds[t.topic] = {BagMessage::kTruth, t.radar};
   all.insert(all.end(), radar_topics.begin(), radar_topics.end());
-  all.insert(all.end(), topics.truth.begin(), topics.truth.end());
+  for (const BagTopics::Truth& t : topics.truth)
+    all.push_back(t.topic);
   report.frames = rosbag::View(bag, rosbag::TopicQuery(radar_topics)).size();
   RecordedOrder messages(bag, all);
   const size_t consumers = std::max<size_t>(1, std::min(judges.size(), usableCpus() - 1));
@@ -500,7 +509,8 @@ void feedInRecordedOrder(rosbag::Bag& bag, const BagTopics& topics,
 }  // namespace
 
 std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const GateSetup& setup,
-                           const std::vector<int>& radars, BagReport& report, const ProgressFn& progress)
+                           const std::vector<int>& radars, BagReport& report, const ProgressFn& progress,
+                           const SinkFn& sinks)
 {
   report = BagReport();
   report.bag = path;
@@ -517,6 +527,8 @@ std::string processOpenBag(rosbag::Bag& bag, const std::string& path, const Gate
     {
       const BagTopics::Radar& r = topics.radars[i];
       judges.emplace_back(new RadarJudge(setup, r.number, r.num, r.topic, report.radars[i]));
+      if (sinks)
+        judges.back()->setSink(sinks(report.radars[i]));
     }
     feedInRecordedOrder(bag, topics, judges, setup, report, progress);
     for (const std::unique_ptr<RadarJudge>& j : judges)

@@ -39,32 +39,6 @@ PlanePoint vehicleOnPlane(const area_gate::GateParameters& gate, const radar_msg
   return PlanePoint{static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
-std::vector<std::string> RadarRun::lines() const
-{
-  std::vector<std::string> out;
-  out.reserve(verdicts.size());
-  for (const radar_check_msgs::Verdict& v : verdicts)
-    out.push_back(verdictLine(v));
-  return out;
-}
-
-Spread spreadOf(std::vector<double> values)
-{
-  Spread s;
-  s.count = values.size();
-  if (values.empty())
-    return s;
-  for (double v : values)
-    if (std::fabs(v) > std::fabs(s.largest))
-      s.largest = v;
-  const size_t mid = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + mid, values.end());
-  s.median = values[mid];
-  if (values.size() % 2 == 0)
-    s.median = (s.median + *std::max_element(values.begin(), values.begin() + mid)) / 2;
-  return s;
-}
-
 RadarCalibration readRadarCalibration(const std::string& calib_file, int radar)
 {
   RadarCalibConfigSet calib = {};
@@ -82,7 +56,11 @@ RadarCalibration readRadarCalibration(const std::string& calib_file, int radar)
 
 RadarJudge::RadarJudge(const GateSetup& setup, int radar_number, const std::string& radar_num, const std::string& topic,
                        RadarRun& run)
-  : core_(setup.gateOf(radar_num)), run_(&run), sensors_(&setup.sensors), radar_number_(radar_number)
+  : core_(setup.gateOf(radar_num)),
+    run_(&run),
+    sensors_(&setup.sensors),
+    radar_number_(radar_number),
+    summary_({radar_names::radarTopic(radar_num)}, setup.pass_distance)
 {
   run.topic = topic;
   run.radar_num = radar_num;
@@ -91,6 +69,7 @@ RadarJudge::RadarJudge(const GateSetup& setup, int radar_number, const std::stri
   for (const std::string& problem : calibration.problems)
     ROS_WARN_STREAM(problem);  // as the gate warns at start-up
   core_.mounting = calibration.mounting;
+  row_ = &summary_.radars.at(radar_names::radarTopic(radar_num));
   run.setup_problems = setup.problemsOf(radar_num);
   run.setup_problems.insert(run.setup_problems.end(), calibration.problems.begin(), calibration.problems.end());
   run.setup_blocked = !calibration.has_entry || core_.params.areaKind() == CheckArea::kUnusable;
@@ -135,26 +114,49 @@ bool RadarJudge::onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const ra
   const CheckArea& area = result.area;
   if (area.kind == CheckArea::kUnusable)
     ROS_ERROR(">>>>> number of vertexes of polygon error!");  // as the node logs it on every frame
-  run.verdicts.emplace_back();
-  area_gate::fillVerdict(result, radar_names::radarTopic(run.radar_num), radar->header.frame_id, run.verdicts.back());
-  run.pairing_offsets.push_back((radar->header.stamp - chassis->header.stamp).toSec());
+  area_gate::fillVerdict(result, radar_names::radarTopic(run.radar_num), radar->header.frame_id, verdict_);
+  ++run.verdicts;
+  run.pairing_offsets.add((radar->header.stamp - chassis->header.stamp).toSec());
   mounting_->addFrame(*radar, *chassis);
   radar_summary::FrameFacts facts;
   facts.distance_m = std::hypot(area.area_x, area.area_y);
   facts.in_view = sensors_->inView(radar_number_, run.mounting, area.area_x, area.area_y) ? 1 : 0;
-  run.facts.push_back(facts);
+
+  // The verdict in the radar's row, and in the chart of its pass if any.
+  const std::vector<radar_summary::PassRow>& passes = row_->passes;
+  const size_t passes_before = passes.size();
+  const uint64_t frames_before = passes.empty() ? 0 : passes.back().frames;
+  summary_.add(verdict_, facts);
+  ChartFrame frame;
+  frame.area_x = verdict_.area_x;
+  frame.kept = verdict_.kept;
+  frame.passed = verdict_.passed;
+  frame.out_of_view = facts.in_view == 0;
+  run.whole_drive.add(frame);
+  if (passes.size() != passes_before)
+    run.pass_strips.emplace_back(kPassChartPoints);
+  if (passes.size() != passes_before || (!passes.empty() && passes.back().frames != frames_before))
+    run.pass_strips.back().add(frame);
+  if (sink_)
+    sink_(verdict_, facts);
+
   const double expected = std::fabs(result.expected_v);
-  const uint32_t index = static_cast<uint32_t>(run.verdicts.size() - 1);
   for (const area_gate::KeptTarget& p : result.kept)
   {
-    run.kept_dx.push_back(p.x - area.area_x);
-    run.kept_dy.push_back(p.y - area.area_y);
-    run.kept_dv.push_back(std::fabs(p.radial_velocity) - expected);
-    run.kept_area_x.push_back(area.area_x);
-    run.kept_verdict.push_back(index);
+    const double dx = p.x - area.area_x, dy = p.y - area.area_y;
+    run.kept_dx.add(dx);
+    run.kept_dy.add(dy);
+    run.kept_dv.add(std::fabs(p.radial_velocity) - expected);
+    run.kept_offsets.add(KeptOffset{area.area_x, static_cast<float>(dx), static_cast<float>(dy)});
   }
-  std::array<std::vector<pointXY>, 3> area_outlines = area.outlines();
-  outlines_.push_back(Outline{message_, facts.distance_m, chassis, std::move(area_outlines[0])});
+  if (area.kind != CheckArea::kUnusable && (!nearest_.chassis || facts.distance_m < nearest_.distance_m))
+  {
+    area.outlines(outlines_);
+    nearest_.message = message_;
+    nearest_.distance_m = facts.distance_m;
+    nearest_.chassis = chassis;
+    nearest_.points.assign(outlines_[0].begin(), outlines_[0].end());
+  }
   return true;
 }
 
@@ -171,32 +173,26 @@ std::vector<std::string> setupProblemLines(const BagReport& report)
 
 void gatherJudges(const std::vector<std::unique_ptr<RadarJudge>>& judges, BagReport& report)
 {
-  using Judged = std::pair<const RadarJudge*, const RadarJudge::Outline*>;
-  std::vector<Judged> order;
+  const RadarJudge* nearest = nullptr;
   for (const std::unique_ptr<RadarJudge>& j : judges)
   {
     const RadarRun& run = *j->run_;
     for (const std::string& problem : run.setup_problems)
       if (std::find(report.setup_problems.begin(), report.setup_problems.end(), problem) == report.setup_problems.end())
         report.setup_problems.push_back(problem);
-    report.summary.radars[radar_names::radarTopic(run.radar_num)].radar_topic = radar_names::radarTopic(run.radar_num);
-    for (size_t i = 0; i < run.verdicts.size(); ++i)
-      report.summary.add(run.verdicts[i], run.facts[i]);
-    for (const RadarJudge::Outline& o : j->outlines_)
-      order.emplace_back(j.get(), &o);
+    for (auto& row : j->summary_.radars)
+      report.summary.radars.insert(std::move(row));
+    // Within a message the judges were fed in turn, each in its own order.
+    const RadarJudge::Outline& o = j->nearest_;
+    if (o.chassis && (!nearest || o.distance_m < nearest->nearest_.distance_m ||
+                      (o.distance_m == nearest->nearest_.distance_m && o.message < nearest->nearest_.message)))
+      nearest = j.get();
   }
-  // Within a message the judges were fed in turn, each in its own order.
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Judged& a, const Judged& b) { return a.second->message < b.second->message; });
-  const Judged* nearest = nullptr;
-  for (const Judged& o : order)
-    if (!nearest || nearest->second->points.empty() || o.second->distance_m < nearest->second->distance_m)
-      nearest = &o;
   report.area_outline.clear();
   if (!nearest)
     return;
-  const RadarJudge::Outline& outline = *nearest->second;
-  const PlanePoint vehicle = vehicleOnPlane(nearest->first->core_.params, *outline.chassis);
+  const RadarJudge::Outline& outline = nearest->nearest_;
+  const PlanePoint vehicle = vehicleOnPlane(nearest->core_.params, *outline.chassis);
   const double heading = radar_geometry::compassToEnu(outline.chassis->heading);
   for (const pointXY& p : outline.points)
     report.area_outline.push_back(onPlane(vehicle, heading, p));

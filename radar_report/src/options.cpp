@@ -11,7 +11,18 @@
 
 namespace radar_report
 {
-const char kUsage[] =
+namespace
+{
+// The pass distance's default as the usage writes it.
+std::string defaultPassDistance()
+{
+  std::ostringstream text;
+  text << radar_summary::kPassDistanceM;
+  return text.str();
+}
+}  // namespace
+
+const std::string kUsage =
     "usage: drive_report [--params FILE.yaml] [--calib FILE] [--sensors FILE.yaml] [--radars 0,1,...]\n"
     "                    [--pass-distance M] [--jobs N] [--out DIR] [--lines] [--resume]\n"
     "                    [--write-calib FILE] [--folder-per-bag] [--db URL [--vehicle NAME]] BAG...\n"
@@ -28,7 +39,9 @@ const char kUsage[] =
     "  --sensors FILE.yaml each radar's field of view (degrees) and range (m), which decide whether it\n"
     "                      should see the object (default 120 and 150 for every radar)\n"
     "  --pass-distance M   a pass of the object starts when it comes this near ahead and ends when it is\n"
-    "                      this far again (default 100)\n"
+    "                      this far again (default " +
+    defaultPassDistance() +
+    ")\n"
     "  --lines             print every verdict line and each bag's summary on standard output\n"
     "  --resume            skip the bags whose report folder is complete\n"
     "  --write-calib FILE  write the calibration file with the drive's estimated mountings (yaw, pitch and\n"

@@ -19,6 +19,8 @@
 #include <radar_history/csv_records.h>
 #include <radar_names/topics.h>
 
+#include "area_gate/verdict_line.h"
+
 #include "radar_mounting/mounting_table.h"
 #include "radar_report/number_text.h"
 #include "radar_report/on_threads.h"
@@ -38,13 +40,111 @@ const radar_summary::RadarRow* rowOf(const BagReport& report, const RadarRun& ru
 }
 }  // namespace
 
-void writeVerdictCsv(std::ostream& out, const RadarRun& run)
+// One radar's verdict file and lines while its judge gives verdicts.
+struct VerdictFiles::Radar
 {
-  const std::vector<CsvColumn<radar_check_msgs::Verdict>>& columns = verdictColumns();
-  std::string text = csvHeader(columns) + "\n";
-  for (const radar_check_msgs::Verdict& v : run.verdicts)
-    appendCsvRow(text, columns, v);
-  out << text;
+  std::string path;       // verdicts_<n>.csv
+  std::string temporary;  // its name until commit
+  std::FILE* csv = nullptr;
+  std::FILE* lines = nullptr;  // a temporary file, gone once closed
+  std::string text;            // rows not yet written
+  std::string error;           // why the files fail, the first reason
+
+  // Writes what is held once it is this long (and at the end).
+  static const size_t kFlushBytes = 1 << 16;
+
+  void put(std::FILE* file, const std::string& what)
+  {
+    if (error.empty() && std::fwrite(what.data(), 1, what.size(), file) != what.size())
+      error = "cannot write " + (file == csv ? path : "a temporary file") + ": " + std::strerror(errno);
+  }
+};
+
+VerdictFiles::VerdictFiles(const std::string& dir, bool lines) : dir_(dir), lines_(lines) {}
+
+VerdictFiles::~VerdictFiles()
+{
+  for (const std::unique_ptr<Radar>& r : radars_)
+  {
+    if (r->csv)
+    {
+      std::fclose(r->csv);
+      ::unlink(r->temporary.c_str());
+    }
+    if (r->lines)
+      std::fclose(r->lines);
+  }
+}
+
+VerdictSink VerdictFiles::sinkFor(const RadarRun& run)
+{
+  radars_.emplace_back(new Radar);
+  Radar& r = *radars_.back();
+  r.path = dir_ + "/verdicts_" + run.radar_num + ".csv";
+  r.temporary = r.path + ".partial-" + std::to_string(::getpid());
+  std::error_code error_code;
+  if (!std::filesystem::create_directories(dir_, error_code) && error_code)
+    r.error = "cannot create the folder " + dir_ + ": " + error_code.message();
+  else if (!(r.csv = std::fopen(r.temporary.c_str(), "w")))
+    r.error = "cannot write " + r.path + ": " + std::strerror(errno);
+  else if (lines_ && !(r.lines = std::tmpfile()))
+    r.error = std::string("cannot create a temporary file: ") + std::strerror(errno);
+  r.text = csvHeader(verdictColumns()) + "\n";
+  return [this, &r](const radar_check_msgs::Verdict& v, const radar_summary::FrameFacts&)
+  {
+    if (!r.error.empty())
+      return;
+    appendCsvRow(r.text, verdictColumns(), v);
+    if (r.text.size() >= Radar::kFlushBytes)
+    {
+      r.put(r.csv, r.text);
+      r.text.clear();
+    }
+    if (r.lines)
+      r.put(r.lines, verdictLine(v) + "\n");
+  };
+}
+
+std::string VerdictFiles::commit()
+{
+  std::string error;
+  for (const std::unique_ptr<Radar>& r : radars_)
+  {
+    if (r->csv)
+    {
+      r->put(r->csv, r->text);
+      r->text.clear();
+      if (std::fclose(r->csv) != 0 && r->error.empty())
+        r->error = "cannot write " + r->path + ": " + std::strerror(errno);
+      r->csv = nullptr;
+      if (r->error.empty() && std::rename(r->temporary.c_str(), r->path.c_str()) != 0)
+        r->error = "cannot write " + r->path + ": " + std::strerror(errno);
+      if (!r->error.empty())
+        ::unlink(r->temporary.c_str());
+    }
+    if (error.empty())
+      error = r->error;
+  }
+  return error;
+}
+
+std::string VerdictFiles::forEachLine(const std::function<void(const std::string&)>& line)
+{
+  for (const std::unique_ptr<Radar>& r : radars_)
+  {
+    if (!r->lines)
+      continue;
+    std::rewind(r->lines);
+    char* text = nullptr;
+    size_t size = 0;
+    ssize_t n;
+    while ((n = ::getline(&text, &size, r->lines)) > 0)
+      line(std::string(text, static_cast<size_t>(n) - (text[n - 1] == '\n' ? 1 : 0)));
+    std::free(text);
+    if (std::ferror(r->lines))
+      return std::string("cannot read a temporary file: ") + std::strerror(errno);
+  }
+  return "";
 }
 
 void writePassesCsv(std::ostream& out, const BagReport& report)
@@ -68,15 +168,15 @@ void writeMountingCheck(std::ostream& out, const BagReport& report)
       << "\n";
   for (const RadarRun& run : report.radars)
   {
-    const Spread pairing = spreadOf(run.pairing_offsets);
+    const Spread pairing = run.pairing_offsets.spread();
     out << std::left << std::setw(16) << radar_names::radarTopic(run.radar_num) << std::right << std::setw(8)
-        << run.verdicts.size() << std::fixed << std::setprecision(2) << std::setw(14) << pairing.median * 1e3
-        << std::setw(14) << pairing.largest * 1e3 << std::setw(8) << run.kept_dx.size();
-    if (run.kept_dx.empty())
+        << run.verdicts << std::fixed << std::setprecision(2) << std::setw(14) << pairing.median * 1e3 << std::setw(14)
+        << pairing.largest * 1e3 << std::setw(8) << run.kept_dx.size();
+    if (run.kept_dx.size() == 0)
       out << std::setw(10) << "-" << std::setw(10) << "-" << std::setw(10) << "-";
     else
-      out << std::setprecision(3) << std::setw(10) << spreadOf(run.kept_dx).median << std::setw(10)
-          << spreadOf(run.kept_dy).median << std::setw(10) << spreadOf(run.kept_dv).median;
+      out << std::setprecision(3) << std::setw(10) << run.kept_dx.spread().median << std::setw(10)
+          << run.kept_dy.spread().median << std::setw(10) << run.kept_dv.spread().median;
     out << std::defaultfloat << "\n";
   }
 }
@@ -328,26 +428,18 @@ std::string writeReportFiles(const BagReport& report, const std::string& dir, co
     fill(out);
     return out.flush() ? std::string() : "cannot write " + dir + "/" + name;
   };
-  // The radars' verdict files, the mounting files, and the other files with
-  // the page's text, each on a thread of its own; report.html is written
-  // once every other file is.
-  const size_t radars = report.radars.size();
-  std::vector<std::string> errors(radars + 2);
+  // The mounting files, and the other files with the page's text, each on a
+  // thread of its own; report.html is written once every other file is.
+  std::string errors[2];
   std::string html;
-  onThreads(radars + 2,
+  onThreads(2,
             [&](size_t i)
             {
-              if (i < radars)
-              {
-                const RadarRun& run = report.radars[i];
-                errors[i] =
-                    write("verdicts_" + run.radar_num + ".csv", [&](std::ostream& out) { writeVerdictCsv(out, run); });
-              }
-              else if (i == radars)
-                errors[i] = writeMountingFiles(report, dir);
+              if (i == 0)
+                errors[0] = writeMountingFiles(report, dir);
               else
               {
-                std::string& error = errors[i];
+                std::string& error = errors[1];
                 error = write("passes.csv", [&](std::ostream& out) { writePassesCsv(out, report); });
                 if (error.empty())
                   error = write("summary.txt", [&](std::ostream& out) { writeSummary(out, report, page.bag); });
@@ -358,14 +450,8 @@ std::string writeReportFiles(const BagReport& report, const std::string& dir, co
                   html = reportPage(report, setup, page);
               }
             });
-  // A radar's error first (the first radar's), else the mounting files',
-  // else the summary's.
-  std::string error = errors[radars + 1];
-  if (error.empty())
-    error = errors[radars];
-  for (size_t i = radars; i-- > 0;)
-    if (!errors[i].empty())
-      error = errors[i];
+  // The mounting files' error first, else the summary's.
+  std::string error = errors[0].empty() ? errors[1] : errors[0];
   if (error.empty())
     error = writeFileAtomically(dir + "/report.html", html);
   return error;

@@ -7,6 +7,11 @@
 
 namespace radar_report
 {
+const radar_mounting::StoreLimits kReportLimits = {
+    2 * radar_mounting::MountingEstimator::kLiveLimits.radial_speed_frames,
+    2 * radar_mounting::MountingEstimator::kLiveLimits.object_frames,
+    2 * radar_mounting::MountingEstimator::kLiveLimits.object_detections};
+
 std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const area_gate::GateCore& gate)
 {
   RadarCalibConfig calib{true,
@@ -18,7 +23,7 @@ std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const area_
                          gate.mounting.roll};
   return std::unique_ptr<radar_mounting::MountingEstimator>(
       new radar_mounting::MountingEstimator(std::atoi(gate.params.radar_num.c_str()), calib, true,
-                                            gate.params.target_longitude, gate.params.target_latitude));
+                                            gate.params.target_longitude, gate.params.target_latitude, kReportLimits));
 }
 
 void finishMounting(const radar_mounting::MountingEstimator& estimator, RadarRun& run)

@@ -212,30 +212,24 @@ private:
   SvgWriter body_;
 };
 
-// The verdicts of `run` from index `begin` to `end` (exclusive).
+// A chart's frames and its caption.
 struct Span
 {
-  size_t begin = 0, end = 0;
+  const FrameStrip* frames = nullptr;
   std::string label;
 };
 
-// The pass's frames as index spans of the run's verdicts, by stamp; the
-// whole drive when the object never came near.
+// The chart of each pass of the object; of the whole drive when the object
+// never came near.
 std::vector<Span> passSpans(const RadarRun& run, const radar_summary::RadarRow* row)
 {
   std::vector<Span> spans;
   if (row)
-    for (const radar_summary::PassRow& pass : row->passes)
+    for (size_t i = 0; i < row->passes.size() && i < run.pass_strips.size(); ++i)
     {
+      const radar_summary::PassRow& pass = row->passes[i];
       Span s;
-      const auto first =
-          std::lower_bound(run.verdicts.begin(), run.verdicts.end(), pass.start_stamp,
-                           [](const radar_check_msgs::Verdict& v, const ros::Time& t) { return v.header.stamp < t; });
-      const auto last =
-          std::upper_bound(first, run.verdicts.end(), pass.end_stamp,
-                           [](const ros::Time& t, const radar_check_msgs::Verdict& v) { return t < v.header.stamp; });
-      s.begin = static_cast<size_t>(first - run.verdicts.begin());
-      s.end = static_cast<size_t>(last - run.verdicts.begin());
+      s.frames = &run.pass_strips[i];
       s.label = "pass " + std::to_string(pass.number) + ": ratio in view " +
                 (pass.in_view ? num(pass.passRatioInView(), 3) : std::string("-")) + ", " +
                 std::to_string(pass.in_view) + " of " + std::to_string(pass.frames) + " frames in view, closest " +
@@ -245,7 +239,7 @@ std::vector<Span> passSpans(const RadarRun& run, const radar_summary::RadarRow* 
   if (spans.empty())
   {
     Span s;
-    s.end = run.verdicts.size();
+    s.frames = &run.whole_drive;
     s.label = "the whole drive (the object never came within the pass distance ahead)";
     spans.push_back(s);
   }
@@ -253,50 +247,52 @@ std::vector<Span> passSpans(const RadarRun& run, const radar_summary::RadarRow* 
 }
 
 // Kept targets per frame over pass/fail strips (and a thin strip below for
-// the frames the model puts out of view), against area_x.
-std::string passChart(const RadarRun& run, const Span& span)
+// the frames the model puts out of view), against area_x. Beyond
+// kPassChartPoints frames a point stands for a run of them (FrameStrip).
+std::string passChart(const Span& span)
 {
-  if (span.begin >= span.end)
+  const std::vector<ChartFrame>& f = span.frames->points();
+  if (f.empty())
   {
     Chart c(kLayout.width, kLayout.note_height, 0, 1, 0, 1);
     c.note("no verdicts");
     return c.svg("", "");
   }
   double lo = 1e9, hi = -1e9, top = 1;
-  for (size_t i = span.begin; i < span.end; ++i)
+  for (const ChartFrame& p : f)
   {
-    lo = std::min<double>(lo, run.verdicts[i].area_x);
-    hi = std::max<double>(hi, run.verdicts[i].area_x);
-    top = std::max<double>(top, run.verdicts[i].kept);
+    lo = std::min<double>(lo, p.area_x);
+    hi = std::max<double>(hi, p.area_x);
+    top = std::max<double>(top, p.kept);
   }
   Chart c(kLayout.width, kLayout.pass_height, lo - 0.5, hi + 0.5, -0.08 * top * 1.15, top * 1.15, true);
   std::vector<std::pair<double, double>> kept;
   // Each frame owns the strip halfway to its neighbours; one strip per run
   // of frames with the same verdict (and one per run out of view).
+  const size_t end = f.size();
   auto edge = [&](size_t i)
   {
-    if (i == span.begin)
-      return static_cast<double>(run.verdicts[i].area_x);
-    if (i == span.end)
-      return static_cast<double>(run.verdicts[i - 1].area_x);
-    return (run.verdicts[i - 1].area_x + run.verdicts[i].area_x) / 2.0;
+    if (i == 0)
+      return static_cast<double>(f[i].area_x);
+    if (i == end)
+      return static_cast<double>(f[i - 1].area_x);
+    return (f[i - 1].area_x + f[i].area_x) / 2.0;
   };
-  auto outOfView = [&](size_t i) { return i < run.facts.size() && run.facts[i].in_view == 0; };
-  size_t verdict_start = span.begin, view_start = span.begin;
-  for (size_t i = span.begin; i < span.end; ++i)
+  size_t verdict_start = 0, view_start = 0;
+  for (size_t i = 0; i < end; ++i)
   {
-    kept.emplace_back(run.verdicts[i].area_x, run.verdicts[i].kept);
-    const bool last = i + 1 == span.end;
-    if (last || run.verdicts[i + 1].passed != run.verdicts[i].passed)
+    kept.emplace_back(f[i].area_x, f[i].kept);
+    const bool last = i + 1 == end;
+    if (last || f[i + 1].passed != f[i].passed)
     {
-      const char* colour = run.verdicts[i].passed ? kPassColour : kFailColour;
+      const char* colour = f[i].passed ? kPassColour : kFailColour;
       c.strip(edge(verdict_start), edge(i + 1), colour, "0.15");
       c.strip(edge(verdict_start), edge(i + 1), colour, "0.9", 0, 0.05);
       verdict_start = i + 1;
     }
-    if (last || outOfView(i + 1) != outOfView(i))
+    if (last || f[i + 1].out_of_view != f[i].out_of_view)
     {
-      if (outOfView(i))
+      if (f[i].out_of_view)
         c.strip(edge(view_start), edge(i + 1), "#555", "0.6", 0.05, 0.11);
       view_start = i + 1;
     }
@@ -338,10 +334,10 @@ std::string scatterChart(const std::vector<std::pair<double, double>>& first, co
 std::string offsetChart(const RadarRun& run)
 {
   std::vector<std::pair<double, double>> dx, dy;
-  for (size_t i = 0; i < run.kept_dx.size(); ++i)
+  for (const KeptOffset& p : run.kept_offsets.points())
   {
-    dx.emplace_back(run.kept_area_x[i], run.kept_dx[i]);
-    dy.emplace_back(run.kept_area_x[i], run.kept_dy[i]);
+    dx.emplace_back(p.area_x, p.dx);
+    dy.emplace_back(p.area_x, p.dy);
   }
   return scatterChart(dx, kLineColour, dy, kOtherColour, kLayout.offset_height, 0.5, 0.5, true, "no target kept",
                       "check area ahead of the vehicle (m)", "offset from the centre (m)");
@@ -367,8 +363,9 @@ std::string residualChart(const RadarRun& run)
 // the same length both ways.
 std::string mapChart(const BagReport& report)
 {
+  const std::vector<PlanePoint> points = report.track.points();
   double e0 = -10, e1 = 10, n0 = -10, n1 = 10;
-  for (const PlanePoint& p : report.track)
+  for (const PlanePoint& p : points)
   {
     e0 = std::min<double>(e0, p.east);
     e1 = std::max<double>(e1, p.east);
@@ -381,14 +378,14 @@ std::string mapChart(const BagReport& report)
   Chart c(side + kLayout.left + kLayout.right, kLayout.map_height, ce - span / 2, ce + span / 2, cn - span / 2,
           cn + span / 2);
   std::vector<std::pair<double, double>> track, area;
-  for (const PlanePoint& p : report.track)
+  for (const PlanePoint& p : points)
     track.emplace_back(p.east, p.north);
   for (const PlanePoint& p : report.area_outline)
     area.emplace_back(p.east, p.north);
   c.line(area, kOtherColour, true);
   c.line(track, kLineColour);
-  if (!report.track.empty())
-    c.mark(report.track.front().east, report.track.front().north, "#fff", "start");
+  if (!points.empty())
+    c.mark(points.front().east, points.front().north, "#fff", "start");
   c.mark(0, 0, kFailColour, "object");
   return c.svg("east of the object (m)", "north of the object (m)");
 }
@@ -571,7 +568,7 @@ std::string reportPage(const BagReport& report, const GateSetup& setup, const Pa
                 const auto it = report.summary.radars.find(radar_names::radarTopic(run.radar_num));
                 pass_charts += "<h3>" + radar_names::radarTopic(run.radar_num) + "</h3>";
                 for (const Span& span : passSpans(run, it == report.summary.radars.end() ? nullptr : &it->second))
-                  pass_charts += "<p>" + htmlEscape(span.label) + "</p>" + passChart(run, span);
+                  pass_charts += "<p>" + htmlEscape(span.label) + "</p>" + passChart(span);
               }
             });
   s << "<h2>Per radar and pass: kept targets and pass/fail along the distance</h2>" << legend() << pass_charts;

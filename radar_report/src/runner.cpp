@@ -48,6 +48,49 @@ const int kBarWidth = 30;
 const double kProgressInterval = 0.05;  // s between progress reports of a bag
 const double kRedrawInterval = 0.1;     // s between redraws of the bars
 
+// Text for standard output held until its bag is done, in a temporary file
+// (a bag's verdict lines are as long as its drive).
+class HeldText
+{
+public:
+  HeldText() = default;
+  HeldText(const HeldText&) = delete;
+  HeldText& operator=(const HeldText&) = delete;
+  ~HeldText()
+  {
+    if (file_)
+      std::fclose(file_);
+  }
+
+  void add(const std::string& text)
+  {
+    if (!file_)
+      file_ = std::tmpfile();
+    if (!file_ || std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+      lost_ = true;
+  }
+
+  // Writes the text held to `out`; false when some of it was lost.
+  bool writeTo(std::ostream& out)
+  {
+    if (file_)
+    {
+      std::rewind(file_);
+      char buf[65536];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0)
+        out.write(buf, static_cast<std::streamsize>(n));
+      lost_ = lost_ || std::ferror(file_);
+    }
+    out << std::flush;
+    return !lost_;
+  }
+
+private:
+  std::FILE* file_ = nullptr;
+  bool lost_ = false;
+};
+
 struct Job
 {
   std::string bag;
@@ -56,7 +99,7 @@ struct Job
   pid_t pid = -1;
   int fd = -1;
   std::string pending;  // bytes read, not yet a whole message
-  std::string out;      // text for standard output
+  HeldText out;         // text for standard output
   std::string error;
   std::string history_error;  // why its complete report is not in the history
   size_t done = 0, total = 0;
@@ -203,7 +246,7 @@ void takeMessages(Job& job)
       continue;
     const std::string body = message.substr(2);
     if (message[0] == kLine)
-      job.out += body + "\n";
+      job.out.add(body + "\n");
     else if (message[0] == kError)
       job.error = body;
     else if (message[0] == kHistoryError)
@@ -263,13 +306,13 @@ std::string reportComplete(const ReportOptions& options, std::string& history_er
 }
 
 // Processes the one bag of `options` into options.out_dir: its report files
-// and, with --lines, its verdict lines and summary for standard output (into
-// `lines`). Tells `progress` the frames read so far and in all, at most every
+// and, with --lines, its verdict lines and summary for standard output (each
+// line to `line`). Tells `progress` the frames read so far and in all, at most every
 // kProgressInterval and once the bag is read. Returns an empty string, else
 // the reason the bag could not be processed; `history_error` receives why
 // its complete report could not be stored (--db).
 std::string reportBag(const ReportOptions& options, const std::string& default_calib, const ProgressFn& progress,
-                      std::vector<std::string>& lines, std::string& history_error)
+                      const std::function<void(const std::string&)>& line, std::string& history_error)
 {
   const std::string& bag = options.bags.front();
   // An older report in the folder stops counting as complete.
@@ -287,20 +330,23 @@ std::string reportBag(const ReportOptions& options, const std::string& default_c
     error = applyReportOptions(options, chosen.gate);
   const GateSetup& setup = chosen.gate;
   BagReport report;
+  VerdictFiles verdict_files(options.out_dir, options.lines);
   if (error.empty())
   {
     size_t reported = 0;
     auto last = std::chrono::steady_clock::now();
-    error = processOpenBag(open_bag, bag, setup, options.radars, report,
-                           [&](size_t done, size_t total)
-                           {
-                             const auto now = std::chrono::steady_clock::now();
-                             if (done != total && std::chrono::duration<double>(now - last).count() < kProgressInterval)
-                               return;
-                             last = now;
-                             reported = done;
-                             progress(done, total);
-                           });
+    error = processOpenBag(
+        open_bag, bag, setup, options.radars, report,
+        [&](size_t done, size_t total)
+        {
+          const auto now = std::chrono::steady_clock::now();
+          if (done != total && std::chrono::duration<double>(now - last).count() < kProgressInterval)
+            return;
+          last = now;
+          reported = done;
+          progress(done, total);
+        },
+        [&](const RadarRun& run) { return verdict_files.sinkFor(run); });
     if (error.empty() && reported != report.frames)
       progress(report.frames, report.frames);
   }
@@ -313,6 +359,8 @@ std::string reportBag(const ReportOptions& options, const std::string& default_c
     report.setup_notes = setupNotes(chosen, report);
   page.notes = report.setup_notes;
   if (error.empty())
+    error = verdict_files.commit();
+  if (error.empty())
     error = writeReportFiles(report, options.out_dir, setup, page, "");
   if (error.empty() && !options.write_calib.empty())
     error = writeCorrectedCalibration(report, setup.calib_file, options.write_calib);
@@ -320,15 +368,13 @@ std::string reportBag(const ReportOptions& options, const std::string& default_c
     error = reportComplete(options, history_error);
   if (!error.empty() || !options.lines)
     return error;
-  for (const RadarRun& run : report.radars)
-    for (const std::string& line : run.lines())
-      lines.push_back(line);
+  error = verdict_files.forEachLine(line);
   std::ostringstream check;
   writeSummary(check, report, bag);
   std::istringstream summary(check.str());
-  for (std::string line; std::getline(summary, line);)
-    lines.push_back(line);
-  return "";
+  for (std::string text; std::getline(summary, text);)
+    line(text);
+  return error;
 }
 
 // Processes the bag of `job` in this process as a worker would, showing its
@@ -349,7 +395,6 @@ void runHere(Job& job, const ReportOptions& options, Display& display)
   const int out = ::dup(STDOUT_FILENO);
   if (out >= 0)
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
-  std::vector<std::string> lines;
   job.error = reportBag(
       one, options.default_calib,
       [&](size_t done, size_t total)
@@ -358,7 +403,7 @@ void runHere(Job& job, const ReportOptions& options, Display& display)
         job.total = total;
         display.update(running, false);
       },
-      lines, job.history_error);
+      [&](const std::string& line) { job.out.add(line + "\n"); }, job.history_error);
   std::cout << std::flush;
   std::fflush(stdout);
   if (out >= 0)
@@ -366,8 +411,6 @@ void runHere(Job& job, const ReportOptions& options, Display& display)
     ::dup2(out, STDOUT_FILENO);
     ::close(out);
   }
-  for (const std::string& line : lines)
-    job.out += line + "\n";
 }
 }  // namespace
 
@@ -472,7 +515,8 @@ int runBags(const ReportOptions& options, const std::string& program, const std:
     std::lock_guard<std::mutex> lock(shown);
     running.erase(std::remove(running.begin(), running.end(), &job), running.end());
     display.update(running, false);
-    std::cout << job.out << std::flush;
+    if (!job.out.writeTo(std::cout) && job.error.empty())
+      job.error = "some of its output was lost: no room for a temporary file";
     if (ok)
       display.note(baseName(job.bag) + ": done, " + std::to_string(job.total) + " frames, report in " + job.dir, false);
     // A report written but not stored fails the run, the report kept.
@@ -574,7 +618,6 @@ int runWorker(const ReportOptions& options, const std::string& default_calib)
   ::fcntl(options.worker_fd, F_SETFD, FD_CLOEXEC);
   // What the gate's calibration reader prints goes with the diagnostics.
   ::dup2(STDERR_FILENO, STDOUT_FILENO);
-  std::vector<std::string> lines;
   std::string history_error;
   const std::string error = reportBag(
       options, default_calib,
@@ -583,15 +626,13 @@ int runWorker(const ReportOptions& options, const std::string& default_calib)
         send(parent, kProgress, std::to_string(done) + " " + std::to_string(total));
         std::fflush(parent);
       },
-      lines, history_error);
+      [&](const std::string& line) { send(parent, kLine, line); }, history_error);
   if (!error.empty())
   {
     send(parent, kError, error);
     std::fclose(parent);
     return 1;
   }
-  for (const std::string& line : lines)
-    send(parent, kLine, line);
   if (!history_error.empty())
     send(parent, kHistoryError, history_error);
   return std::fclose(parent) == 0 ? 0 : 1;

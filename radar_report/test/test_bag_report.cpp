@@ -1,6 +1,7 @@
 // Bags processed without a master: pairing in recorded order, the verdicts
 // and lines of every radar, the mounting check's offsets, and the reasons a
 // bag is refused.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -20,6 +21,7 @@
 
 #include "area_gate/params_yaml.h"
 #include "drive_bags.h"
+#include "judged_verdicts.h"
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
 #include "radar_report/recorded_order.h"
@@ -55,14 +57,14 @@ protected:
   }
 
   // Writes the scene, configures the gate for its object (plus `extra` YAML)
-  // and processes the bag.
-  std::string run(const drive_bags::Scene& scene, BagReport& report, const std::vector<int>& radars = {},
-                  const std::string& extra = "")
+  // and processes the bag, its verdicts into `judged`.
+  std::string run(const drive_bags::Scene& scene, BagReport& report, JudgedVerdicts& judged,
+                  const std::vector<int>& radars = {}, const std::string& extra = "")
   {
     const std::string bag = dir + "/drive.bag";
     drive_bags::writeDrive(bag, scene);
     const GateSetup setup = setupFor(scene, extra);
-    return processBag(bag, setup, radars, report);
+    return processBag(bag, setup, radars, report, nullptr, judged.sinks());
   }
 
   std::string dir;
@@ -78,7 +80,8 @@ TEST_F(BagReportTest, VerdictsLinesAndOffsetsOfOneRadar)
   scene.seen = {true, false, true, true, false, true, false, false, true, true};
   scene.frames = static_cast<int>(scene.seen.size());
   BagReport report;
-  ASSERT_EQ("", run(scene, report));
+  JudgedVerdicts judged;
+  ASSERT_EQ("", run(scene, report, judged));
   EXPECT_EQ(10u, report.frames);
   ASSERT_EQ(1u, report.radars.size());
   const RadarRun& run = report.radars[0];
@@ -94,12 +97,14 @@ TEST_F(BagReportTest, VerdictsLinesAndOffsetsOfOneRadar)
       "Radar_point_0,6,0,28.5,-999,999,pass", "Radar_point_0,7,0,28.25,-999,999,fail",
       "Radar_point_0,8,1,28,28.5,28.5,fail",  "Radar_point_0,9,1,27.75,28.25,28.25,pass",
   };
-  EXPECT_EQ(want, run.lines());
-  ASSERT_EQ(want.size(), run.verdicts.size());
-  for (size_t i = 0; i < run.verdicts.size(); ++i)
+  EXPECT_EQ(want, judged.lines("0"));
+  const std::vector<radar_check_msgs::Verdict>& verdicts = judged.verdicts["0"];
+  ASSERT_EQ(want.size(), verdicts.size());
+  EXPECT_EQ(want.size(), run.verdicts);
+  for (size_t i = 0; i < verdicts.size(); ++i)
   {
     SCOPED_TRACE(want[i]);
-    const radar_check_msgs::Verdict& v = run.verdicts[i];
+    const radar_check_msgs::Verdict& v = verdicts[i];
     EXPECT_EQ(i, v.seq);
     EXPECT_EQ(ros::Time(drive_bags::kStart + 0.05 * i + 0.003), v.header.stamp);
     EXPECT_EQ(ros::Time(drive_bags::kStart + 0.05 * i), v.chassis_stamp);
@@ -107,11 +112,11 @@ TEST_F(BagReportTest, VerdictsLinesAndOffsetsOfOneRadar)
     EXPECT_EQ(3, v.window_needed);
   }
 
-  EXPECT_NEAR(0.003, spreadOf(run.pairing_offsets).median, 1e-6);
+  EXPECT_NEAR(0.003, run.pairing_offsets.spread().median, 1e-6);
   ASSERT_EQ(6u, run.kept_dx.size());  // the clutter target is never kept
-  EXPECT_NEAR(0.5, spreadOf(run.kept_dx).median, 1e-4);
-  EXPECT_NEAR(-0.25, spreadOf(run.kept_dy).median, 1e-4);
-  EXPECT_NEAR(0.2, spreadOf(run.kept_dv).median, 1e-5);
+  EXPECT_NEAR(0.5, run.kept_dx.spread().median, 1e-4);
+  EXPECT_NEAR(-0.25, run.kept_dy.spread().median, 1e-4);
+  EXPECT_NEAR(0.2, run.kept_dv.spread().median, 1e-5);
 }
 
 // Frames stamped out of line put into a recorded drive (at the record time
@@ -122,7 +127,8 @@ TEST_F(BagReportTest, FramesOutOfLineCostOnlyThemselves)
   drive_bags::Scene scene;
   scene.frames = 40;
   BagReport clean;
-  ASSERT_EQ("", run(scene, clean));
+  JudgedVerdicts clean_judged, judged;
+  ASSERT_EQ("", run(scene, clean, clean_judged));
   ASSERT_EQ(40u, clean.radars[0].counts.judged);
 
   const std::string bag = dir + "/hostile.bag";
@@ -155,11 +161,12 @@ TEST_F(BagReportTest, FramesOutOfLineCostOnlyThemselves)
   }
   const GateSetup setup = setupFor(scene);
   BagReport report;
-  ASSERT_EQ("", processBag(bag, setup, {}, report));
+  ASSERT_EQ("", processBag(bag, setup, {}, report, nullptr, judged.sinks()));
   const RadarRun& run = report.radars[0];
-  EXPECT_EQ(clean.radars[0].lines(), run.lines());
-  for (size_t i = 0; i < run.verdicts.size(); ++i)
-    EXPECT_EQ(clean.radars[0].verdicts[i].chassis_stamp, run.verdicts[i].chassis_stamp) << "frame " << i;
+  EXPECT_EQ(clean_judged.lines("0"), judged.lines("0"));
+  ASSERT_EQ(clean_judged.verdicts["0"].size(), judged.verdicts["0"].size());
+  for (size_t i = 0; i < judged.verdicts["0"].size(); ++i)
+    EXPECT_EQ(clean_judged.verdicts["0"][i].chassis_stamp, judged.verdicts["0"][i].chassis_stamp) << "frame " << i;
   EXPECT_EQ(100u, run.counts.received);
   EXPECT_EQ(40u, run.counts.judged);
   EXPECT_EQ(40u, run.counts.far_stamp);
@@ -173,14 +180,15 @@ TEST_F(BagReportTest, EveryRadarTopicOrTheNamedOnes)
   drive_bags::Scene scene;
   scene.radar_topics = {"/Radar_point_2", "/Radar_point_0", "/Radar_point_9", "/Radar_point_00"};
   BagReport all, two;
-  ASSERT_EQ("", run(scene, all));
+  JudgedVerdicts all_judged, two_judged;
+  ASSERT_EQ("", run(scene, all, all_judged));
   ASSERT_EQ(3u, all.radars.size());  // radar 9 is no radar the gate serves
   EXPECT_EQ("/Radar_point_0", all.radars[0].topic);
   EXPECT_EQ("/Radar_point_00", all.radars[1].topic);
   EXPECT_EQ("/Radar_point_2", all.radars[2].topic);
-  EXPECT_EQ(0u, all.radars[1].lines()[0].find("Radar_point_00,0,1,30,"));
-  EXPECT_EQ(0u, all.radars[2].lines()[0].find("Radar_point_2,0,1,30,"));
-  EXPECT_EQ(all.radars[0].lines().size(), all.radars[2].lines().size());
+  EXPECT_EQ(0u, all_judged.lines("00").at(0).find("Radar_point_00,0,1,30,"));
+  EXPECT_EQ(0u, all_judged.lines("2").at(0).find("Radar_point_2,0,1,30,"));
+  EXPECT_EQ(all_judged.lines("0").size(), all_judged.lines("2").size());
 
   // The simulator's truth about the processed radars comes along.
   rosbag::Bag bag(dir + "/drive.bag", rosbag::bagmode::Append);
@@ -194,13 +202,14 @@ TEST_F(BagReportTest, EveryRadarTopicOrTheNamedOnes)
   GateSetup setup;
   setup.calib_file = dir + "/radars.conf";
   ASSERT_EQ("", processBag(dir + "/drive.bag", setup, {2}, two));
-  ASSERT_EQ(1u, two.truth.size());
-  EXPECT_EQ("Radar_point_2", two.truth[0].radar_topic);
+  EXPECT_EQ(1u, two.truth);
+  EXPECT_EQ(1u, two.summary.radars.at("Radar_point_2").truth_frames);
+  EXPECT_EQ(0u, two.summary.radars.count("Radar_point_0"));
   EXPECT_EQ(static_cast<size_t>(scene.frames), two.frames);  // the truth is no frame
 
-  ASSERT_EQ("", run(scene, two, {2}));
+  ASSERT_EQ("", run(scene, two, two_judged, {2}));
   ASSERT_EQ(1u, two.radars.size());
-  EXPECT_EQ(all.radars[2].lines(), two.radars[0].lines());
+  EXPECT_EQ(all_judged.lines("2"), two_judged.lines("2"));
   EXPECT_EQ(static_cast<size_t>(scene.frames), two.frames);
 }
 
@@ -209,14 +218,81 @@ TEST_F(BagReportTest, WhatIfWiderSpeedBand)
   drive_bags::Scene scene;
   scene.speed_factor = 1.4f;  // 40 % faster than a standing object would show
   BagReport narrow, wide;
-  ASSERT_EQ("", run(scene, narrow, {}, "tolerantV: 0.3\n"));
-  ASSERT_EQ("", run(scene, wide, {}, "tolerantV: 0.5\n"));
-  for (const radar_check_msgs::Verdict& v : narrow.radars[0].verdicts)
+  JudgedVerdicts narrow_judged, wide_judged;
+  ASSERT_EQ("", run(scene, narrow, narrow_judged, {}, "tolerantV: 0.3\n"));
+  ASSERT_EQ("", run(scene, wide, wide_judged, {}, "tolerantV: 0.5\n"));
+  for (const radar_check_msgs::Verdict& v : narrow_judged.verdicts["0"])
     EXPECT_FALSE(v.passed) << v.seq;
   size_t passes = 0;
-  for (const radar_check_msgs::Verdict& v : wide.radars[0].verdicts)
+  for (const radar_check_msgs::Verdict& v : wide_judged.verdicts["0"])
     passes += v.passed;
-  EXPECT_EQ(wide.radars[0].verdicts.size() - 2, passes);  // all but the first two, while the window fills
+  EXPECT_EQ(wide_judged.verdicts["0"].size() - 2, passes);  // all but the first two, while the window fills
+}
+
+// A pass far longer than a chart keeps points for, with more kept targets
+// than the spreads hold in memory and more chassis samples than the track
+// keeps: every verdict still reaches the sink, the spreads are those of
+// every value, and each point of the pass's chart stands for a run of
+// consecutive verdicts, failing when any of them failed.
+TEST_F(BagReportTest, ALongPassInBoundedSeries)
+{
+  drive_bags::Scene scene;
+  scene.frames = 70000;  // 58 minutes at 20 Hz
+  scene.speed = 0.02f;   // m/s: from 30 m before the object to 40 m past it, one pass
+  scene.seen.assign(scene.frames, true);
+  for (int i = 0; i < scene.frames; i += 997)
+    scene.seen[i] = false;
+  for (int i = 40000; i < 40012; ++i)  // long enough to fail the window
+    scene.seen[i] = false;
+  BagReport report;
+  JudgedVerdicts judged;
+  ASSERT_EQ("", run(scene, report, judged));
+  const RadarRun& run = report.radars.at(0);
+  const std::vector<radar_check_msgs::Verdict>& verdicts = judged.verdicts["0"];
+  ASSERT_EQ(static_cast<size_t>(scene.frames), verdicts.size());
+  EXPECT_EQ(verdicts.size(), run.verdicts);
+
+  // The spreads of every value, as if held in memory.
+  std::vector<double> offsets;
+  for (const radar_check_msgs::Verdict& v : verdicts)
+    offsets.push_back((v.header.stamp - v.chassis_stamp).toSec());
+  const Spread all = spreadOf(offsets), spilled = run.pairing_offsets.spread();
+  EXPECT_EQ(all.count, spilled.count);
+  EXPECT_EQ(all.median, spilled.median);
+  EXPECT_EQ(all.largest, spilled.largest);
+  EXPECT_GT(run.kept_dx.size(), SpilledValues::kBufferedValues);
+  EXPECT_NEAR(0, run.kept_dx.spread().median, 1e-3);
+
+  // One pass, its chart within bounds, each point a run of its verdicts.
+  const radar_summary::RadarRow& row = report.summary.radars.at("Radar_point_0");
+  ASSERT_EQ(1u, row.passes.size());
+  ASSERT_EQ(1u, run.pass_strips.size());
+  const std::vector<ChartFrame>& points = run.pass_strips[0].points();
+  EXPECT_LE(points.size(), kPassChartPoints);
+  EXPECT_GT(points.size(), kPassChartPoints / 2);
+  ASSERT_TRUE(std::any_of(verdicts.begin() + 1000, verdicts.end(),
+                          [](const radar_check_msgs::Verdict& v) { return !v.passed; }));
+  size_t next = 0, late_failing = 0;  // points failing after the window filled
+  for (const ChartFrame& p : points)
+  {
+    ASSERT_LE(next + p.frames, verdicts.size());
+    bool passed = true;
+    uint32_t kept = 0;
+    for (size_t i = next; i < next + p.frames; ++i)
+    {
+      passed = passed && verdicts[i].passed;
+      kept = std::max(kept, verdicts[i].kept);
+    }
+    EXPECT_EQ(passed, p.passed) << "the point of verdicts " << next << " to " << next + p.frames - 1;
+    EXPECT_EQ(kept, p.kept);
+    late_failing += !passed && next > 1000 ? 1 : 0;
+    next += p.frames;
+  }
+  EXPECT_EQ(verdicts.size(), next);
+  EXPECT_GT(late_failing, 0u);  // the failing stretch is on the chart
+  EXPECT_LE(run.kept_offsets.points().size(), kOffsetChartPoints + 1);
+  EXPECT_EQ(5u * scene.frames, report.track.added());
+  EXPECT_LE(report.track.points().size(), kTrackPoints + 1);
 }
 
 TEST_F(BagReportTest, RefusedBags)

@@ -17,6 +17,7 @@
 #include "area_gate/drive_setup.h"
 #include "area_gate/params_yaml.h"
 #include "drive_bags.h"
+#include "judged_verdicts.h"
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
 #include "radar_report/report_files.h"
@@ -165,10 +166,11 @@ TEST_F(DriveReport, BrokenBagsAmongGoodOnes)
   for (const std::string& b : {good, pair})
   {
     radar_report::BagReport report;
-    ASSERT_EQ("", radar_report::processBag(b, setup, {}, report));
+    JudgedVerdicts judged;
+    ASSERT_EQ("", radar_report::processBag(b, setup, {}, report, nullptr, judged.sinks()));
     for (const radar_report::RadarRun& r : report.radars)
     {
-      const std::vector<std::string> lines = r.lines();
+      const std::vector<std::string> lines = judged.lines(r.radar_num);
       want.insert(want.end(), lines.begin(), lines.end());
     }
   }

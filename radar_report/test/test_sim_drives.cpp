@@ -1,7 +1,7 @@
 // The report on drives the simulator writes: a loop past the object twice
 // gives two passes per radar, the in-view decision of the sensor model
-// agrees with the simulator's truth, and the report does not depend on how
-// many CPUs judge the radars.
+// agrees with the simulator's truth, the truth joins every verdict of a long
+// drive, and the report does not depend on how many CPUs judge the radars.
 #include <sched.h>
 
 #include <fstream>
@@ -13,11 +13,14 @@
 
 #include <gtest/gtest.h>
 #include <ros/package.h>
+#include <rosbag/bag.h>
+#include <rosbag/view.h>
 
 #include "radar_report/bag_report.h"
 #include "radar_report/gate_setup.h"
 #include "radar_report/report_files.h"
 #include "area_gate/params_yaml.h"
+#include "judged_verdicts.h"
 #include "radar_sim/radar_sim.h"
 #include "radar_test_tools/node_process.h"
 #include "radar_test_tools/private_master.h"
@@ -37,8 +40,9 @@ protected:
   void TearDown() override { radar_test_tools::removeTree(dir); }
 
   // Writes the drive of `config` and processes it with the gate's
-  // rectangle around the simulator's object.
-  void report(radar_sim::SimConfig config, double pass_distance, BagReport& out, GateSetup* used = nullptr)
+  // rectangle around the simulator's object, the verdicts to `sinks`.
+  void report(radar_sim::SimConfig config, double pass_distance, BagReport& out, GateSetup* used = nullptr,
+              const SinkFn& sinks = nullptr)
   {
     const std::string calib = ros::package::getPath("area_gate") + "/config/radars.conf";
     config.bag = dir + "/drive.bag";
@@ -57,9 +61,21 @@ protected:
     std::vector<std::string> changed;
     ASSERT_EQ("", configureGate(params, calib, "", setup, changed));
     setup.pass_distance = pass_distance;
-    ASSERT_EQ("", processBag(config.bag, setup, {}, out));
+    ASSERT_EQ("", processBag(config.bag, setup, {}, out, nullptr, sinks));
     if (used)
       *used = setup;
+  }
+
+  // The simulator's truth in the bag at `path`: in view, by radar topic and
+  // frame seq.
+  static std::map<std::pair<std::string, uint32_t>, bool> truthOf(const std::string& path)
+  {
+    std::map<std::pair<std::string, uint32_t>, bool> truth;
+    rosbag::Bag bag(path, rosbag::bagmode::Read);
+    for (const rosbag::MessageInstance& m : rosbag::View(bag))
+      if (const radar_check_msgs::SimTruth::ConstPtr t = m.instantiate<radar_check_msgs::SimTruth>())
+        truth[{t->radar_topic, t->seq}] = t->in_view;
+    return truth;
   }
 
   std::string dir;
@@ -77,7 +93,8 @@ TEST_F(SimDrives, TwoDrivesPastTheObjectAreTwoPassesPerRadar)
   config.drive.turn_rate = 18;
   config.drive.duration = 30;
   BagReport r;
-  report(config, 30, r);
+  JudgedVerdicts judged;
+  report(config, 30, r, nullptr, judged.sinks());
   ASSERT_EQ(3u, r.radars.size());
   for (const RadarRun& run : r.radars)
   {
@@ -88,7 +105,7 @@ TEST_F(SimDrives, TwoDrivesPastTheObjectAreTwoPassesPerRadar)
     const radar_summary::PassRow& second = row.passes[1];
     // The first starts with the drive, the second when the object is 30 m
     // ahead again; both end a lap (20 s) apart.
-    EXPECT_EQ(run.verdicts.front().header.stamp, first.start_stamp);
+    EXPECT_EQ(judged.verdicts.at(run.radar_num).front().header.stamp, first.start_stamp);
     EXPECT_NEAR(20, (second.end_stamp - first.end_stamp).toSec(), 0.1);
     EXPECT_GT(second.frames, first.frames);
     EXPECT_LT(first.closest_m, 4);
@@ -111,25 +128,26 @@ TEST_F(SimDrives, InViewAgreesWithTheSimulatorsTruth)
   radar_sim::SimConfig config;
   config.radars = {0, 1, 2, 3, 4, 5};
   BagReport r;
-  report(config, 100, r);
-  std::map<std::pair<std::string, uint32_t>, bool> truth;
-  for (const radar_check_msgs::SimTruth& t : r.truth)
-    truth[{t.radar_topic, t.seq}] = t.in_view;
+  JudgedVerdicts judged;
+  report(config, 100, r, nullptr, judged.sinks());
+  const std::map<std::pair<std::string, uint32_t>, bool> truth = truthOf(dir + "/drive.bag");
   size_t frames = 0, agree = 0, in_view = 0;
   for (const RadarRun& run : r.radars)
   {
     SCOPED_TRACE(run.topic);
-    ASSERT_EQ(run.verdicts.size(), run.facts.size());
+    const std::vector<radar_check_msgs::Verdict>& verdicts = judged.verdicts.at(run.radar_num);
+    const std::vector<radar_summary::FrameFacts>& facts = judged.facts.at(run.radar_num);
+    ASSERT_EQ(verdicts.size(), facts.size());
     size_t radar_agree = 0;
-    for (size_t i = 0; i < run.verdicts.size(); ++i)
+    for (size_t i = 0; i < verdicts.size(); ++i)
     {
-      const auto it = truth.find({run.verdicts[i].radar_topic, run.verdicts[i].seq});
+      const auto it = truth.find({verdicts[i].radar_topic, verdicts[i].seq});
       ASSERT_NE(truth.end(), it);
-      radar_agree += (run.facts[i].in_view == 1) == it->second ? 1 : 0;
+      radar_agree += (facts[i].in_view == 1) == it->second ? 1 : 0;
       in_view += it->second ? 1 : 0;
     }
-    EXPECT_GE(radar_agree, 0.98 * run.verdicts.size());
-    frames += run.verdicts.size();
+    EXPECT_GE(radar_agree, 0.98 * verdicts.size());
+    frames += verdicts.size();
     agree += radar_agree;
   }
   EXPECT_EQ(6u * 241, frames);
@@ -137,6 +155,39 @@ TEST_F(SimDrives, InViewAgreesWithTheSimulatorsTruth)
   // Both answers occur: the object is in view of some radars some of the time.
   EXPECT_GT(in_view, frames / 5);
   EXPECT_LT(in_view, frames);
+}
+
+// A drive of far more frames than the summary keeps waiting for their
+// partners: the truth of every frame is joined to its verdict, so the
+// summary's in-view counts by the truth are those of every frame.
+TEST_F(SimDrives, TheTruthJoinsEveryVerdictOfALongDrive)
+{
+  radar_sim::SimConfig config;
+  config.radars = {0, 3};
+  config.drive.duration = 75;  // 1,500 frames a radar
+  config.drive.start_distance = 300;
+  BagReport r;
+  JudgedVerdicts judged;
+  report(config, 100, r, nullptr, judged.sinks());
+  const std::map<std::pair<std::string, uint32_t>, bool> truth = truthOf(dir + "/drive.bag");
+  for (const RadarRun& run : r.radars)
+  {
+    SCOPED_TRACE(run.topic);
+    uint64_t in_view = 0, passed_in_view = 0;
+    const std::vector<radar_check_msgs::Verdict>& verdicts = judged.verdicts.at(run.radar_num);
+    ASSERT_GT(verdicts.size(), 1400u);
+    for (const radar_check_msgs::Verdict& v : verdicts)
+      if (truth.at({v.radar_topic, v.seq}))
+      {
+        ++in_view;
+        passed_in_view += v.passed ? 1 : 0;
+      }
+    const radar_summary::RadarRow& row = r.summary.radars.at("Radar_point_" + run.radar_num);
+    EXPECT_EQ(verdicts.size(), row.truth_frames);
+    EXPECT_GT(in_view, 0u);
+    EXPECT_EQ(in_view, row.truth_in_view_verdicts);
+    EXPECT_EQ(passed_in_view, row.truth_passed_in_view);
+  }
 }
 
 // The six radars of a turning drive judged on one thread (one CPU: the
@@ -170,13 +221,15 @@ TEST_F(SimDrives, TheReportDoesNotDependOnHowManyCpusJudgeTheRadars)
     ASSERT_EQ(0, sched_setaffinity(0, sizeof some, &some));
     BagReport r;
     GateSetup setup;
-    report(config, 100, r, &setup);
+    const std::string out = dir + "/report_" + std::to_string(count);
+    VerdictFiles verdict_files(out, false);
+    report(config, 100, r, &setup, [&](const RadarRun& run) { return verdict_files.sinkFor(run); });
     ASSERT_EQ(0, sched_setaffinity(0, sizeof allowed, &allowed));
     ASSERT_EQ(6u, r.radars.size());
     ASSERT_FALSE(r.area_outline.empty());
     PageSetup page;
     page.bag = config.bag;
-    const std::string out = dir + "/report_" + std::to_string(count);
+    ASSERT_EQ("", verdict_files.commit());
     ASSERT_EQ("", writeReportFiles(r, out, setup, page, ""));
     std::map<std::string, std::string> files;
     for (const char* name : {"verdicts_0.csv", "verdicts_3.csv", "verdicts_5.csv", "passes.csv", "summary.txt",

@@ -175,8 +175,9 @@ public:
 
 private:
   FrameResult result_;
-  // Indices of the frame's targets whose radial speed lies in the band.
+  // Indices of the frame's targets: those in the speed band, then those kept.
   std::vector<uint32_t> in_band_;
+  std::vector<uint8_t> flags_;  // per target of a rectangle's frame: 1 kept
 };
 }  // namespace area_gate
 

@@ -6,7 +6,9 @@
 #ifndef RADAR_REPORT_JUDGING_H
 #define RADAR_REPORT_JUDGING_H
 
+#include <array>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,46 +22,54 @@
 #include "area_gate/frame_pairing.h"
 #include "area_gate/gate_core.h"
 #include "radar_mounting/mounting_estimator.h"
+#include "radar_report/bounded_series.h"
 #include <radar_geometry/sensors.h>
 #include "radar_summary/drive_summary.h"
 #include "radar_summary/passes.h"
 
 namespace radar_report
 {
-// Middle value (the mean of the two middle ones for an even count) and the
-// value of largest magnitude, sign kept; both 0 for no values.
-struct Spread
-{
-  size_t count = 0;
-  double median = 0;
-  double largest = 0;
-};
-Spread spreadOf(std::vector<double> values);
+// Receives each verdict of a radar as its judge gives it, on the judge's
+// thread, with what is known of its frame beyond the verdict.
+using VerdictSink = std::function<void(const radar_check_msgs::Verdict&, const radar_summary::FrameFacts&)>;
 
-// What one radar's frames gave.
+// A kept target's place for the offset chart: its frame's area_x and its
+// offset from the check area's centre along x and y of the vehicle frame, m.
+struct KeptOffset
+{
+  float area_x = 0, dx = 0, dy = 0;
+};
+
+// Points a chart of a radar keeps at most (bounded_series.h): of a pass or
+// of the whole drive, of the kept targets' offsets, and of the track.
+const size_t kPassChartPoints = 2048;
+const size_t kOffsetChartPoints = 8192;
+const size_t kTrackPoints = 8192;
+
+// What one radar's frames gave, in memory that does not grow with the
+// drive: every verdict goes to the sink its judge was given, the rest is
+// counted, spilled to a temporary file (SpilledValues) or thinned for the
+// charts.
 struct RadarRun
 {
   std::string topic;      // as the bag names it, e.g. "/Radar_point_0"
   std::string radar_num;  // "0"
-  std::vector<radar_check_msgs::Verdict> verdicts;
-  // The verdict lines, as the gate prints them (made on demand).
-  std::vector<std::string> lines() const;
+  uint64_t verdicts = 0;  // verdicts given
   // One per verdict: radar stamp minus the paired chassis stamp, s.
-  std::vector<double> pairing_offsets;
+  SpilledValues pairing_offsets;
   // One per kept target: its offset from the check area's centre along x and
   // y of the vehicle frame (m), and its radial speed's magnitude minus the
   // expected one's (m/s).
-  std::vector<double> kept_dx, kept_dy, kept_dv;
+  SpilledValues kept_dx, kept_dy, kept_dv;
+  // The kept targets' offsets for the chart.
+  EvenSample<KeptOffset> kept_offsets{kOffsetChartPoints};
   // The pairing's count of this radar's frames: received, judged, lost by
   // cause (frames still waiting at the bag's end lost for want of a sample).
   FrameCounts counts;
-  // One per kept target: its frame's area_x (m), and the index of its
-  // frame's verdict.
-  std::vector<float> kept_area_x;
-  std::vector<uint32_t> kept_verdict;
-  // One per verdict: the check area's centre distance and whether the
-  // sensor model puts the object in the radar's view.
-  std::vector<radar_summary::FrameFacts> facts;
+  // The verdicts for the charts: of the whole drive, and of each pass of the
+  // object (in the order of the summary's passes).
+  FrameStrip whole_drive{kPassChartPoints};
+  std::vector<FrameStrip> pass_strips;
   // The radar's mounting as the calibration file gives it.
   radar_geometry::Mounting mounting;
   // The start-up problems of the radar's set-up, as the gate would warn
@@ -87,11 +97,11 @@ struct BagReport
   std::string bag;
   size_t frames = 0;  // radar frames of the processed topics in the bag
   std::vector<RadarRun> radars;
-  // The simulator's truth about the processed radars' frames
-  // ("sim_truth_<n>"), when the bag holds it.
-  std::vector<radar_check_msgs::SimTruth> truth;
-  // The vehicle's track: every chassis sample's position.
-  std::vector<PlanePoint> track;
+  // Messages of the simulator's truth about the processed radars' frames
+  // ("sim_truth_<n>") in the bag.
+  size_t truth = 0;
+  // The vehicle's track: the chassis samples' positions.
+  EvenSample<PlanePoint> track{kTrackPoints};
   // The check area's outline on the local plane, from the frame whose area
   // lay nearest the vehicle (empty without verdicts).
   std::vector<PlanePoint> area_outline;
@@ -151,9 +161,10 @@ struct RadarCalibration
 RadarCalibration readRadarCalibration(const std::string& calib_file, int radar);
 
 // One radar's gate core (the set-up's parameters for the radar, with its
-// mounting from the calibration file) and the node's pairing. Touches only its own run and state, so
-// that the judges of a drive may run on threads of their own; what the
-// report gathers across radars is entered by gatherJudges afterwards.
+// mounting from the calibration file), the node's pairing and the radar's
+// row of the drive summary. Touches only its own run and state, so that the
+// judges of a drive may run on threads of their own; what the report
+// gathers across radars is entered by gatherJudges afterwards.
 class RadarJudge
 {
 public:
@@ -164,9 +175,14 @@ public:
   RadarJudge(const RadarJudge&) = delete;
   RadarJudge& operator=(const RadarJudge&) = delete;
 
+  // Where the verdicts go, before the first message.
+  void setSink(VerdictSink sink) { sink_ = std::move(sink); }
+
   // The next message in recorded order, `message` its index in that order.
   void addChassis(const ros::MessageEvent<radar_msgs::ChassisMsg const>& chassis, size_t message);
   void addRadar(const ros::MessageEvent<radar_msgs::RadarTarget const>& radar, size_t message);
+  // The simulator's truth about one of the radar's frames.
+  void addTruth(const radar_check_msgs::SimTruth& truth) { summary_.addTruth(truth); }
   // After the last message: the frames still waiting judged or lost, the
   // counts taken.
   void finish();
@@ -176,11 +192,12 @@ public:
   const RadarRun& run() const { return *run_; }
 
 private:
-  // A judged frame's check area outline, for the one nearest the vehicle.
+  // The check area outline of the judged frame whose area lay nearest the
+  // vehicle, the first such in recorded order.
   struct Outline
   {
-    size_t message;  // the message (in recorded order) that released the frame
-    double distance_m;
+    size_t message = 0;  // the message (in recorded order) that released the frame
+    double distance_m = 0;
     radar_msgs::ChassisMsg::ConstPtr chassis;
     std::vector<pointXY> points;
   };
@@ -197,7 +214,12 @@ private:
   size_t message_ = 0;
   std::unique_ptr<radar_mounting::MountingEstimator> mounting_;
   std::unique_ptr<FramePairing> pairing_;
-  std::vector<Outline> outlines_;
+  VerdictSink sink_;
+  radar_summary::DriveSummary summary_;
+  const radar_summary::RadarRow* row_;  // the radar's own row of summary_
+  radar_check_msgs::Verdict verdict_;  // the one being given, reused
+  Outline nearest_;
+  std::array<std::vector<pointXY>, 3> outlines_;  // reused
 };
 
 // The set-up problems as the report shows them: report.setup_problems, then
@@ -205,10 +227,10 @@ private:
 // SETUP, ..."); none for a sound set-up.
 std::vector<std::string> setupProblemLines(const BagReport& report);
 
-// Enters the judges' verdicts in the report's summary and picks the outline
-// of the area nearest the vehicle: the first judged frame, in the order one
-// thread feeding the judges in turn judges them, that comes nearer than the
-// one held, or any while the one held has no outline.
+// Enters the judges' rows in the report's summary and picks the outline of
+// the area nearest the vehicle: of the judged frames with an outline, the
+// nearest; of several as near, the first in the order one thread feeding
+// the judges in turn judges them.
 void gatherJudges(const std::vector<std::unique_ptr<RadarJudge>>& judges, BagReport& report);
 }  // namespace radar_report
 

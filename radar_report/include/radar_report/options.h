@@ -43,7 +43,7 @@ struct ReportOptions
 };
 
 // The usage text printed by --help and after a command-line error.
-extern const char kUsage[];
+extern const std::string kUsage;
 
 // Fills `options` from the arguments after the program name. Returns an
 // empty string when they are usable, else a one-line reason.

@@ -4,6 +4,8 @@
 #ifndef RADAR_REPORT_REPORT_FILES_H
 #define RADAR_REPORT_REPORT_FILES_H
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,10 +17,38 @@
 
 namespace radar_report
 {
-// One row per verdict: stamp (s, nine decimals), seq, kept, area_x, max_x,
-// min_x (m, as the verdict line writes them), window_kept, pass (1 or 0),
-// chassis_stamp (the paired sample's stamp, s, nine decimals).
-void writeVerdictCsv(std::ostream& out, const RadarRun& run);
+// Each radar's verdicts_<n>.csv in `dir`, written as its judge gives the
+// verdicts (a sink per radar), one row per verdict: stamp (s, nine
+// decimals), seq, kept, area_x, max_x, min_x (m, as the verdict line writes
+// them), window_kept, pass (1 or 0), chassis_stamp (the paired sample's
+// stamp, s, nine decimals). The files keep temporary names until commit()
+// renames them into place; what is not committed is removed. With `lines`,
+// the verdict lines as the gate prints them are kept in a temporary file per
+// radar too, for standard output.
+class VerdictFiles
+{
+public:
+  VerdictFiles(const std::string& dir, bool lines);
+  ~VerdictFiles();
+  VerdictFiles(const VerdictFiles&) = delete;
+  VerdictFiles& operator=(const VerdictFiles&) = delete;
+
+  // The sink of `run`'s verdicts (a SinkFn of bag_report.h); the radars'
+  // sinks may be called on threads of their own.
+  VerdictSink sinkFor(const RadarRun& run);
+  // Every file written to its end and renamed into place: an empty string,
+  // else the reason.
+  std::string commit();
+  // The verdict lines, radar by radar in the order of sinkFor, each to
+  // `line` (after commit). Returns an empty string, else the reason.
+  std::string forEachLine(const std::function<void(const std::string&)>& line);
+
+private:
+  struct Radar;
+  std::string dir_;
+  bool lines_;
+  std::vector<std::unique_ptr<Radar>> radars_;
+};
 
 // One row per radar and pass of the object: stamps with nine decimals,
 // distances in m; pass_ratio_in_view empty without a frame in view, the
@@ -53,9 +83,9 @@ bool readRollupCsv(const std::string& text, const std::string& folder, std::vect
 // The roll-up as a text table for standard output.
 std::string rollupTable(const std::vector<RollupRow>& rows);
 
-// Writes verdicts_<n>.csv, passes.csv, summary.txt, rollup.csv (`folder`
-// in its rows), the mounting files (writeMountingFiles) and, last,
-// report.html into `dir` (created when missing).
+// Writes passes.csv, summary.txt, rollup.csv (`folder` in its rows), the
+// mounting files (writeMountingFiles) and, last, report.html into `dir`
+// (created when missing), beside the verdict files (VerdictFiles).
 // report.html appears under its name only once complete. Returns an empty
 // string on success, else the reason.
 std::string writeReportFiles(const BagReport& report, const std::string& dir, const GateSetup& setup,

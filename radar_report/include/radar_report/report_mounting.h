@@ -15,8 +15,15 @@ namespace radar_report
 struct BagReport;
 struct RadarRun;
 
+// How much of a bag the report's estimators keep: mounting_monitor's even
+// spread of the drive with stores twice as large, so that every frame of a
+// bag of up to about 3 minutes of moving drive counts (the estimate from
+// every frame, to the bit), an even spread of a longer bag's, in memory that
+// does not grow with the bag.
+extern const radar_mounting::StoreLimits kReportLimits;
+
 // An estimator for the radar that `gate` is configured for (radar_num, its
-// mounting, its surveyed object).
+// mounting, its surveyed object), bounded by kReportLimits.
 std::unique_ptr<radar_mounting::MountingEstimator> mountingEstimator(const area_gate::GateCore& gate);
 
 // Fills run.mounting_estimate and run.mounting_residuals from the estimator.
