@@ -10,18 +10,20 @@
 # the rows of drive_report (on a minute's bags and on 2-, 20- and
 # 60-minute ones, the 60-minute drive also split into 1 GB bags: about 10 GB
 # of bags in TMPDIR) and of the mounting estimate (about 4 minutes),
-# --load for the gates' CPU per frame at a vehicle's load beside their
+# --frame for the in-process rows of the frame handler, the window and each
+# stage of the live path (about 2 minutes), --load for the gates' CPU per
+# frame at a vehicle's load beside their
 # yardstick and the frames a stall costs (about 3 minutes), --mounting for
 # the rows of the live mounting estimator over a two-hour drive (about 3
 # minutes; ROUNDS estimates a figure).
 #
-#   ./tools/bench.sh [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS] | --load [ROUNDS] |
+#   ./tools/bench.sh [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS] | --frame | --load [ROUNDS] |
 #                     --mounting [ROUNDS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-full}
-case "$mode" in full | --quick | --soak | --loopback | --report | --load | --mounting) ;; *)
-  echo "usage: $0 [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS] | --load [ROUNDS] | --mounting [ROUNDS]]" >&2
+case "$mode" in full | --quick | --soak | --loopback | --report | --frame | --load | --mounting) ;; *)
+  echo "usage: $0 [--quick | --soak | --loopback [ROUNDS] | --report [ROUNDS] | --frame | --load [ROUNDS] | --mounting [ROUNDS]]" >&2
   exit 2
   ;;
 esac
@@ -46,6 +48,11 @@ started=$(date +%s)
 out=$(mktemp -d -t radar_bench_XXXXXX)
 trap 'rm -rf "$out"' EXIT
 
+frame() {
+  "$bin/frame_bench" --benchmark_format=json --benchmark_min_time=0.2 >"$out/frame.json" 2>"$out/frame.err" ||
+    { cat "$out/frame.err" >&2; return 1; }
+  /usr/bin/python3 radar_bench/scripts/frame_rows.py "$out/frame.json"
+}
 loopback() { "$bin/loopback_bench" --rounds "$rounds"; }
 load() { "$bin/load_bench" --rounds "$rounds"; }
 report() {
@@ -68,9 +75,12 @@ remake() {
   cat "$out/rows"
   minutes=$(( ($(date +%s) - started + 30) / 60 ))
   [ "$minutes" = 1 ] && unit=minute || unit=minutes
+  # The in-process rows take no rounds.
+  local command="--$1 $rounds" runs="$rounds rounds; "
+  [ "$1" = frame ] && command=--frame runs=""
   /usr/bin/python3 radar_bench/scripts/replace_rows.py bench/RESULTS.md "$out/rows" \
-    "Rows of the $1 benchmark remade by \`./tools/bench.sh --$1 $rounds\` on $(date -u '+%Y-%m-%d %H:%M UTC')
-($rounds rounds; load average $load_before at the start, $(cut -d ' ' -f 1-3 /proc/loadavg) at the end; $minutes
+    "Rows of the $1 benchmark remade by \`./tools/bench.sh $command\` on $(date -u '+%Y-%m-%d %H:%M UTC')
+(${runs}load average $load_before at the start, $(cut -d ' ' -f 1-3 /proc/loadavg) at the end; $minutes
 $unit): $2. The other rows are of the run named above."
   echo "Rows of the $1 benchmark replaced in bench/RESULTS.md"
 }
@@ -88,6 +98,10 @@ the plain read with both peak memories for 2-, 20- and 60-minute bags and for th
 and the growth of drive_report's peak memory with the bag; and the mounting estimate's share of drive_report's
 processing"
     exit 0 ;;
+  --frame)
+    echo "the frame handler, the window and the live path's stages in-process..."
+    remake frame "the frame handler's cost per target, the window and each stage of the live path per frame"
+    exit 0 ;;
   --load)
     echo "the gates at a vehicle's load beside their yardstick, and stalls ($rounds rounds)..."
     remake load "the gates' CPU per frame at a vehicle's load against plain two-stream subscribers, and the frames
@@ -101,9 +115,7 @@ drive beside the every-frame estimator's"
 esac
 
 echo "[1/7] frame handler and window in-process..."
-"$bin/frame_bench" --benchmark_format=json --benchmark_min_time=0.2 >"$out/frame.json" 2>"$out/frame.err" ||
-  { cat "$out/frame.err" >&2; exit 1; }
-/usr/bin/python3 radar_bench/scripts/frame_rows.py "$out/frame.json" >"$out/rows"
+frame >"$out/rows"
 
 echo "[2/7] nodes through a master on loopback beside their yardsticks ($rounds rounds)..."
 loopback >>"$out/rows"

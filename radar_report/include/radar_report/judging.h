@@ -217,7 +217,7 @@ private:
   VerdictSink sink_;
   radar_summary::DriveSummary summary_;
   const radar_summary::RadarRow* row_;  // the radar's own row of summary_
-  radar_check_msgs::Verdict verdict_;  // the one being given, reused
+  radar_check_msgs::Verdict verdict_;   // the one being given, reused
   Outline nearest_;
   std::array<std::vector<pointXY>, 3> outlines_;  // reused
 };
