@@ -2,7 +2,8 @@
 # Runs the benchmarks and prints one table; bench/RESULTS.md keeps the last
 # table with the machine it ran on. Every figure comes from a measurement of
 # this run. Takes about 48 minutes (the table says how long it took);
-# --quick runs one round of everything (rough figures, for a try), --soak
+# --quick runs one round of everything (rough figures, for a try; of the long
+# bags for drive_report only the 2-minute one), --soak
 # runs the full 100,000-frame soak instead. --loopback runs only the nodes
 # through a master beside their yardsticks (ROUNDS rounds, 5 unless given)
 # and replaces those rows of bench/RESULTS.md, with a note of the run above
@@ -56,7 +57,10 @@ frame() {
 loopback() { "$bin/loopback_bench" --rounds "$rounds"; }
 load() { "$bin/load_bench" --rounds "$rounds"; }
 report() {
-  devel/lib/radar_report/bench_drive_report --rounds "$rounds"
+  # A quick try reports on the 2-minute bag alone (the long ones take 10 GB).
+  local lengths=()
+  [ "$mode" = --quick ] && lengths=(--minutes 2)
+  devel/lib/radar_report/bench_drive_report --rounds "$rounds" "${lengths[@]}"
   devel/lib/radar_report/bench_mounting --rounds "$rounds" 2>"$out/mounting.err" ||
     { cat "$out/mounting.err" >&2; return 1; }
 }
