@@ -188,6 +188,14 @@ void FramePairing::arrive(const Event& event, std::deque<Event>& held, size_t ma
   std::deque<ros::Time>& other_ahead = ahead_[1 - S];
   while (!other_ahead.empty() && other_ahead.front() <= stamp)
     other_ahead.pop_front();
+  // Nothing waits and the synchroniser has room: the message goes straight
+  // in, as the release below would let it.
+  if (max_held > 0 && held_frames_.empty() && held_samples_.empty() &&
+      ahead_[S].size() < limits_.max_ahead_messages)
+  {
+    toSync<S>(event);
+    return;
+  }
   held.push_back(event);
   if (held.size() > max_held)
   {
@@ -220,14 +228,28 @@ void FramePairing::release(std::deque<Event>& held)
   const bool other_has_line = guard_.newest(static_cast<StampGuard::Stream>(1 - S), other_line);
   while (!held.empty() && ahead_[S].size() < limits_.max_ahead_messages)
   {
-    const Event event = held.front();
+    // The synchroniser takes its own copy; it never touches the rooms.
+    toSync<S>(held.front(), other_has_line, other_line);
     held.pop_front();
-    const ros::Time& stamp = event.getConstMessage()->header.stamp;
-    if (!other_has_line || other_line < stamp)
-      ahead_[S].push_back(stamp);
-    noteInSync(event);
-    sync_->template add<S>(event);
   }
+}
+
+template <int S, typename Event>
+void FramePairing::toSync(const Event& event)
+{
+  ros::Time other_line;
+  const bool other_has_line = guard_.newest(static_cast<StampGuard::Stream>(1 - S), other_line);
+  toSync<S>(event, other_has_line, other_line);
+}
+
+template <int S, typename Event>
+void FramePairing::toSync(const Event& event, bool other_has_line, const ros::Time& other_line)
+{
+  const ros::Time& stamp = event.getConstMessage()->header.stamp;
+  if (!other_has_line || other_line < stamp)
+    ahead_[S].push_back(stamp);
+  noteInSync(event);
+  sync_->template add<S>(event);
 }
 
 void FramePairing::noteInSync(const FrameEvent& frame) { in_sync_.push_back(frame.getConstMessage()); }

@@ -254,6 +254,12 @@ private:
   // other stream's line.
   template <int S, typename Event>
   void release(std::deque<Event>& held);
+  // Hands one message of stream S to the synchroniser, counting it ahead
+  // when it is newer than the other stream's line.
+  template <int S, typename Event>
+  void toSync(const Event& event);
+  template <int S, typename Event>
+  void toSync(const Event& event, bool other_has_line, const ros::Time& other_line);
   void onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const radar_msgs::ChassisMsg::ConstPtr& chassis);
   // Keeps track of the frames in the synchroniser.
   void noteInSync(const FrameEvent& frame);
