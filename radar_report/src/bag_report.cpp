@@ -103,10 +103,10 @@ public:
   void read()
   {
     std::unique_ptr<std::vector<BagMessage>> batch(new std::vector<BagMessage>);
-    batch->reserve(kBatchSize);
+    batch->reserve(kBatchMessages);
     const auto pool = std::make_shared<Pool<radar_msgs::RadarTarget>>();
     std::vector<uint8_t> bytes;  // a radar message's, reused
-    size_t index = 0;
+    size_t index = 0, batch_bytes = 0;
     try
     {
       while (const rosbag::MessageInstance* next = messages_.next())
@@ -130,16 +130,18 @@ public:
           ros::serialization::IStream in(bytes.data(), static_cast<uint32_t>(bytes.size()));
           ros::serialization::deserialize(in, *radar);
           message.radar = radar;
+          batch_bytes += bytes.size();
         }
         else
           message.truth = m.instantiate<radar_check_msgs::SimTruth>();
         batch->push_back(std::move(message));
-        if (batch->size() == kBatchSize)
+        if (batch->size() == kBatchMessages || batch_bytes >= kBatchBytes)
         {
           if (!hand(std::move(batch)))
             return;
           batch.reset(new std::vector<BagMessage>);
-          batch->reserve(kBatchSize);
+          batch->reserve(kBatchMessages);
+          batch_bytes = 0;
         }
       }
     }
@@ -190,7 +192,11 @@ public:
   }
 
 private:
-  static const size_t kBatchSize = 32;
+  // A batch holds up to kBatchMessages messages or radar frames of about
+  // kBatchBytes (as serialised), whichever comes first: few hand-overs for
+  // small frames, little memory in flight for large ones.
+  static const size_t kBatchMessages = 128;
+  static const size_t kBatchBytes = size_t(1) << 19;
   static const size_t kBatchesAhead = 8;
   static const size_t kGone = static_cast<size_t>(-1);
 
