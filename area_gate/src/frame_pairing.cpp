@@ -190,8 +190,7 @@ void FramePairing::arrive(const Event& event, std::deque<Event>& held, size_t ma
     other_ahead.pop_front();
   // Nothing waits and the synchroniser has room: the message goes straight
   // in, as the release below would let it.
-  if (max_held > 0 && held_frames_.empty() && held_samples_.empty() &&
-      ahead_[S].size() < limits_.max_ahead_messages)
+  if (max_held > 0 && held_frames_.empty() && held_samples_.empty() && ahead_[S].size() < limits_.max_ahead_messages)
   {
     toSync<S>(event);
     return;

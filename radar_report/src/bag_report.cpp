@@ -27,7 +27,7 @@ namespace
 {
 
 // Objects handed back once nothing holds them any more, to be filled again:
-// a radar message's arrays keep their storage, so that
+// a radar message's arrays, or a message's bytes, keep their storage, so that
 // reading a frame into one allocates nothing. The one given back longest ago
 // is filled first: the thread that read it last has let go of its memory by
 // then, and filling memory another CPU has just read costs more.
@@ -63,7 +63,8 @@ private:
   std::deque<std::unique_ptr<T>> free_;  // the most recently given back last
 };
 
-// One message of the bag, instantiated.
+// One message of the bag, instantiated, or a radar message's bytes for the
+// consumer of its channel to instantiate.
 struct BagMessage
 {
   enum Kind
@@ -77,15 +78,25 @@ struct BagMessage
   size_t index = 0;    // in recorded order
   ros::Time received;  // the bag's receipt time
   radar_msgs::ChassisMsg::ConstPtr chassis;
-  radar_msgs::RadarTarget::ConstPtr radar;
+  boost::shared_ptr<const std::vector<uint8_t>> radar_bytes;
   radar_check_msgs::SimTruth::ConstPtr truth;
+
+  // The radar message, instantiated from its bytes into a message of `pool`.
+  radar_msgs::RadarTarget::ConstPtr radar(const std::shared_ptr<Pool<radar_msgs::RadarTarget>>& pool) const
+  {
+    const radar_msgs::RadarTarget::Ptr message = Pool<radar_msgs::RadarTarget>::take(pool);
+    ros::serialization::IStream in(const_cast<uint8_t*>(radar_bytes->data()),
+                                   static_cast<uint32_t>(radar_bytes->size()));
+    ros::serialization::deserialize(in, *message);
+    return message;
+  }
 };
 
 // Reads and instantiates messages in recorded order (read() runs on a thread
-// of its own; the radar messages into messages of a pool, whose arrays keep
-// their storage) and hands every batch, in recorded order, to each of
-// `consumers` consumers (shared, never copied), at most kBatchesAhead batches
-// ahead of the slowest. Only read() touches the bag.
+// of its own; the radar messages only read, into buffers of a pool, for their
+// channels' consumers to instantiate) and hands every batch, in recorded
+// order, to each of `consumers` consumers (shared, never copied), at most
+// kBatchesAhead batches ahead of the slowest. Only read() touches the bag.
 class BagReader
 {
 public:
@@ -104,8 +115,7 @@ public:
   {
     std::unique_ptr<std::vector<BagMessage>> batch(new std::vector<BagMessage>);
     batch->reserve(kBatchMessages);
-    const auto pool = std::make_shared<Pool<radar_msgs::RadarTarget>>();
-    std::vector<uint8_t> bytes;  // a radar message's, reused
+    const auto pool = std::make_shared<Pool<std::vector<uint8_t>>>();
     size_t index = 0, batch_bytes = 0;
     try
     {
@@ -124,13 +134,11 @@ public:
           message.chassis = m.instantiate<radar_msgs::ChassisMsg>();
         else if (message.kind == BagMessage::kRadar)
         {
-          ByteStream stream{bytes};
+          const boost::shared_ptr<std::vector<uint8_t>> bytes = Pool<std::vector<uint8_t>>::take(pool);
+          ByteStream stream{*bytes};
           m.write(stream);
-          const radar_msgs::RadarTarget::Ptr radar = Pool<radar_msgs::RadarTarget>::take(pool);
-          ros::serialization::IStream in(bytes.data(), static_cast<uint32_t>(bytes.size()));
-          ros::serialization::deserialize(in, *radar);
-          message.radar = radar;
-          batch_bytes += bytes.size();
+          batch_bytes += bytes->size();
+          message.radar_bytes = bytes;
         }
         else
           message.truth = m.instantiate<radar_check_msgs::SimTruth>();
@@ -412,6 +420,7 @@ using Failure = std::pair<size_t, std::exception_ptr>;
 Failure consume(BagReader& reader, size_t k, size_t consumers, const std::vector<std::unique_ptr<RadarJudge>>& judges,
                 const GateSetup& setup, BagReport& report, const ProgressFn& progress)
 {
+  const auto messages = std::make_shared<Pool<radar_msgs::RadarTarget>>();
   size_t at = 0, done = 0;
   Failure failure{0, nullptr};
   try
@@ -451,7 +460,7 @@ Failure consume(BagReader& reader, size_t k, size_t consumers, const std::vector
         else
         {
           if (m.channel % consumers == k)
-            judges[m.channel]->addRadar(ros::MessageEvent<radar_msgs::RadarTarget const>(m.radar, m.received),
+            judges[m.channel]->addRadar(ros::MessageEvent<radar_msgs::RadarTarget const>(m.radar(messages), m.received),
                                         m.index);
           ++done;
           if (k == 0 && progress)
@@ -469,11 +478,11 @@ Failure consume(BagReader& reader, size_t k, size_t consumers, const std::vector
 }
 
 // Feeds the messages of `topics` in recorded order to `judges` (one per
-// radar of `topics`, in its order): the bag read and instantiated on a
-// thread of its own, the judges on up to one thread fewer than the CPUs the
-// process may use, but on two threads where it may use two. The reader needs
-// about half the judges' CPU time, so on two CPUs two judging threads beside
-// it keep both busy; past that, a thread more than CPUs slows it down.
+// radar of `topics`, in its order): the bag read on a thread of its own, the
+// judges on up to one thread fewer than the CPUs the process may use, but on
+// two threads where it may use two. The reader needs about half the judges'
+// CPU time, so on two CPUs two judging threads beside it keep both busy;
+// past that, a thread more than CPUs slows it down.
 // Rethrows what a single thread would have met first.
 void feedInRecordedOrder(rosbag::Bag& bag, const BagTopics& topics,
                          const std::vector<std::unique_ptr<RadarJudge>>& judges, const GateSetup& setup,
@@ -495,7 +504,8 @@ void feedInRecordedOrder(rosbag::Bag& bag, const BagTopics& topics,
   report.frames = rosbag::View(bag, rosbag::TopicQuery(radar_topics)).size();
   RecordedOrder messages(bag, all);
   const size_t cpus = usableCpus();
-  const size_t consumers = std::max<size_t>(1, std::min(judges.size(), std::max<size_t>(std::min<size_t>(cpus, 2), cpus - 1)));
+  const size_t consumers =
+      std::max<size_t>(1, std::min(judges.size(), std::max<size_t>(std::min<size_t>(cpus, 2), cpus - 1)));
   BagReader reader(messages, kinds, consumers);
   std::vector<Failure> failures(consumers);
   onThreads(consumers + 1,
