@@ -20,7 +20,9 @@
 // recording `drive_report BAG_0 BAG_1 ...` with its default --jobs: a folder
 // per bag and the roll-up) and, on the minute's bags, the same read loop in
 // rospy. The best time of each over the rounds is set against the others
-// and against the drive's recorded length; each program's peak resident set
+// and against the drive's recorded length, and beside that ratio the median
+// of each round's own drive_report-to-plain-read ratio (on a shared host the
+// two-thread command varies more from round to round than the plain read); each program's peak resident set
 // (ru_maxrss from wait4 when it ends), the largest over the rounds, is set
 // beside the plain read's and, from the shortest long drive to the longest,
 // against itself (the plain read's grows too: rosbag holds an index entry of
@@ -341,7 +343,18 @@ struct Drive
   uint64_t largest = 0;                 // bytes, the largest bag
   size_t frames = 0;
   double read = 1e9, command = 1e9, rospy = 1e9;  // best times, s
+  std::vector<double> round_ratios = {};          // drive_report / plain read, each round's own
   long read_kib = 0, command_kib = 0;             // peak resident sets, the largest
+
+  // The median of the rounds' own ratios, as text: how far the best times'
+  // ratio stands from a typical round's on a shared host.
+  std::string medianRatio() const
+  {
+    std::vector<double> r = round_ratios;
+    std::sort(r.begin(), r.end());
+    const size_t n = r.size();
+    return figure(n % 2 ? r[n / 2] : (r[n / 2 - 1] + r[n / 2]) / 2, 2) + "x";
+  }
 };
 
 // "2,20,60": whole minutes from 1 to 600, ascending, each once; false else.
@@ -498,6 +511,7 @@ int run(int argc, char** argv)
                    mib(read.peak_kib).c_str(), command.seconds, mib(command.peak_kib).c_str());
       d.read = std::min(d.read, read.seconds);
       d.command = std::min(d.command, command.seconds);
+      d.round_ratios.push_back(command.seconds / read.seconds);
       d.read_kib = std::max(d.read_kib, read.peak_kib);
       d.command_kib = std::max(d.command_kib, command.peak_kib);
       if (d.with_rospy)
@@ -519,10 +533,10 @@ int run(int argc, char** argv)
                             " s recorded); the command writes every file and page";
     std::printf(
         "| drive_report, the whole command on a bag of %d-target frames %s, against a plain read of the bag | %sx "
-        "(%s s against %s s) | target <= 1.5x; a program of the rosbag C++ API reading and instantiating every "
-        "radar and chassis message, each program timed from start to end; %s |\n",
+        "(%s s against %s s; median of the rounds' own ratios %s) | target <= 1.5x; a program of the rosbag C++ API "
+        "reading and instantiating every radar and chassis message, each program timed from start to end; %s |\n",
         targets, kind.c_str(), figure(d.command / d.read, 2).c_str(), figure(d.command, 3).c_str(),
-        figure(d.read, 3).c_str(), how.c_str());
+        figure(d.read, 3).c_str(), d.medianRatio().c_str(), how.c_str());
     std::printf(
         "| drive_report, the whole command on a bag %s, speed-up over the recording | %sx (%s s for %s s) | "
         "target >= 100x; %s |\n",
@@ -572,11 +586,12 @@ int run(int argc, char** argv)
             drive;
     }
     std::printf(
-        "| drive_report, the whole command on %s, against a plain read %s | %sx (%s s against %s s) | target <= 1.5x; "
-        "the plain read a program of the rosbag C++ API reading and instantiating every radar and chassis message, "
-        "each program timed from start to end; %s; %s |\n",
+        "| drive_report, the whole command on %s, against a plain read %s | %sx (%s s against %s s; median of the "
+        "rounds' own ratios %s) | target <= 1.5x; the plain read a program of the rosbag C++ API reading and "
+        "instantiating every radar and chassis message, each program timed from start to end; %s; %s |\n",
         what.c_str(), d.split_bytes == 0 ? "of the bag" : "of every bag in turn", figure(d.command / d.read, 2).c_str(),
-        figure(d.command, 3).c_str(), figure(d.read, 3).c_str(), how.c_str(), on_cores.c_str());
+        figure(d.command, 3).c_str(), figure(d.read, 3).c_str(), d.medianRatio().c_str(), how.c_str(),
+        on_cores.c_str());
     std::printf(
         "| drive_report, peak memory on %s, beside the plain read's | %s (plain read %s) | target: bounded, the same "
         "whatever the drive's length but for rosbag's index of every message (the plain read's growth); %s; %s |\n",
