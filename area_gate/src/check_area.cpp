@@ -65,7 +65,7 @@ bool CheckArea::contains(float x, float y) const
   switch (kind)
   {
     case kRectangle:
-      return rect_x_low <= x && x <= rect_x_high && rect_y_low <= y && y <= rect_y_high;
+      return area_gate::inRectangle(x, y, rect_x_low, rect_x_high, rect_y_low, rect_y_high);
     case kPolygon:
       return area_gate::pnpoly(static_cast<int>(check_xy.size()), x, y, check_xy.data()) == 1;
     case kUnusable:

@@ -146,8 +146,7 @@ const FrameResult& GateCore::processFrame(const FrameView& frame, const ChassisV
       const float v = std::fabs(vs[k]);
       float x = xs[k], y = ys[k];
       m.applyXY(x, y, zs[k]);
-      flag[k] = static_cast<uint8_t>((v_above < v) & (v < v_below) & (x_low <= x) & (x <= x_high) & (y_low <= y) &
-                                     (y <= y_high));
+      flag[k] = static_cast<uint8_t>((v_above < v) & (v < v_below) & inRectangle(x, y, x_low, x_high, y_low, y_high));
     }
     for (uint32_t k = 0; k < n; ++k)
     {

@@ -114,7 +114,7 @@ bool RadarJudge::onPair(const radar_msgs::RadarTarget::ConstPtr& radar, const ra
   const CheckArea& area = result.area;
   if (area.kind == CheckArea::kUnusable)
     ROS_ERROR(">>>>> number of vertexes of polygon error!");  // as the node logs it on every frame
-  area_gate::fillVerdict(result, radar_names::radarTopic(run.radar_num), radar->header.frame_id, verdict_);
+  area_gate::fillVerdict(result, row_->radar_topic, radar->header.frame_id, verdict_);
   ++run.verdicts;
   run.pairing_offsets.add((radar->header.stamp - chassis->header.stamp).toSec());
   mounting_->addFrame(*radar, *chassis);

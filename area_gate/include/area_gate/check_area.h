@@ -59,6 +59,13 @@ struct CheckArea
 
 namespace area_gate
 {
+// The rectangle test of CheckArea::contains, bounds included, without a
+// branch: a loop over a frame's targets vectorises with it.
+inline bool inRectangle(float x, float y, float x_low, float x_high, float y_low, float y_high)
+{
+  return (x_low <= x) & (x <= x_high) & (y_low <= y) & (y <= y_high);
+}
+
 // B relative to A in the planar frame whose x axis points along `angle`
 // (degrees counter-clockwise from east), metres: radar_geometry's
 // offsetInFrame in the area's point type.
